@@ -1,0 +1,22 @@
+#include <cstdio>
+
+#include "app/Cli.h"
+
+namespace quintaro::cli {
+
+void PrintUsage() {
+  std::puts(
+      "Usage:\n"
+      "  quintaro                       play in a window\n"
+      "  quintaro --headless [--seed N] [--now ISO-UTC] [--data-dir DIR]\n"
+      "           [--script FILE|-] [--trace FILE] [--size WxH]\n"
+      "                                 scripted session on a virtual clock\n"
+      "  quintaro par [--bet B] [--spins N] [--seed S] [--threads T] [--json] [--svg FILE]\n"
+      "                                 the machine's PAR sheet\n"
+      "  quintaro prefs [--data-dir DIR] get KEY [--type T] [--default D]\n"
+      "  quintaro prefs [--data-dir DIR] set KEY VALUE [--type T]\n"
+      "  quintaro prefs [--data-dir DIR] keys\n"
+      "                                 the stored values by logical key");
+}
+
+}  // namespace quintaro::cli
