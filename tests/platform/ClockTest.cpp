@@ -1,0 +1,27 @@
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+namespace quintaro {
+
+TEST(Clock, DateTimeTextRoundTripsToWholeSeconds) {
+  auto t = ParseDateTime("2026-12-23T10:00:00Z");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(FormatDateTime(*t), "2026-12-23 10:00:00");
+  EXPECT_EQ(ParseDateTime(FormatDateTime(*t + Ticks(12'345'678))), *t + std::chrono::seconds(1));
+  for (const char* bad : {"", "2026-13-01 00:00:00", "2026-02-30 00:00:00", "2026-12-23 24:00:00", "tomorrow",
+                          "2026-12-23 10:00"})
+    EXPECT_FALSE(ParseDateTime(bad)) << bad;
+}
+
+TEST(Random, SeedReplaysAndStaysInBounds) {
+  GameRandom a(42), b(42);
+  for (int i = 0; i < 1000; ++i) {
+    int v = a.Rand(7, 15);
+    EXPECT_EQ(v, b.Rand(7, 15));
+    EXPECT_GE(v, 7);
+    EXPECT_LT(v, 15);
+  }
+}
+
+}  // namespace quintaro
