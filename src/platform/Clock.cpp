@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <cctype>
+#include <cstdio>
 #include <charconv>
 #include <ctime>
 

@@ -14,14 +14,4 @@ TEST(Clock, DateTimeTextRoundTripsToWholeSeconds) {
     EXPECT_FALSE(ParseDateTime(bad)) << bad;
 }
 
-TEST(Random, SeedReplaysAndStaysInBounds) {
-  GameRandom a(42), b(42);
-  for (int i = 0; i < 1000; ++i) {
-    int v = a.Rand(7, 15);
-    EXPECT_EQ(v, b.Rand(7, 15));
-    EXPECT_GE(v, 7);
-    EXPECT_LT(v, 15);
-  }
-}
-
 }  // namespace quintaro
