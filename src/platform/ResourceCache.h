@@ -1,0 +1,44 @@
+// Resource lookup by the game's resource paths ("Images/bg", "Fonts/Rambla-Bold", "Sounds/stop"):
+// a path is looked up under the runtime resource tree (QUINTARO_ASSET_DIR, or the environment
+// variable QUINTARO_ASSETS when set) with the usual extensions tried in turn. A path that already
+// names an existing file (absolute, or with its extension) is used as it is, which is how tests
+// use system fonts.
+//
+// Loaded pictures are kept for the life of the process, one per path, so every element showing a
+// picture shares its pixels. Slice borders are wired per picture path: set them before or after
+// the first load, they apply to the shared picture.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/Sprite.h"
+
+namespace quintaro {
+
+class ResourceCache {
+ public:
+  static void SetRoot(std::string dir);
+  static const std::string& Root();
+
+  // The file for a resource path, trying each extension ("" for none); empty when nothing exists.
+  static std::string Resolve(std::string_view path, std::initializer_list<std::string_view> exts);
+
+  // Pictures: ".png", ".jpg", ".jpeg" tried in turn. Missing or corrupt: an empty Sprite (and, in
+  // log builds, one log line per path).
+  static Sprite LoadSprite(std::string_view path);
+  static void SetSliceBorders(std::string_view path, SliceBorders borders);
+  // Reads a borders file: one picture per line, "PATH LEFT BOTTOM RIGHT TOP" (whitespace
+  // separated, '#' starts a comment). Returns false and names the first bad line in `error`
+  // without applying anything.
+  static bool LoadSliceBorders(const std::string& file, std::string* error);
+
+  // Font files: ".ttf", ".otf".
+  static std::string ResolveFont(std::string_view path);
+
+  // Forgets every cached picture and border (tests).
+  static void Clear();
+};
+
+}  // namespace quintaro

@@ -1,0 +1,73 @@
+// The element factory every screen is built with: each function returns a new node that is not
+// attached to anything yet; the caller attaches it (keeping local values) and places it.
+//
+//   Node* box = CreateImage("Images/number_bg", {64, 56}, Color{1, 1, 1, 1});
+//   box->SetParent(cabinet);
+//   box->SetLocalPosition({215, -310});
+//   Node* bet = CreateLabel(NUMBER_FONT, "3", 45, Color{1, 0, 0, 1}, Vec2{40, 100});
+//   bet->SetParent(box);
+//   bet->GetComponent<Label>()->SetOutline({0.5882353f, 0, 0, 1});
+//   Node* spin = CreateButton("Images/bt_spin", {}, [this] { StartSpin(); }, "Images/bt_spin_on");
+//
+// Sizes of (0, 0) mean the picture's native size (and then the draw mode is not applied). A
+// resource that is missing or broken leaves the element without it: an image draws a plain
+// rectangle in its colour, a label draws nothing. The factories never set position, pivot or
+// scale. Images and buttons catch the pointer; labels do not.
+//
+// Logger writes to the debug log only in builds made with ENABLE_LOG; elsewhere LOGGER_LOG(...)
+// compiles to nothing and its arguments are never evaluated.
+#pragma once
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/Button.h"
+#include "platform/DebugLog.h"
+#include "platform/Geometry.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/Scene.h"
+
+namespace quintaro {
+
+Node* CreateImage(const std::string& file, Vec2 size, Color color, int type = 1);
+Node* CreateImage(const std::string& file, Vec2 size, int type = 1);
+
+Node* CreateButton(const std::string& file, Vec2 size, std::function<void()> callback = {},
+                   const std::string& pressed = "", const std::string& disabled = "");
+
+// Best fit on, shrinking from font_size (when >= 1) down to the default smallest size.
+Node* CreateLabel(const std::string& font, const std::string& label, int font_size, Color color, Vec2 label_size,
+                  int anchor = 4, float line_space = 1.0f);
+// The same in the default label rectangle, with best fit as asked (always on when font_size <= 0).
+Node* CreateLabel(const std::string& font, const std::string& label, int font_size, Color color,
+                  bool bestFit = true, int anchor = 4, float line_space = 1.0f);
+
+class Logger {
+ public:
+  static constexpr const char* ENABLE_LOGS = "ENABLE_LOG";
+  static bool isDebugBuild();
+#ifdef ENABLE_LOG
+  template <class T>
+  static void Log(const T& message) {
+    std::ostringstream s;
+    s << message;
+    DebugLog(s.str());
+  }
+  template <class T>
+  static void Log(const T& message, const Node* context) {
+    std::ostringstream s;
+    s << message << " [" << (context ? context->Name() : std::string("null")) << "]";
+    DebugLog(s.str());
+  }
+#endif
+};
+
+}  // namespace quintaro
+
+#ifdef ENABLE_LOG
+#define LOGGER_LOG(...) ::quintaro::Logger::Log(__VA_ARGS__)
+#else
+#define LOGGER_LOG(...) ((void)0)
+#endif
