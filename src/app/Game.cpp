@@ -1,0 +1,218 @@
+#include "app/Game.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "app/BuildSettings.h"
+#include "app/SecurePrefs.h"
+#include "platform/App.h"
+#include "platform/Random.h"
+#include "platform/Trace.h"
+#include "reels/Reel.h"
+#include "ui/Blink.h"
+
+namespace quintaro {
+
+namespace {
+
+constexpr float CANVAS_RATIO = 0.5633803f;  // 640 / 1136 as a float
+
+// "True"/"False", read without regard to case; anything else is not a truth value.
+bool ParseTruth(std::string_view text, bool fallback) {
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string t = lower(text);
+  if (t == "true") return true;
+  if (t == "false") return false;
+  return fallback;
+}
+
+}  // namespace
+
+Game::Game(GameHost h) : host(h) {
+  const auto& ids = settings::AchievementIds();
+  for (std::size_t i = 0; i < achievementID.size(); ++i) achievementID[i] = std::string(ids[i]);
+}
+
+Game::~Game() {
+  if (keyHandler != 0 && Scene::Current()) Scene::Current()->RemoveKeyHandler(keyHandler);
+}
+
+Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi) {
+  CanvasSize c;
+  c.S_WIDTH = screenWidth;
+  c.S_HEIGHT = screenHeight;
+  const float ratio = screenWidth / screenHeight;
+  if (ratio > CANVAS_RATIO) {
+    c.W_WIDTH = ratio * 1136.0f;
+    c.W_HEIGHT = 1136.0f;
+  } else {
+    c.W_WIDTH = 640.0f;
+    c.W_HEIGHT = screenHeight / screenWidth * 640.0f;
+  }
+  // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
+  const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
+  c.BANNER_HEIGHT = std::max(100.0f, std::min(h, 0.15f * c.W_HEIGHT));
+  return c;
+}
+
+float Game::BannerHeightFromPixels(float sHeight, float reportedPixels, float screenPixels) {
+  return sHeight * (reportedPixels / screenPixels) + 5.0f;
+}
+
+void Game::Awake() {
+  // There is no physics to configure; the canvas, the frame rate and the fixed step are ours.
+  const Vec2 screenPx = host.app.ScreenSize();
+  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi());
+  host.app.SetTargetFrameRate(60);
+  GetScene().SetFixedStep(0.005);
+
+  LoadSounds();
+  sounds.audioSource = host.app.GetAudio().CreateSource();
+  sounds.reelSource = host.app.GetAudio().CreateSource();
+  sounds.reelSource->SetVolume(1);
+  sounds.reelSource->SetLoop(true);
+  if (!sounds.reelSound.empty()) sounds.reelSource->SetClip(sounds.reelSound[0]);
+}
+
+void Game::Start() {
+  SecurePrefs& prefs = host.prefs;
+  const UtcTime now = GetScene().GetClock().UtcNow();
+
+  flags.isSound = ParseTruth(prefs.GetString("isSound", "True"), true);
+  flags.isReview = ParseTruth(prefs.GetString("isReview1.2", "False"), false);
+
+  // A stored time that does not parse falls back the same way a missing one does.
+  auto readTime = [&](const char* key, UtcTime fallback) {
+    const std::string text = prefs.GetString(key, FormatDateTime(fallback));
+    return ParseDateTime(text).value_or(std::chrono::floor<std::chrono::seconds>(fallback));
+  };
+  times.hourly = readTime("hourly", now + std::chrono::minutes(10));
+  times.daily = readTime("daily", now + std::chrono::hours(1));
+  times.ad = readTime("ad", now);
+  prefs.SetString("hourly", FormatDateTime(times.hourly));
+  prefs.SetString("daily", FormatDateTime(times.daily));
+  prefs.SetString("ad", FormatDateTime(times.ad));
+
+  money.spin_count = prefs.GetInt("SpinCount", 0);
+  money._credit = std::max<std::int64_t>(prefs.GetLong("Credit", 0), prefs.GetInt("Credit", CREDITS));
+  money._bet = prefs.GetInt("Bet", 3);
+  money._win = 0;
+  money.lucky_timer = 0;
+  flags.isSpinning = false;
+
+  // Reel positions "a|b|c"; the game itself always wrote them, so three integers in 0..21. A part
+  // that is missing or out of range (an old or foreign store) keeps that reel's default.
+  std::array<int, REEL_SIZE> positions{6, 16, 4};
+  {
+    const std::string text = prefs.GetString("Reel1", "6|16|4");
+    std::string_view rest = text;
+    for (int r = 0; r < REEL_SIZE && !rest.empty(); ++r) {
+      const auto bar = rest.find('|');
+      const std::string_view part = rest.substr(0, bar);
+      int v = 0;
+      const auto res = std::from_chars(part.data(), part.data() + part.size(), v);
+      if (res.ec == std::errc{} && res.ptr == part.data() + part.size() && v >= 0 && v < StripLength(r))
+        positions[static_cast<std::size_t>(r)] = v;
+      rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+    }
+  }
+  machine = MakeMachineModel(positions);
+
+  Scene& scene = GetScene();
+  views.gameView = scene.Find("GameView");
+  views.freeView = scene.Find("FreeView");
+  views.infoView = scene.Find("InfoView");
+  views.bannerView = scene.Find("BannerView");
+
+  InitGameView();
+  InstallKeys();
+
+  const int openCount = prefs.GetInt("OpenCount", 0);
+  prefs.SetInt("OpenCount", openCount + 1);
+
+  Trace("start")
+      .Int("credit", money._credit)
+      .Int("bet", money._bet)
+      .Ints("reels", machine.reel_index[0])
+      .Int("open_count", openCount + 1);
+
+  flags.isRunningLightEffect = true;
+  StartSequence(ShowLightEffect(168));
+}
+
+void Game::Update(float) {}
+
+Reel* Game::ReelAt(int m, int r) const {
+  if (m < 0 || m >= static_cast<int>(reels.size())) return nullptr;
+  const auto& row = reels[static_cast<std::size_t>(m)];
+  if (r < 0 || r >= static_cast<int>(row.size())) return nullptr;
+  return row[static_cast<std::size_t>(r)];
+}
+
+// --- sounds ---------------------------------------------------------------------------------
+
+void Game::LoadSounds() {
+  Audio& audio = host.app.GetAudio();
+  sounds.buttonSound = audio.LoadClip("Sounds/button");
+  sounds.stopSound = audio.LoadClip("Sounds/stop");
+  sounds.winSound = audio.LoadClip("Sounds/win");
+  sounds.adjustSound = audio.LoadClip("Sounds/adjust");
+  sounds.creditSound = audio.LoadClip("Sounds/credit");
+  for (const char* path : {"Sounds/reel_0", "Sounds/reel_1", "Sounds/reel_2"})
+    sounds.reelSound.push_back(audio.LoadClip(path));
+}
+
+std::string Game::SoundName(const AudioClip& clip) const {
+  if (clip == sounds.buttonSound) return "buttonSound";
+  if (clip == sounds.stopSound) return "stopSound";
+  if (clip == sounds.winSound) return "winSound";
+  if (clip == sounds.adjustSound) return "adjustSound";
+  if (clip == sounds.creditSound) return "creditSound";
+  for (const auto& c : sounds.reelSound)
+    if (clip == c) return "reelSound";
+  return clip ? clip.Name() : std::string();
+}
+
+// --- trace ------------------------------------------------------------------------------------
+
+TraceEvent Game::Trace(std::string_view event) { return GetScene().Trace().Event(event); }
+
+void Game::TraceSound(std::string_view clip, float volume, float delay) {
+  Trace("sound").Str("clip", clip).Double("volume", volume).Double("delay", delay);
+}
+
+void Game::TraceCount(std::string_view counter, std::int64_t value) {
+  Trace("count").Str("counter", counter).Int("value", value);
+}
+
+void Game::RegisterTap(std::string name, Node* node) { GetScene().Taps().Register(std::move(name), node); }
+
+// --- keys -------------------------------------------------------------------------------------
+
+void Game::InstallKeys() {
+  keyHandler = GetScene().AddKeyHandler([this](const KeyEvent& e) {
+    // Keys act like a tap on the button they name, so a popup that covers the button (and takes
+    // its taps) also stops its key.
+    auto press = [this](const char* tap) {
+      Node* n = GetScene().Taps().Find(tap);
+      if (!n || !n->ActiveInHierarchy()) return;
+      const Vec2 p = n->WorldPosition();
+      if (GetScene().HitTest(p) != n) return;
+      GetScene().PointerDown({0, p});
+      GetScene().PointerUp({0, p});
+    };
+    if (e.name == "space" || e.name == "return" || e.name == "keypad enter") press("spin");
+    else if (e.name == "b") press("betone");
+    else if (e.name == "m") press("betmax");
+    else if (e.name == "f") press("free");
+    else if (e.name == "s") press("settings");
+    else if (e.name == "escape" || e.name == "ac back") press("close");
+  });
+}
+
+}  // namespace quintaro

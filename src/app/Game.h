@@ -1,0 +1,203 @@
+// The controller of the whole game: one component on the scene's "Game" node that owns every
+// piece of game state, every screen and popup, both sound sources and the links to the services.
+// Components (Reel, Number, Timer, Blink, Effect, the ad buttons) know nothing of it; it gives them
+// their inputs and handlers.
+//
+// The class is declared here and defined where each operation belongs: the spin in
+// engine/SpinStart.cpp and engine/StopSequence.cpp, the lights in engine/LightEffects.cpp, the
+// screens in ui/, the lifecycle in app/Game.cpp. The state is grouped into small plain structs so
+// this header reads as a table of contents.
+//
+// Lifecycle, driven by the platform: construction; Awake (creation: canvas, frame rate, fixed
+// step, sound sources); Start (before the first frame: every stored value loaded with its default,
+// the machine model, the screens, the idle light show); Update (every frame). Every stored value
+// is written the moment it changes; nothing is written at pause or exit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/MachineModel.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Geometry.h"
+#include "platform/Scene.h"
+#include "platform/Sequence.h"
+
+namespace quintaro {
+
+class App;
+class Blink;
+class Image;
+class Label;
+class Number;
+class Random;
+class Reel;
+class SecurePrefs;
+
+// What the controller is given by whoever builds the scene (the window, the headless driver,
+// a test). Everything here outlives the Game.
+struct GameHost {
+  App& app;
+  SecurePrefs& prefs;
+  Random& random;
+};
+
+class Game : public Component {
+ public:
+  // The machine's constants, under the names the rest of the game uses.
+  static constexpr int CREDITS = quintaro::CREDITS;
+  static constexpr int HOURLY_REWARD = quintaro::HOURLY_REWARD;
+  static constexpr int DAILY_REWARD = quintaro::DAILY_REWARD;
+  static constexpr int AD_REWARD = quintaro::AD_REWARD;
+  static constexpr int MACHINE = quintaro::MACHINE;
+  static constexpr int REEL_SIZE = quintaro::REEL_SIZE;
+  static constexpr int PAYLINES = quintaro::PAYLINES;
+  static constexpr int MAXBET = quintaro::MAXBET;
+  static constexpr int MULTIPLE = quintaro::MULTIPLE;
+
+  static constexpr const char* COMMON_FONT = "Fonts/Rambla-Bold";
+  static constexpr const char* NUMBER_FONT = "Fonts/Digital-7MonoA";
+
+  explicit Game(GameHost host);
+  ~Game() override;
+
+  // --- platform moments ---------------------------------------------------------------------
+  void Awake() override;   // creation-time steps
+  void Start() override;   // start-up steps, before the first frame
+  void Update(float dt) override;
+
+  // --- the spin (engine/) -------------------------------------------------------------------
+  void StartSpin();
+  void OnMaxBet();
+  void OnBetOne();
+  void PlaySound(const AudioClip& clip, float volumn, float delay);
+  void SpinReels();
+  void OnReelBroke(int gap, int machine, int tag);
+  void OnReelStopped(int machine, int tag);
+  Sequence AdjustReel(int machine, int tag);
+  void OnReelAdjusted(int machine, int tag);
+  void StopSpin();
+  void UpdateResult();
+  void OnNumberAnimationEnded();
+  Sequence ShowLightEffect(int stage);
+  Sequence RunLineEffect(int machine, int payline);
+
+  // --- screens (ui/) ------------------------------------------------------------------------
+  void InitGameView();
+  void OnFreeCredits();
+  void InitFreeView();
+  void InitInfoView();
+  void OnSetting();
+  void ShowRules();
+  void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
+                   const std::string& cancel, std::function<void(bool)> callback);
+  void ShowReviewAlert(bool condition);
+  void OnReview();
+  // The full-screen ad between two steps of play; `callback` runs once it is over, or at once.
+  void ShowInterstitial(std::function<void()> callback);
+
+  // --- read access for the trace, the headless driver and tests ------------------------------
+  std::int64_t Credit() const { return money._credit; }
+  int Bet() const { return money._bet; }
+  int Win() const { return money._win; }
+  bool IsSpinning() const { return flags.isSpinning; }
+  bool IsRunningLightEffect() const { return flags.isRunningLightEffect; }
+  const MachineModel& Model() const { return machine; }
+  const std::vector<Image*>& LightImages() const { return screen.lightImages; }
+  Vec2 Canvas() const { return {canvas.W_WIDTH, canvas.W_HEIGHT}; }
+  float BannerHeight() const { return canvas.BANNER_HEIGHT; }
+  Reel* ReelAt(int machine, int reel) const;
+  Number* CreditCounter() const { return screen.creditNumber_game; }
+
+  // The design canvas of a screen of that many pixels, and the banner height its density gives.
+  struct CanvasSize {
+    float S_WIDTH = 0, S_HEIGHT = 0, W_WIDTH = 0, W_HEIGHT = 0, BANNER_HEIGHT = 100;
+  };
+  static CanvasSize ComputeCanvasSize(float screenWidth, float screenHeight, float dpi);
+  // The banner height after the banner reports its height in pixels.
+  static float BannerHeightFromPixels(float sHeight, float reportedPixels, float screenPixels);
+
+ private:
+  struct Money {
+    std::int64_t _credit = 0;
+    int _bet = 0;
+    int _win = 0;
+    int spin_count = 0;
+    int lucky_timer = 0;
+  };
+  struct Flags {
+    bool isSpinning = false;
+    bool isRunLineEffect = false;
+    bool isRunningLightEffect = false;
+    bool isSound = false;
+    bool isFreeView = false;
+    bool isReview = false;
+    bool isHourly = false;
+    bool isDaily = false;
+    bool isAdShown = false;
+  };
+  struct RewardTimes {
+    UtcTime hourly{};
+    UtcTime daily{};
+    UtcTime ad{};
+  };
+  struct Views {
+    Node* gameView = nullptr;
+    Node* freeView = nullptr;
+    Node* infoView = nullptr;
+    Node* bannerView = nullptr;
+  };
+  // Links into the main screen that the spin and the lights drive.
+  struct MainScreen {
+    std::vector<std::vector<Image*>> paylineImages;
+    std::vector<Image*> lightImages;
+    Label* betNumber = nullptr;
+    Label* winNumber = nullptr;
+    Number* creditNumber_game = nullptr;
+    Blink* freeCreditBlink = nullptr;
+  };
+  // The free credits popup's links, made the first time it opens.
+  struct FreeScreen {
+    Label* hourlyText = nullptr;
+    Label* dailyText = nullptr;
+    Label* hourlyGetText = nullptr;
+    Label* dailyGetText = nullptr;
+    Number* creditNumber_free = nullptr;
+  };
+  struct Sounds {
+    AudioClip buttonSound, stopSound, winSound, adjustSound, creditSound;
+    std::vector<AudioClip> reelSound;
+    std::unique_ptr<SoundSource> audioSource;
+    std::unique_ptr<SoundSource> reelSource;
+  };
+
+  // Trace helpers (cheap when no trace is written).
+  TraceEvent Trace(std::string_view event);
+  void TraceSound(std::string_view clip, float volume, float delay);
+  void TraceCount(std::string_view counter, std::int64_t value);
+  std::string SoundName(const AudioClip& clip) const;
+  void RegisterTap(std::string name, Node* node);
+
+  void LoadSounds();
+  void InstallKeys();
+
+  GameHost host;
+  std::array<std::string, 11> achievementID;
+  CanvasSize canvas;
+  Money money;
+  Flags flags;
+  RewardTimes times;
+  MachineModel machine;
+  std::vector<std::vector<Reel*>> reels;
+  Views views;
+  MainScreen screen;
+  FreeScreen freeScreen;
+  Sounds sounds;
+  int keyHandler = 0;
+};
+
+}  // namespace quintaro

@@ -1,0 +1,16 @@
+#include "app/GameScene.h"
+
+#include "app/Game.h"
+#include "platform/App.h"
+
+namespace quintaro {
+
+Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random) {
+  Scene& scene = app.GetScene();
+  for (const char* name : {"GameView", "FreeView", "InfoView", "BannerView"}) Node::Create(name)->SetParent(&scene.Root());
+  Node* gameNode = Node::Create("Game");
+  gameNode->SetParent(&scene.Root());
+  return gameNode->AddComponent<Game>(GameHost{app, prefs, random});
+}
+
+}  // namespace quintaro

@@ -1,0 +1,17 @@
+// The game's one scene: the four view layers the screens are built in ("GameView", "FreeView",
+// "InfoView", "BannerView", drawn in that order) and the controller's node. The window, the
+// headless driver and the tests all build it here, so they run the same game.
+#pragma once
+
+namespace quintaro {
+
+class App;
+class Game;
+class Random;
+class SecurePrefs;
+
+// Adds the layers and the controller to the app's scene. The controller's start-up runs before
+// the next frame; `prefs` and `random` must outlive the scene.
+Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random);
+
+}  // namespace quintaro

@@ -1,0 +1,142 @@
+// The main screen, built once in code: cabinet, three masked reel windows, the ring of lights,
+// the payline, the three meters and the button row. Later siblings draw over earlier ones, so the
+// order below is the drawing order.
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/Game.h"
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/NumberFormat.h"
+#include "reels/Reel.h"
+#include "ui/Blink.h"
+#include "ui/ElementFactory.h"
+#include "ui/Number.h"
+
+namespace quintaro {
+
+namespace {
+
+constexpr Color WHITE{1, 1, 1, 1};
+constexpr Color RED{1, 0, 0, 1};
+constexpr Color GHOST{0.39215687f, 0.3529412f, 0.3529412f, 0.5f};
+constexpr Color OUTLINE_RED{0.5882353f, 0, 0, 1};
+
+Node* Attach(Node* child, Node* parent, Vec2 position) {
+  child->SetParent(parent);
+  child->SetLocalPosition(position);
+  return child;
+}
+
+// A meter: the box, dim eights behind, the red value over them and the caption above.
+Label* MakeMeter(Node* cabinet, Vec2 at, Vec2 boxSize, Vec2 textSize, const char* ghost, const std::string& value,
+                 int anchor, const char* caption) {
+  Node* box = Attach(CreateImage("Images/number_bg", boxSize, WHITE), cabinet, at);
+  Attach(CreateLabel(Game::NUMBER_FONT, ghost, 45, GHOST, textSize, anchor), box, {0, 5});
+  Node* valueNode = Attach(CreateLabel(Game::NUMBER_FONT, value, 45, RED, textSize, anchor), box, {0, 5});
+  auto* label = valueNode->GetComponent<Label>();
+  label->SetOutline(OUTLINE_RED);
+  Attach(CreateLabel(Game::COMMON_FONT, caption, 25, WHITE, Vec2{200, 100}, 4), box, {0, 40});
+  return label;
+}
+
+}  // namespace
+
+void Game::InitGameView() {
+  const float W_WIDTH = canvas.W_WIDTH;
+  const float W_HEIGHT = canvas.W_HEIGHT;
+
+  Node* backdrop = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0.25f, 1}), views.gameView, {0, 0});
+  Node* cabinet = Attach(CreateImage("Images/bg", {}, WHITE), backdrop, {0, 0});
+
+  Node* rules = Attach(CreateButton("", {640, 220}, [this] { ShowRules(); }), cabinet, {0, 460});
+  RegisterTap("rules", rules);
+  Node* settings = Attach(CreateButton("Images/bt_setting", {}, [this] { OnSetting(); }), cabinet,
+                          {W_WIDTH / 2 - 35, W_HEIGHT / 2 - 35});
+  RegisterTap("settings", settings);
+
+  std::vector<Reel*> row;
+  for (int i = 0; i < REEL_SIZE; ++i) {
+    const float x = -195.0f + 195.0f * static_cast<float>(i);
+    Node* panel = CreateImage("Images/reel", {170, 280}, WHITE);
+    panel->SetName("Panel");
+    panel->AddComponent<Mask>();
+    Attach(panel, cabinet, {x, -100});
+
+    Node* reelNode = Node::Create(fmt::format("Reel_{}_{}", 0, i));
+    auto* reel = reelNode->AddComponent<Reel>();
+    const auto& strip = REEL[static_cast<std::size_t>(i)];
+    reel->InitReel(0, i, std::vector<int>(strip.begin(), strip.end()), machine.reel_index[0][static_cast<std::size_t>(i)]);
+    reel->SetCallback([this](int gap, int m, int tag) { OnReelBroke(gap, m, tag); },
+                      [this](int m, int tag) { OnReelStopped(m, tag); },
+                      [this](int m, int tag) { OnReelAdjusted(m, tag); });
+    reelNode->SetSize({200, 200});
+    Attach(reelNode, panel, {0, 0});
+    row.push_back(reel);
+
+    Node* frame = CreateImage("Images/reel_cover", {194, 280}, WHITE);
+    frame->SetName(fmt::format("ReelFrame_{}_{}", 0, i));
+    Attach(frame, cabinet, {x, -100});
+  }
+  reels.push_back(std::move(row));
+
+  // The ring of lights, clockwise from the top left: top row, right column, bottom row, left column.
+  Node* lights = Attach(Node::Create(), cabinet, {0, -100});
+  auto addLight = [&](float x, float y) {
+    Attach(CreateImage("Images/light_off", {}, Color{1, 1, 1, 0.5f}), lights, {x, y});
+    Node* on = Attach(CreateImage("Images/light_on", {}, WHITE), lights, {x, y});
+    screen.lightImages.push_back(on->GetComponent<Image>());
+  };
+  for (int n = 0; n <= 18; ++n) addLight(-279.0f + 31.0f * static_cast<float>(n), 148);
+  for (int n = 0; n <= 8; ++n) addLight(295, 124.0f - 31.0f * static_cast<float>(n));
+  for (int n = 0; n <= 18; ++n) addLight(279.0f - 31.0f * static_cast<float>(n), -148);
+  for (int n = 0; n <= 8; ++n) addLight(-295, -124.0f + 31.0f * static_cast<float>(n));
+
+  // The payline is a plain image (not the factory's), enlarged a little.
+  Node* line = Node::Create();
+  auto* lineImage = line->AddComponent<Image>();
+  lineImage->SetSprite("Images/line_0");
+  lineImage->SetNativeSize();
+  line->SetLocalScale(1.2f);
+  Attach(line, cabinet, {0, -100});
+  screen.paylineImages.push_back({lineImage});
+
+  screen.betNumber = MakeMeter(cabinet, {215, -310}, {64, 56}, {40, 100}, "8", std::to_string(money._bet), 4, "BET");
+  screen.winNumber =
+      MakeMeter(cabinet, {80, -310}, {150, 56}, {120, 100}, "88,888", FormatAmount(money._win), 5, "WINNINGS");
+  Label* credit = MakeMeter(cabinet, {-150, -310}, {252, 56}, {210, 100}, "888,888,888", "", 5, "CREDITS");
+  screen.creditNumber_game = credit->GetNode().AddComponent<Number>();
+  screen.creditNumber_game->SetNumber(money._credit);
+  screen.creditNumber_game->_sound = [this] {
+    PlaySound(sounds.creditSound, 0.5f, 0);
+    TraceCount("game", screen.creditNumber_game->Current());
+  };
+
+  struct ButtonSpec {
+    const char* tap;
+    const char* sprite;
+    float x;
+    std::function<void()> handler;
+  };
+  const ButtonSpec buttons[] = {
+      {"spin", "Images/bt_spin", 220, [this] { StartSpin(); }},
+      {"betmax", "Images/bt_betmax", 100, [this] { OnMaxBet(); }},
+      {"betone", "Images/bt_betone", -10, [this] { OnBetOne(); }},
+      {"leaderboard", "Images/bt_leader", -120, [this] { OnSetting(); }},
+      {"free", "Images/bt_free", -230, [this] { OnFreeCredits(); }},
+  };
+  for (const auto& b : buttons) {
+    Node* n = CreateButton(b.sprite, {}, b.handler, std::string(b.sprite) + "_on");
+    n->SetLocalPosition({b.x, -400});
+    n->SetParent(cabinet);
+    RegisterTap(b.tap, n);
+    if (std::string_view(b.tap) == "free") {
+      screen.freeCreditBlink = n->AddComponent<Blink>();
+      screen.freeCreditBlink->StartBlink("Images/bt_free_fire");
+    }
+  }
+}
+
+}  // namespace quintaro

@@ -1,0 +1,244 @@
+#include "app/Game.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/GameScene.h"
+#include "app/SecurePrefs.h"
+#include "platform/App.h"
+#include "platform/Headless.h"
+#include "platform/Image.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Random.h"
+#include "platform/Trace.h"
+#include "reels/Reel.h"
+#include "support/TraceLines.h"
+
+namespace quintaro {
+namespace {
+
+using testing::TraceLine;
+
+// One game on the headless driver over a store in memory, started at a fixed moment.
+struct GameRun {
+  explicit GameRun(std::uint64_t seed = 7, MemoryStore* sharedStore = nullptr)
+      : store(sharedStore ? sharedStore : &ownStore), prefs(*store), random(seed) {
+    AppOptions options;
+    options.headless = true;
+    options.clock = &clock;
+    app = std::make_unique<App>(options);
+    app->GetScene().SetTrace(&trace);
+    driver = std::make_unique<HeadlessDriver>(*app, clock);
+    game = BuildGameScene(*app, prefs, random);
+    driver->RunFrames(1);
+  }
+
+  std::vector<TraceLine> Events(std::string_view name) const {
+    std::vector<TraceLine> out;
+    for (auto& l : testing::Parse(trace.lines))
+      if (l.Event() == name) out.push_back(l);
+    return out;
+  }
+  void Tap(const char* name) { ASSERT_TRUE(driver->TapNamed(name)) << name; }
+  // Runs until the spin in progress has ended (bounded).
+  void FinishSpin() {
+    for (int i = 0; i < 60 * 120 && game->IsSpinning(); ++i) driver->RunFrames(1);
+    ASSERT_FALSE(game->IsSpinning());
+  }
+
+  VirtualClock clock{*ParseDateTime("2026-12-23 10:00:00")};
+  MemoryStore ownStore;
+  MemoryStore* store;
+  SecurePrefs prefs;
+  GameRandom random;
+  MemoryTrace trace;
+  std::unique_ptr<App> app;
+  std::unique_ptr<HeadlessDriver> driver;
+  Game* game = nullptr;
+};
+
+TEST(GameCanvas, FitsTheDesignRectangleToTheScreen) {
+  struct Case {
+    float w, h, dpi, canvasW, canvasH, banner;
+  };
+  const Case cases[] = {
+      {1080, 1920, 480, 640, 1137.78f, 160.0f},  // a touch taller than the design: taller canvas
+      {1440, 2560, 0, 640, 1137.78f, 100},       // same shape, no density reported
+      {1536, 2048, 0, 852, 1136, 100},           // a tablet: wider canvas
+      {640, 1136, 160, 640, 1136, 100},          // exactly the design: 90 raised to 100
+  };
+  for (const auto& c : cases) {
+    const auto size = Game::ComputeCanvasSize(c.w, c.h, c.dpi);
+    EXPECT_NEAR(size.W_WIDTH, c.canvasW, 0.01) << c.w << "x" << c.h;
+    EXPECT_NEAR(size.W_HEIGHT, c.canvasH, 0.01) << c.w << "x" << c.h;
+    EXPECT_NEAR(size.BANNER_HEIGHT, c.banner, 0.01) << c.w << "x" << c.h;
+  }
+}
+
+TEST(GameStart, FirstStartStoresTheDefaultsAndShowsTheStoredState) {
+  GameRun run;
+  EXPECT_EQ(run.game->Credit(), 300);
+  EXPECT_EQ(run.game->Bet(), 3);
+  EXPECT_EQ(run.prefs.GetInt("OpenCount", -1), 1);
+  EXPECT_EQ(run.prefs.GetString("hourly", ""), "2026-12-23 10:10:00");
+  EXPECT_EQ(run.prefs.GetString("daily", ""), "2026-12-23 11:00:00");
+  EXPECT_EQ(run.prefs.GetString("ad", ""), "2026-12-23 10:00:00");
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(run.game->ReelAt(0, r)->PaylineIndex(), std::array{6, 16, 4}[r]);
+  auto start = run.Events("start");
+  ASSERT_EQ(start.size(), 1u);
+  EXPECT_EQ(start[0].Int("credit"), 300);
+  EXPECT_EQ(start[0].Ints("reels"), (std::vector<int>{6, 16, 4}));
+
+  MemoryStore kept;
+  {
+    GameRun first(1, &kept);
+    first.prefs.SetLong("Credit", 1500);
+    first.prefs.SetInt("Bet", 2);
+    first.prefs.SetString("Reel1", "7|18|5");
+  }
+  GameRun second(1, &kept);
+  EXPECT_EQ(second.game->Credit(), 1500);
+  EXPECT_EQ(second.game->Bet(), 2);
+  EXPECT_EQ(second.game->ReelAt(0, 1)->PaylineIndex(), 18);
+  EXPECT_EQ(second.prefs.GetInt("OpenCount", -1), 2);
+}
+
+TEST(GameSpin, FiftySpinsAgreeWithTheStore) {
+  GameRun run(12345);
+  std::int64_t expected = 300;
+  for (int i = 0; i < 50; ++i) {
+    if (run.game->Credit() < run.game->Bet()) break;
+    run.Tap("spin");
+    run.FinishSpin();
+  }
+  const auto spins = run.Events("spin");
+  const auto settles = run.Events("settle");
+  ASSERT_EQ(spins.size(), settles.size());
+  ASSERT_EQ(spins.size(), 50u);
+  for (std::size_t i = 0; i < spins.size(); ++i) {
+    expected -= spins[i].Int("bet");
+    EXPECT_EQ(spins[i].Int("credit"), expected);
+    expected += spins[i].Int("win");
+    EXPECT_EQ(settles[i].Int("credit"), expected);
+  }
+  EXPECT_EQ(run.prefs.GetInt("SpinCount", 0), 50);
+  EXPECT_EQ(run.prefs.GetLong("Credit", 0), expected);
+  EXPECT_EQ(run.game->Credit(), expected);
+  EXPECT_EQ(run.prefs.GetInt("Bet", 0), 3);
+  const auto rest = settles.back().Ints("rest");
+  ASSERT_EQ(rest.size(), 3u);
+  EXPECT_EQ(run.prefs.GetString("Reel1", ""),
+            std::to_string(rest[0]) + "|" + std::to_string(rest[1]) + "|" + std::to_string(rest[2]));
+  // The first spin ever is always lucky.
+  EXPECT_TRUE(spins[0].Bool("lucky"));
+}
+
+TEST(GameSpin, ReelsStopLeftToRightOnTheTimingOfTheirReports) {
+  GameRun run(99);
+  for (int n = 0; n < 20; ++n) {
+    run.trace.lines.clear();
+    run.Tap("spin");
+    const double pressed = run.Events("spin").at(0).Num("t");
+    run.FinishSpin();
+    const auto broken = run.Events("reel_broken");
+    const auto stopped = run.Events("reel_stopped");
+    ASSERT_EQ(broken.size(), 3u);
+    ASSERT_EQ(stopped.size(), 3u);
+    // Reel 0's request takes effect 0.60 to 0.87 s after the press (to the frame).
+    EXPECT_GE(broken[0].Num("t") - pressed, 0.60 - 1e-9);
+    EXPECT_LE(broken[0].Num("t") - pressed, 0.87 + 1.0 / 60 + 1e-9);
+    for (int r = 1; r < 3; ++r) {
+      const double delay = broken[r].Num("t") - broken[r - 1].Num("t");
+      const double gap = static_cast<double>(broken[r - 1].Int("gap"));
+      EXPECT_GE(delay, (gap + 10) * 0.03 - 1e-6);
+      EXPECT_LE(delay, (gap + 12) * 0.03 + 1.0 / 60 + 1e-6);
+      EXPECT_GT(stopped[r].Num("t"), stopped[r - 1].Num("t"));
+      EXPECT_EQ(stopped[r].Int("reel"), r);
+    }
+    // Settlement comes 0.1 s after the last reel, plus 0.4 s for every nudge.
+    const auto adjusted = run.Events("reel_adjusted");
+    const double settled = run.Events("settle").at(0).Num("t");
+    const double last = stopped[2].Num("t");
+    EXPECT_NEAR(settled - last, 0.1 + 0.4 * static_cast<double>(adjusted.size()), 0.04);
+    for (std::size_t a = 1; a < adjusted.size(); ++a)
+      EXPECT_GT(adjusted[a].Int("reel"), adjusted[a - 1].Int("reel"));
+    // The reels rest on the decided stops less their nudges.
+    const auto stops = run.Events("spin").at(0).Ints("stops");
+    const auto rest = run.Events("settle").at(0).Ints("rest");
+    for (int r = 0; r < 3; ++r) {
+      const int adjust = run.game->Model().reel_adjust[0][static_cast<std::size_t>(r)];
+      EXPECT_EQ(rest[static_cast<std::size_t>(r)], stops[static_cast<std::size_t>(r)] - adjust);
+      EXPECT_EQ(run.game->ReelAt(0, r)->PaylineIndex(), rest[static_cast<std::size_t>(r)]);
+    }
+  }
+}
+
+TEST(GameSpin, AWinCountsUpInTenthsAndEndsTheSpinAtItsTarget) {
+  // Spin until a win comes, then check the counting steps against the settled credit.
+  GameRun run(2024);
+  for (int n = 0; n < 200; ++n) {
+    run.trace.lines.clear();
+    run.Tap("spin");
+    run.FinishSpin();
+    const auto settle = run.Events("settle").at(0);
+    if (settle.Int("win") == 0) {
+      // A loss ends at settlement.
+      EXPECT_DOUBLE_EQ(run.Events("spin_end").at(0).Num("t"), settle.Num("t"));
+      continue;
+    }
+    const auto counts = run.Events("count");
+    ASSERT_FALSE(counts.empty());
+    for (std::size_t i = 1; i < counts.size(); ++i) EXPECT_NEAR(counts[i].Num("t") - counts[i - 1].Num("t"), 0.1, 0.02);
+    EXPECT_EQ(counts.back().Int("value"), settle.Int("credit"));
+    EXPECT_GE(run.Events("spin_end").at(0).Num("t"), counts.back().Num("t"));
+    return;
+  }
+  FAIL() << "no win in 200 spins";
+}
+
+TEST(GameSpin, SpinAndBetButtonsDoNothingWhileSpinning) {
+  GameRun run;
+  run.Tap("spin");
+  ASSERT_TRUE(run.game->IsSpinning());
+  const auto credit = run.game->Credit();
+  const auto sounds = run.Events("sound").size();
+  run.Tap("betone");
+  run.Tap("betmax");
+  run.Tap("spin");
+  EXPECT_EQ(run.game->Bet(), 3);
+  EXPECT_EQ(run.game->Credit(), credit);
+  EXPECT_EQ(run.Events("sound").size(), sounds);
+  run.FinishSpin();
+  run.Tap("betone");
+  EXPECT_EQ(run.game->Bet(), 1);
+}
+
+TEST(GameLights, StartUpFlashesTheWholeRingThenChases) {
+  GameRun run;
+  auto lit = [&] {
+    int n = 0;
+    for (Image* l : run.game->LightImages()) n += l->IsEnabled() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(run.game->LightImages().size(), 56u);
+  EXPECT_EQ(lit(), 56);  // stage 168, shown at start
+  run.driver->Wait(0.31);
+  EXPECT_EQ(lit(), 0);   // stage 169
+  run.driver->Wait(0.3 * 7);
+  // Stage 176: alternating pairs.
+  EXPECT_EQ(lit(), 28);
+  EXPECT_TRUE(run.game->LightImages()[0]->IsEnabled());
+  EXPECT_TRUE(run.game->LightImages()[1]->IsEnabled());
+  EXPECT_FALSE(run.game->LightImages()[2]->IsEnabled());
+  // A spin puts the ring out within one step of the show.
+  run.Tap("spin");
+  run.driver->Wait(0.31);
+  EXPECT_EQ(lit(), 0);
+}
+
+}  // namespace
+}  // namespace quintaro
