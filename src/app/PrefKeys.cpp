@@ -21,7 +21,7 @@ constexpr std::array<PrefKeyInfo, 13> KEYS{{
     {OPEN_COUNT, PrefType::Int, "decimal", "0"},
     {WIN_ALL, PrefType::Long, "decimal", "0"},
     {BANNER, PrefType::String, "date-time (UTC)", "empty text"},
-    {AUTHENTICATED, PrefType::String, "truth value", "never read"},
+    {AUTHENTICATED, PrefType::String, "truth value", "nothing: the game never reads it"},
 }};
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace {
 constexpr int ITERATIONS = 1000;
 
 struct Secrets {
-  std::string saltForKey;  // Base64 of 16 derived bytes, appended to every logical key
-  crypto::Bytes keys;      // 32 bytes
-  crypto::Bytes iv;        // 16 bytes
+  std::string _saltForKey;  // Base64 of 16 derived bytes, appended to every logical key
+  crypto::Bytes _keys;      // 32 bytes
+  crypto::Bytes _iv;        // 16 bytes
 };
 
 Secrets DeriveSecrets() {
@@ -30,9 +30,9 @@ Secrets DeriveSecrets() {
   const auto forValue = crypto::Pbkdf2HmacSha1(crypto::AsBytes(settings::PrefsValuePhrase()), *salt, ITERATIONS,
                                                SecurePrefs::keySize / 8 + SecurePrefs::blockSize / 8);
   if (forKey.empty() || forValue.empty()) std::abort();
-  s.saltForKey = crypto::Base64Encode(forKey);
-  s.keys.assign(forValue.begin(), forValue.begin() + SecurePrefs::keySize / 8);
-  s.iv.assign(forValue.begin() + SecurePrefs::keySize / 8, forValue.end());
+  s._saltForKey = crypto::Base64Encode(forKey);
+  s._keys.assign(forValue.begin(), forValue.begin() + SecurePrefs::keySize / 8);
+  s._iv.assign(forValue.begin() + SecurePrefs::keySize / 8, forValue.end());
   return s;
 }
 
@@ -101,7 +101,7 @@ void SecurePrefs::Derive() { (void)TheSecrets(); }
 std::string SecurePrefs::MakeHash(std::string_view text) { return crypto::Md5Hex(text); }
 
 std::string SecurePrefs::StoreKey(std::string_view key) {
-  const std::string& salt = TheSecrets().saltForKey;
+  const std::string& salt = TheSecrets()._saltForKey;
   std::string salted;
   salted.reserve(key.size() + salt.size());
   salted.append(key).append(salt);
@@ -111,12 +111,12 @@ std::string SecurePrefs::StoreKey(std::string_view key) {
 crypto::Bytes SecurePrefs::Encrypt(crypto::ByteView plain) {
   const Secrets& s = TheSecrets();
   // Encryption only fails on a wrong key size, which the derivation rules out.
-  return crypto::Aes256CbcEncrypt(s.keys, s.iv, plain).value_or(crypto::Bytes{});
+  return crypto::Aes256CbcEncrypt(s._keys, s._iv, plain).value_or(crypto::Bytes{});
 }
 
 std::optional<crypto::Bytes> SecurePrefs::Decrypt(crypto::ByteView cipher) {
   const Secrets& s = TheSecrets();
-  return crypto::Aes256CbcDecrypt(s.keys, s.iv, cipher);
+  return crypto::Aes256CbcDecrypt(s._keys, s._iv, cipher);
 }
 
 std::string SecurePrefs::Encrypt(std::string_view text) {
