@@ -103,7 +103,7 @@ class LocalAdNetwork final : public DisplayAdSdk, public VideoAdSdk {
   void Update(double dt);
   double Now() const { return now_; }
 
-  // The full-screen ad on screen, or null.
+  // The full-screen ad on screen, or null; the pointer holds until the next call into the network.
   const AdPresentation* Presentation() const { return presentation_ ? &presentation_->view : nullptr; }
   std::optional<BannerPresentation> Banner() const;
   // The player's taps on the full-screen ad. Each returns false, changing nothing, when there is
