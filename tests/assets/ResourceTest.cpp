@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -102,8 +101,9 @@ TEST_F(ResourceTree, EveryResourceLiteralInTheSourcesExists) {
     for (std::sregex_iterator m(source.begin(), source.end(), literal), end; m != end; ++m) {
       std::string path = (*m)[1];
       if (path.back() == '_') continue;  // a prefix completed at run time ("Images/item_")
-      if (seen.insert(path).second)
+      if (seen.insert(path).second) {
         EXPECT_FALSE(FileOf(path).empty()) << path << " (named in " << entry.path() << ") is missing";
+      }
     }
   }
   // The scan found the resource list itself, so it looked where the code is.
@@ -156,12 +156,10 @@ TEST_F(ResourceTree, NumberFontKeepsValueDigitsOverTheGhostDigits) {
   EXPECT_LE(w, 120);
 }
 
-TEST_F(ResourceTree, EveryGroupSeparatorIsDrawnByTheFaceOrItsFallback) {
-  Font number = LoadFont(res::NUMBER_FONT, 45);
-  Font common = LoadFont(res::COMMON_FONT, 25);
+// Whatever the number face lacks (another locale's separator) is drawn from the fallback, never dropped.
+TEST_F(ResourceTree, FallbackFontDrawsEveryGroupAndDecimalSeparator) {
   Font fallback = LoadFont(res::FALLBACK_FONT, 45);
-  ASSERT_TRUE(number && common && fallback) << TTF_GetError();
-  // Grouping and decimal marks of the locales CLDR knows, Arabic and Persian included.
+  ASSERT_TRUE(fallback) << TTF_GetError();
   for (Uint32 cp : {Uint32(','), Uint32('.'), Uint32('\''), Uint32(' '), Uint32(0x00A0), Uint32(0x2009),
                     Uint32(0x202F), Uint32(0x2019), Uint32(0x066B), Uint32(0x066C), Uint32(0x060C)}) {
     SCOPED_TRACE(testing::Message() << "U+" << std::hex << cp);
@@ -219,8 +217,6 @@ struct SlicedUse {
   std::vector<std::pair<int, int>> sizes;  // every size the screens stretch it to
 };
 
-std::ostream& operator<<(std::ostream& os, const SlicedUse& u) { return os << u.path; }
-
 TEST_F(ResourceTree, SlicedPicturesCarryBordersThatFitEverySizeTheyAreDrawnAt) {
   std::string error;
   auto table = LoadSliceTable(ASSETS / res::SLICE_TABLE, &error);
@@ -257,8 +253,6 @@ struct Fit {
   int max_h;
   double scale;
 };
-
-std::ostream& operator<<(std::ostream& os, const Fit& f) { return os << f.path; }
 
 TEST_F(ResourceTree, PicturesFitTheMainScreenLayout) {
   Surface bg = LoadPicture(res::BG);

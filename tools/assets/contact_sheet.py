@@ -159,6 +159,23 @@ def popup_preview(root):
     return s.img
 
 
+def rules_preview(root):
+    s = Screen(root)
+    s.img = Image.new("RGBA", (640, 1136), (0, 0, 0, 0))
+    s.put("Images/popup_empty", 0, 0, size=(540, 780))
+    s.put("Images/intro", 0, 370, scale=0.7)
+    s.put("Images/bt_close", 260, 380)
+    common = os.path.join(root, "Fonts/Rambla-Bold.otf")
+    pale = (255, 255, 191, 255)
+    texts = ["Moves to payline if appears over payline.", "Moves to payline if appears under payline.",
+             "Moves to payline if appears under or over payline."]
+    for mark, (row_y, text_y) in enumerate(((210, 120), (0, -90), (-210, -305)), start=1):
+        for family, x in ((7, -150), (6, 0), (5, 150)):
+            s.put("Images/item_%d%d" % (family, mark), x, row_y, scale=0.8)
+        s.label(common, 30, texts[mark - 1], 0, text_y, 500, 200, pale)
+    return s.img
+
+
 def checker(w, h, step=8):
     img = Image.new("RGBA", (w, h), (150, 150, 160, 255))
     d = ImageDraw.Draw(img)
@@ -182,7 +199,7 @@ def main():
     cell_w, cell_h, cols = 200, 170, 7
     rows = (len(names) + cols - 1) // cols
     grid_w, grid_h = cols * cell_w, rows * cell_h
-    left_w = 640 * 2 + 30
+    left_w = 640 * 3 + 40
     sheet = Image.new("RGBA", (left_w + grid_w + 20, max(1136 + 40, grid_h + 40)), (24, 26, 34, 255))
     d = ImageDraw.Draw(sheet)
     sheet.alpha_composite(main_screen(root), (10, 30))
@@ -192,6 +209,11 @@ def main():
     pop.alpha_composite(popup_preview(root))
     sheet.alpha_composite(pop, (660, 30))
     d.text((660, 8), "free credits popup mock-up", font=label_font, fill=(230, 230, 240))
+    rules = Image.new("RGBA", (640, 1136), (0, 0, 64, 255))
+    rules.alpha_composite(Image.new("RGBA", (640, 1136), (0, 0, 0, 128)))
+    rules.alpha_composite(rules_preview(root))
+    sheet.alpha_composite(rules, (1310, 30))
+    d.text((1310, 8), "rules popup mock-up", font=label_font, fill=(230, 230, 240))
 
     for i, name in enumerate(names):
         img = Image.open(os.path.join(root, name + ".png")).convert("RGBA")

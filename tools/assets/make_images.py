@@ -13,6 +13,7 @@ import argparse
 import os
 import sys
 
+sys.dont_write_bytecode = True  # the build must not write into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import svgkit  # noqa: E402
 from svgkit import Doc, linear, radial, drop_shadow, glow, star_points  # noqa: E402
@@ -137,7 +138,7 @@ def bar(doc, family, cx, cy, w=106, h=46):
     return out + "</g>"
 
 
-def arrow(cx, cy, up, size=17):
+def arrow(cx, cy, up, size=20):
     h = size * 0.9
     if up:
         pts = "%.1f,%.1f %.1f,%.1f %.1f,%.1f" % (cx, cy - h / 2, cx + size / 2, cy + h / 2, cx - size / 2, cy + h / 2)
@@ -147,7 +148,7 @@ def arrow(cx, cy, up, size=17):
             % (pts, GOLD, NAVY_DARK))
 
 
-def nudge_marks(mark, cx, cy, half_span=67):
+def nudge_marks(mark, cx, cy, half_span=66):
     """Mark 1 points down (comes down from above), 2 up (comes up from below), 3 both."""
     out = ""
     for x in (cx - half_span, cx + half_span):
@@ -156,7 +157,7 @@ def nudge_marks(mark, cx, cy, half_span=67):
         elif mark == 2:
             out += arrow(x, cy, True)
         elif mark == 3:
-            out += arrow(x, cy - 11, True, 15) + arrow(x, cy + 11, False, 15)
+            out += arrow(x, cy - 12, True, 17) + arrow(x, cy + 12, False, 17)
     return out
 
 
@@ -619,7 +620,7 @@ def pay_glass(doc, top, bottom):
                 else:
                     out += chip(doc, cx, cy, syms, "gold")
             out += ('<line x1="%d" y1="%.1f" x2="%d" y2="%.1f" stroke="%s" stroke-width="2" stroke-dasharray="1 5" '
-                    'stroke-linecap="round" stroke-opacity="0.6"/>' % (col + 172, cy + 7, col + 210, cy + 7, GOLD))
+                    'stroke-linecap="round" stroke-opacity="0.6"/>' % (col + 166, cy + 7, col + 196, cy + 7, GOLD))
             out += text(doc, pay, 22, col + 262, cy, GOLD, anchor="end", stroke=NAVY_DEEP, stroke_width=2)
     fy = y0 + 6 * step - 2
     out += text(doc, "MAX BET: 3 WILDS PAY 10,000  \u00b7  RED WHITE BLUE 7s PAY 1,199", 13.5, 320, fy, WHITE,
