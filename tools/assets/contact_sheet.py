@@ -16,7 +16,7 @@ STRIPS = [
     [1, 0, 4, 0, 71, 0, 50, 0, 2, 0, 62, 0, 4, 0, 70, 0, 3, 0, 53, 0, 2, 0],
     [1, 0, 60, 0, 4, 0, 73, 0, 3, 0, 50, 0, 2, 0, 61, 0, 52, 0, 3, 0, 70, 0],
 ]
-PREVIEW_STOPS = [5, 9, 3]
+PREVIEW_STOPS = [6, 8, 12]  # three red sevens on the payline: a win, glowing
 
 
 def load_slices(root):
@@ -100,8 +100,7 @@ def main_screen(root):
         for row in (-2, -1, 0, 1, 2):
             code = strip[(stop + row) % len(strip)]
             s.put("Images/item_%d" % code, 0, row * 90, scale=0.95, target=window)
-        if i == 1:
-            s.put("Images/item_%d_on" % strip[stop + 1], 0, 90, alpha=0.5, target=window)
+        s.put("Images/item_%d_on" % strip[stop], 0, 0, alpha=0.5, target=window)
         s.img.alpha_composite(window, (320 + x - 85, 568 + 100 - 140))
         s.put("Images/reel_cover", x, -100, size=(194, 280))
     ring = [(-279 + 31 * n, 148) for n in range(19)] + [(295, 124 - 31 * n) for n in range(9)]

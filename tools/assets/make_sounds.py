@@ -42,7 +42,7 @@ class Builder:
 
     def synth(self, length, *rest):
         out = self.temp()
-        sox("-n", *fmt(out), "synth", length, *rest)
+        sox("-r", RATE, "-c", 1, "-n", *fmt(out), "synth", length, *rest)  # the rate of -n, or sox resamples
         return out
 
     def effect(self, src, *effects):
