@@ -191,8 +191,7 @@ def main():
         for f in files:
             if f.endswith(".png"):
                 names.append(os.path.relpath(os.path.join(dirpath, f), root)[:-4])
-    names.sort(key=lambda n: (n.startswith("Images/bg"), n))
-    names = [n for n in names if n != "Images/bg"]
+    names.sort()
     label_font = ImageFont.truetype(os.path.join(root, "Fonts/DejaVuSans-Bold.ttf"), 13)
 
     cell_w, cell_h, cols = 200, 170, 7
