@@ -1,12 +1,272 @@
+// `quintaro prefs`: the store by logical key, for support and QA. Every read and write goes
+// through SecurePrefs exactly as the game makes it, so what this prints is what the game reads.
+//
+// Everything the user typed is checked before the data directory is even looked at, so a bad
+// command line never creates, moves or writes a file. Exit codes: 0 done, 1 no value to print
+// (get without --default), 2 bad arguments, 3 the data directory or store cannot be used.
+#include <fmt/core.h>
+
 #include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include "app/Cli.h"
+#include "app/PrefKeys.h"
+#include "app/SecurePrefs.h"
+#include "platform/Clock.h"
+#include "platform/Crypto.h"
+#include "platform/Paths.h"
+#include "platform/SqliteStore.h"
 
 namespace quintaro::cli {
 
-int RunPrefs(const Args&) {
-  std::fprintf(stderr, "quintaro: not built yet\n");
-  return 2;
+namespace {
+
+constexpr int EXIT_NO_VALUE = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_STORE = 3;
+
+void Error(const std::string& line) { std::fprintf(stderr, "quintaro prefs: %s\n", line.c_str()); }
+
+void PrintPrefsUsage() {
+  std::puts(
+      "Usage:\n"
+      "  quintaro prefs [--data-dir DIR] get KEY [--type int|long|float|string] [--default D]\n"
+      "  quintaro prefs [--data-dir DIR] set KEY VALUE [--type int|long|float|string]\n"
+      "  quintaro prefs [--data-dir DIR] keys\n"
+      "The type defaults to the one the game reads KEY with (string for keys it does not keep).");
+}
+
+struct Command {
+  std::string verb;
+  std::string key;
+  std::string value;
+  PrefType type = PrefType::String;
+  std::optional<std::string> defaultText;
+  std::optional<std::string> dataDir;
+};
+
+// A typed value that has passed its parse; what gets written or given as the default.
+using Typed = std::variant<std::int32_t, std::int64_t, float, std::string>;
+
+std::optional<Typed> ParseTyped(PrefType type, const std::string& text) {
+  switch (type) {
+    case PrefType::Int:
+      if (auto v = preftext::ParseInt(text)) return Typed(*v);
+      return std::nullopt;
+    case PrefType::Long:
+      if (auto v = preftext::ParseLong(text)) return Typed(*v);
+      return std::nullopt;
+    case PrefType::Float:
+      if (auto v = preftext::ParseFloat(text)) return Typed(*v);
+      return std::nullopt;
+    case PrefType::String:
+      return Typed(text);
+  }
+  return std::nullopt;
+}
+
+std::optional<PrefType> ParseType(const std::string& name) {
+  for (PrefType t : {PrefType::Int, PrefType::Long, PrefType::Float, PrefType::String})
+    if (PrefTypeName(t) == name) return t;
+  return std::nullopt;
+}
+
+const char* Article(PrefType type) { return type == PrefType::Int ? "an" : "a"; }
+
+// Returns the parsed command or the one line saying what is wrong with it.
+std::variant<Command, std::string> ParseArgs(const Args& args) {
+  std::map<std::string, std::string> options;
+  std::vector<std::string> positional;
+  bool onlyPositional = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    // Single-dash words stay positional so negative numbers can be written.
+    if (onlyPositional || a.rfind("--", 0) != 0) {
+      positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      onlyPositional = true;
+      continue;
+    }
+    std::string name = a.substr(2), value;
+    if (const auto eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    } else {
+      if (name != "data-dir" && name != "type" && name != "default") return "unknown option " + a;
+      if (i + 1 >= args.size()) return "option --" + name + " needs a value";
+      value = args[++i];
+    }
+    if (name != "data-dir" && name != "type" && name != "default") return "unknown option --" + name;
+    if (!options.emplace(name, value).second) return "option --" + name + " given twice";
+  }
+
+  Command c;
+  if (positional.empty()) return "missing command (get, set or keys)";
+  c.verb = positional[0];
+  const std::size_t wanted = c.verb == "get" ? 2 : c.verb == "set" ? 3 : c.verb == "keys" ? 1 : 0;
+  if (wanted == 0) return "unknown command \"" + c.verb + "\" (get, set or keys)";
+  if (positional.size() < wanted) return c.verb == "set" ? "set needs KEY and VALUE" : "get needs KEY";
+  if (positional.size() > wanted) return "unexpected argument \"" + positional[wanted] + "\"";
+  if (c.verb == "keys" && (options.count("type") || options.count("default")))
+    return "keys takes no --type or --default";
+  if (c.verb == "set" && options.count("default")) return "set takes no --default";
+
+  if (auto it = options.find("data-dir"); it != options.end()) {
+    if (it->second.empty()) return "--data-dir needs a directory";
+    c.dataDir = it->second;
+  }
+  if (c.verb == "keys") return c;
+
+  c.key = positional[1];
+  if (c.key.empty()) return "KEY is empty";
+  if (!crypto::IsUtf8(c.key)) return "KEY is not valid UTF-8";
+  const PrefKeyInfo* known = FindGamePrefKey(c.key);
+  c.type = known ? known->type : PrefType::String;
+  if (auto it = options.find("type"); it != options.end()) {
+    auto t = ParseType(it->second);
+    if (!t) return "unknown type \"" + it->second + "\" (int, long, float or string)";
+    c.type = *t;
+  }
+  if (c.verb == "set") {
+    c.value = positional[2];
+    if (!crypto::IsUtf8(c.value)) return "VALUE is not valid UTF-8";
+    if (!ParseTyped(c.type, c.value))
+      return "\"" + c.value + "\" is not " + Article(c.type) + " " + std::string(PrefTypeName(c.type));
+  }
+  if (auto it = options.find("default"); it != options.end()) {
+    if (!crypto::IsUtf8(it->second)) return "--default is not valid UTF-8";
+    if (!ParseTyped(c.type, it->second))
+      return "--default \"" + it->second + "\" is not " + Article(c.type) + " " + std::string(PrefTypeName(c.type));
+    c.defaultText = it->second;
+  }
+  return c;
+}
+
+std::string TypedText(const Typed& v) {
+  if (auto* i = std::get_if<std::int32_t>(&v)) return preftext::FromInt(*i);
+  if (auto* l = std::get_if<std::int64_t>(&v)) return preftext::FromInt(*l);
+  if (auto* f = std::get_if<float>(&v)) return preftext::FromFloat(*f);
+  return std::get<std::string>(v);
+}
+
+// The value as a read of `type` sees it; no value when it does not parse as that type.
+std::optional<std::string> AsType(PrefType type, const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  auto typed = ParseTyped(type, value);
+  if (!typed) return std::nullopt;
+  return TypedText(*typed);
+}
+
+int Get(SecurePrefs& prefs, const Command& c) {
+  if (c.defaultText) {
+    // The game's own typed read with the given default.
+    const Typed d = *ParseTyped(c.type, *c.defaultText);
+    std::string out;
+    switch (c.type) {
+      case PrefType::Int: out = preftext::FromInt(prefs.GetInt(c.key, std::get<std::int32_t>(d))); break;
+      case PrefType::Long: out = preftext::FromInt(prefs.GetLong(c.key, std::get<std::int64_t>(d))); break;
+      case PrefType::Float: out = preftext::FromFloat(prefs.GetFloat(c.key, std::get<float>(d))); break;
+      case PrefType::String: out = prefs.GetString(c.key, std::get<std::string>(d)); break;
+    }
+    std::printf("%s\n", out.c_str());
+    return 0;
+  }
+  const SecurePrefs::Entry e = prefs.LookUp(c.key);
+  if (e.status == SecurePrefs::Status::Rejected) {
+    Error(c.key + " is rejected: its stored entry fails its check");
+    return EXIT_NO_VALUE;
+  }
+  if (e.status == SecurePrefs::Status::Missing || e.value.empty()) {
+    Error(c.key + " is missing");
+    return EXIT_NO_VALUE;
+  }
+  const auto text = AsType(c.type, e.value);
+  if (!text) {
+    Error(c.key + " holds \"" + e.value + "\", which is not " + Article(c.type) + " " +
+          std::string(PrefTypeName(c.type)));
+    return EXIT_NO_VALUE;
+  }
+  std::printf("%s\n", text->c_str());
+  return 0;
+}
+
+int Set(SecurePrefs& prefs, const Command& c, const std::string& file) {
+  const Typed v = *ParseTyped(c.type, c.value);
+  bool ok = false;
+  if (auto* i = std::get_if<std::int32_t>(&v)) ok = prefs.SetInt(c.key, *i);
+  else if (auto* l = std::get_if<std::int64_t>(&v)) ok = prefs.SetLong(c.key, *l);
+  else if (auto* f = std::get_if<float>(&v)) ok = prefs.SetFloat(c.key, *f);
+  else ok = prefs.SetString(c.key, std::get<std::string>(v));
+  if (!ok) {
+    Error("cannot write " + c.key + " to " + file);
+    return EXIT_STORE;
+  }
+  return 0;
+}
+
+int Keys(SecurePrefs& prefs) {
+  for (const PrefKeyInfo& k : GamePrefKeys()) {
+    const SecurePrefs::Entry e = prefs.LookUp(k.key);
+    std::string shown;
+    bool readsDefault = true;
+    if (e.status == SecurePrefs::Status::Missing) {
+      shown = "missing";
+    } else if (e.status == SecurePrefs::Status::Rejected) {
+      shown = "rejected";
+    } else if (e.value.empty()) {
+      shown = "(empty)";
+    } else if (auto text = AsType(k.type, e.value)) {
+      shown = *text;
+      readsDefault = false;
+    } else {
+      shown = "rejected";  // there, and checked, but not a number of the type the game reads
+    }
+    std::string line = fmt::format("{:<15}{:<8}{}", k.key, PrefTypeName(k.type), shown);
+    if (readsDefault) line += fmt::format("  (reads as {})", k.reading);
+    std::printf("%s\n", line.c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunPrefs(const Args& args) {
+  for (const auto& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") {
+      PrintPrefsUsage();
+      return 0;
+    }
+  }
+  auto parsed = ParseArgs(args);
+  if (auto* err = std::get_if<std::string>(&parsed)) {
+    Error(*err + " (see quintaro prefs --help)");
+    return EXIT_USAGE;
+  }
+  const Command& c = std::get<Command>(parsed);
+
+  const DirResult dir = DataDir(c.dataDir ? std::optional<std::filesystem::path>(*c.dataDir) : std::nullopt);
+  if (!dir) {
+    Error(dir.error);
+    return EXIT_STORE;
+  }
+  SystemClock clock;
+  StoreOpenResult opened = SqliteStore::Open(dir.dir, clock);
+  if (!opened.store) {
+    Error(opened.error);
+    return EXIT_STORE;
+  }
+  if (!opened.note.empty()) Error(opened.note);
+
+  SecurePrefs prefs(*opened.store);
+  if (c.verb == "get") return Get(prefs, c);
+  if (c.verb == "set") return Set(prefs, c, opened.store->File().string());
+  return Keys(prefs);
 }
 
 }  // namespace quintaro::cli

@@ -1,0 +1,123 @@
+// One settlement's five writes through SecurePrefs on the SQLite store, beside the same five
+// writes of plain text straight into the store. The secure layer may cost at most twice the
+// plain writes. Key derivation happens once, before any timing, as it does once per process
+// in the game; its cost is shown on its own.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "app/SecurePrefs.h"
+#include "platform/Crypto.h"
+#include "platform/SqliteStore.h"
+
+namespace {
+
+using namespace quintaro;
+namespace fs = std::filesystem;
+
+class BenchDir {
+ public:
+  BenchDir() {
+    std::string pattern = (fs::temp_directory_path() / "quintaro-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~BenchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::unique_ptr<SqliteStore> OpenStore(const BenchDir& dir) {
+  VirtualClock clock;
+  auto r = SqliteStore::Open(dir.path(), clock);
+  if (!r.store) throw std::runtime_error(r.error);
+  return std::move(r.store);
+}
+
+// What one settled spin changes: the credit, the total won, the bet, the spin count and where
+// the reels came to rest.
+struct Settlement {
+  std::int64_t credit = 300, winAll = 0;
+  std::int32_t bet = 3, spinCount = 0;
+  std::string reels = "6|16|4";
+  void Next() {
+    ++spinCount;
+    credit += spinCount % 7 == 0 ? 20 : -3;
+    winAll += spinCount % 7 == 0 ? 23 : 0;
+    reels = std::to_string(spinCount % 22) + "|16|4";
+  }
+};
+
+void BM_SettlementSecure(benchmark::State& state) {
+  SecurePrefs::Derive();
+  BenchDir dir;
+  auto store = OpenStore(dir);
+  SecurePrefs prefs(*store);
+  Settlement s;
+  for (auto _ : state) {
+    s.Next();
+    prefs.SetLong("Credit", s.credit);
+    prefs.SetLong("WinAll", s.winAll);
+    prefs.SetInt("Bet", s.bet);
+    prefs.SetInt("SpinCount", s.spinCount);
+    prefs.SetString("Reel1", s.reels);
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_SettlementSecure);
+
+void BM_SettlementPlain(benchmark::State& state) {
+  BenchDir dir;
+  auto store = OpenStore(dir);
+  Settlement s;
+  for (auto _ : state) {
+    s.Next();
+    store->SetString("Credit", std::to_string(s.credit));
+    store->SetString("WinAll", std::to_string(s.winAll));
+    store->SetString("Bet", std::to_string(s.bet));
+    store->SetString("SpinCount", std::to_string(s.spinCount));
+    store->SetString("Reel1", s.reels);
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_SettlementPlain);
+
+// The secure layer's share alone: the same five entries hashed and encrypted into memory.
+void BM_SettlementCryptoOnly(benchmark::State& state) {
+  SecurePrefs::Derive();
+  MemoryStore store;
+  SecurePrefs prefs(store);
+  Settlement s;
+  for (auto _ : state) {
+    s.Next();
+    prefs.SetLong("Credit", s.credit);
+    prefs.SetLong("WinAll", s.winAll);
+    prefs.SetInt("Bet", s.bet);
+    prefs.SetInt("SpinCount", s.spinCount);
+    prefs.SetString("Reel1", s.reels);
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_SettlementCryptoOnly);
+
+// What the game pays once per process: the two 1000-iteration derivations.
+void BM_KeyDerivationOnce(benchmark::State& state) {
+  const crypto::Bytes salt(8, 0x5a);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(crypto::Pbkdf2HmacSha1(crypto::AsBytes("a 33-character key name phrase..."), salt, 1000, 16));
+    benchmark::DoNotOptimize(crypto::Pbkdf2HmacSha1(crypto::AsBytes("a 33-character value phrase......"), salt, 1000, 48));
+  }
+}
+BENCHMARK(BM_KeyDerivationOnce);
+
+}  // namespace
+
+BENCHMARK_MAIN();

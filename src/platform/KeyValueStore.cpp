@@ -1,0 +1,28 @@
+#include "platform/KeyValueStore.h"
+
+namespace quintaro {
+
+std::string MemoryStore::GetString(std::string_view key) {
+  const auto it = entries_.find(key);
+  return it == entries_.end() ? std::string() : it->second;
+}
+
+bool MemoryStore::SetString(std::string_view key, std::string_view value) {
+  entries_.insert_or_assign(std::string(key), std::string(value));
+  return true;
+}
+
+bool MemoryStore::DeleteKey(std::string_view key) {
+  const auto it = entries_.find(key);
+  if (it != entries_.end()) entries_.erase(it);
+  return true;
+}
+
+bool MemoryStore::DeleteAll() {
+  entries_.clear();
+  return true;
+}
+
+KeyValueStore::Entries MemoryStore::AllEntries() { return {entries_.begin(), entries_.end()}; }
+
+}  // namespace quintaro

@@ -1,0 +1,38 @@
+// Where the game keeps its files: the data directory (the preference store and other kept
+// state) and the cache directory (downloaded pictures). Both follow the XDG base-directory
+// rules; a relative XDG_* value is ignored, as those rules say, so nothing ever lands in
+// whatever directory the game happened to be started from.
+//
+// A directory that cannot be used is an error result with one line for the user, never an
+// exception: the caller decides whether that stops a tool or sends the game to a memory store.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quintaro {
+
+struct DirResult {
+  std::filesystem::path dir;  // absolute; set when usable
+  std::string error;          // one line, set when not
+  explicit operator bool() const { return error.empty(); }
+};
+
+// Reads one environment variable; tests pass their own instead of touching the process's.
+using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
+std::optional<std::string> SystemEnv(const char* name);
+
+// `override` (from --data-dir) wins; else $XDG_DATA_HOME/quintaro; else ~/.local/share/quintaro.
+// Resolve only names the directory; the other two also create it and check it is writable.
+DirResult ResolveDataDir(const std::optional<std::filesystem::path>& override, const EnvLookup& env = SystemEnv);
+DirResult DataDir(const std::optional<std::filesystem::path>& override, const EnvLookup& env = SystemEnv);
+// $XDG_CACHE_HOME/quintaro, else ~/.cache/quintaro.
+DirResult ResolveCacheDir(const EnvLookup& env = SystemEnv);
+DirResult CacheDir(const EnvLookup& env = SystemEnv);
+
+// Creates `dir` (and its parents) when missing; an error when it is not a writable directory.
+DirResult EnsureDirectory(const std::filesystem::path& dir, const char* what);
+
+}  // namespace quintaro

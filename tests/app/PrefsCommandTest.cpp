@@ -1,0 +1,244 @@
+// `quintaro prefs` run as the real executable on a temporary data directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+
+#include "app/SecurePrefs.h"
+#include "platform/SqliteStore.h"
+#include "support/TempDir.h"
+
+namespace quintaro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+int LineCount(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+class PrefsTool : public testing::Test {
+ protected:
+  TempDir home;  // HOME and the XDG directories point in here, so nothing reaches the real ones
+  TempDir scratch;
+  fs::path dataDir() const { return home / "data"; }
+
+  // Runs `quintaro prefs ARGS...` with --data-dir set to our data directory unless `ownDataDir`.
+  Outcome Prefs(std::vector<std::string> args, bool ownDataDir = false) {
+    if (!ownDataDir) args.insert(args.begin(), {"--data-dir", dataDir().string()});
+    const fs::path outFile = scratch / "out", errFile = scratch / "err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+      std::vector<std::string> env = {"HOME=" + home.path().string(),
+                                      "XDG_DATA_HOME=" + (home / "xdg-data").string(),
+                                      "XDG_CACHE_HOME=" + (home / "xdg-cache").string()};
+      std::vector<char*> argv{const_cast<char*>(QUINTARO_EXE), const_cast<char*>("prefs")};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      std::vector<char*> envp;
+      for (auto& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      execve(QUINTARO_EXE, argv.data(), envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
+    return r;
+  }
+
+  // The store as the game would open it, in this process.
+  std::unique_ptr<SqliteStore> OpenStore() {
+    VirtualClock clock;
+    auto r = SqliteStore::Open(dataDir(), clock);
+    EXPECT_TRUE(r.store) << r.error;
+    EXPECT_EQ(r.note, "");
+    return std::move(r.store);
+  }
+
+  std::set<std::string> Listing(const fs::path& dir) {
+    std::set<std::string> names;
+    if (fs::exists(dir))
+      for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+  }
+};
+
+struct Exchange {
+  std::vector<std::string> args;
+  int code;
+  std::string out;  // exact stdout
+};
+std::ostream& operator<<(std::ostream& os, const Exchange& e) {
+  for (const auto& a : e.args) os << a << ' ';
+  return os;
+}
+
+TEST_F(PrefsTool, WritesAndReadsEachTypeAsTheGameDoes) {
+  const Exchange steps[] = {
+      {{"get", "Credit"}, 1, ""},
+      {{"get", "Credit", "--default", "300"}, 0, "300\n"},
+      {{"set", "Credit", "5000000000"}, 0, ""},
+      {{"get", "Credit"}, 0, "5000000000\n"},
+      // The game's GetInt of a 64-bit credit: no value, so the default.
+      {{"get", "Credit", "--type", "int"}, 1, ""},
+      {{"get", "Credit", "--type=int", "--default", "300"}, 0, "300\n"},
+      {{"set", "SpinCount", " 42"}, 0, ""},
+      {{"get", "SpinCount"}, 0, "42\n"},
+      {{"set", "Bet", "-1"}, 0, ""},
+      {{"get", "Bet"}, 0, "-1\n"},
+      {{"set", "isSound", "False"}, 0, ""},
+      {{"get", "isSound"}, 0, "False\n"},
+      {{"set", "Reel1", "6|16|4"}, 0, ""},
+      {{"set", "volume", "0.25", "--type", "float"}, 0, ""},
+      {{"get", "volume", "--type", "float"}, 0, "0.25\n"},
+      {{"set", "note", "\xf0\x9f\x98\x80 caf\xc3\xa9"}, 0, ""},
+      {{"get", "note"}, 0, "\xf0\x9f\x98\x80 caf\xc3\xa9\n"},
+      {{"set", "banner", ""}, 0, ""},
+      {{"get", "banner", "--default", "never"}, 0, "never\n"},
+  };
+  for (const auto& s : steps) {
+    const Outcome r = Prefs(s.args);
+    EXPECT_EQ(r.code, s.code) << s << r.err;
+    EXPECT_EQ(r.out, s.out) << s;
+    EXPECT_EQ(LineCount(r.err), s.code == 0 ? 0 : 1) << s << r.err;
+  }
+
+  auto store = OpenStore();
+  SecurePrefs prefs(*store);
+  EXPECT_EQ(prefs.GetLong("Credit", 0), 5'000'000'000);
+  EXPECT_EQ(prefs.GetInt("SpinCount", 0), 42);
+  EXPECT_EQ(prefs.GetString("Reel1", "6|16|4"), "6|16|4");
+  EXPECT_EQ(prefs.GetFloat("volume", 1.f), 0.25f);
+  for (const auto& [key, value] : store->AllEntries()) {
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+    EXPECT_TRUE(crypto::Base64Decode(value)) << value;
+  }
+}
+
+TEST_F(PrefsTool, KeysListsEveryGameKeyWithItsValueOrWhyNot) {
+  ASSERT_EQ(Prefs({"set", "Credit", "1234"}).code, 0);
+  ASSERT_EQ(Prefs({"set", "isSound", "False"}).code, 0);
+  ASSERT_EQ(Prefs({"set", "OpenCount", "not a number", "--type", "string"}).code, 0);
+  {
+    auto store = OpenStore();
+    store->SetString(SecurePrefs::StoreKey("Bet"), "edited by hand");
+  }
+  const Outcome r = Prefs({"keys"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::map<std::string, std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find(' '))] = line;
+  EXPECT_EQ(lines.size(), 13u) << r.out;
+  const std::pair<const char*, const char*> expect[] = {
+      {"Credit", "long    1234"},          {"isSound", "string  False"},
+      {"Bet", "int     rejected"},         {"OpenCount", "int     rejected"},
+      {"SpinCount", "int     missing"},    {"hourly", "string  missing"},
+      {"isReview1.2", "string  missing"},  {"Authenticated", "string  missing"},
+  };
+  for (const auto& [key, text] : expect) EXPECT_NE(lines[key].find(text), std::string::npos) << lines[key];
+  EXPECT_NE(lines["Bet"].find("(reads as 3)"), std::string::npos) << lines["Bet"];
+  EXPECT_EQ(lines["Credit"].find("reads as"), std::string::npos) << lines["Credit"];
+}
+
+TEST_F(PrefsTool, BadArgumentsSayOneLineAndTouchNothing) {
+  ASSERT_EQ(Prefs({"set", "Bet", "2"}).code, 0);
+  const std::string before = ReadFile(dataDir() / SqliteStore::FILE_NAME);
+  const auto filesBefore = Listing(dataDir());
+  const fs::path notADir = scratch / "a-file";
+  WriteFile(notADir, "x");
+  const fs::path fresh = home / "never-created";
+
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{}, 2},
+      {{"frobnicate"}, 2},
+      {{"get"}, 2},
+      {{"get", "a", "b"}, 2},
+      {{"set", "Bet"}, 2},
+      {{"set", "Bet", "abc"}, 2},
+      {{"set", "Bet", "99999999999"}, 2},
+      {{"set", "Credit", "1.5"}, 2},
+      {{"set", "k", "1.5", "--type", "int"}, 2},
+      {{"set", "k", "v", "--type", "double"}, 2},
+      {{"set", "k", "v", "--default", "x"}, 2},
+      {{"set", "", "v"}, 2},
+      {{"set", "k", "\xff\xfe"}, 2},
+      {{"set", "Bet", "3", "--colour", "red"}, 2},
+      {{"get", "Bet", "--default", "three"}, 2},
+      {{"get", "Bet", "--type"}, 2},
+      {{"get", "Bet", "--type", "int", "--type", "long"}, 2},
+      {{"keys", "--type", "int"}, 2},
+      {{"keys", "extra"}, 2},
+  };
+  for (const auto& [args, code] : cases) {
+    for (const fs::path& dir : {dataDir(), fresh}) {
+      std::vector<std::string> full = {"--data-dir", dir.string()};
+      full.insert(full.end(), args.begin(), args.end());
+      const Outcome r = Prefs(full, true);
+      std::string shown;
+      for (const auto& a : args) shown += a + " ";
+      EXPECT_EQ(r.code, code) << shown << r.err;
+      EXPECT_EQ(LineCount(r.err), 1) << shown << r.err;
+      EXPECT_EQ(r.out, "") << shown;
+    }
+  }
+  // Unusable data directories.
+  for (const fs::path& dir : {notADir, notADir / "below"}) {
+    const Outcome r = Prefs({"--data-dir", dir.string(), "set", "Bet", "1"}, true);
+    EXPECT_EQ(r.code, 3) << dir;
+    EXPECT_EQ(LineCount(r.err), 1) << r.err;
+  }
+  EXPECT_EQ(ReadFile(notADir), "x");
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(Listing(dataDir()), filesBefore);
+  EXPECT_EQ(ReadFile(dataDir() / SqliteStore::FILE_NAME), before);
+  EXPECT_EQ(Prefs({"get", "Bet"}).out, "2\n");
+}
+
+TEST_F(PrefsTool, ABrokenStoreIsKeptAsideAndSaidSoInOneLine) {
+  fs::create_directories(dataDir());
+  WriteFile(dataDir() / SqliteStore::FILE_NAME, std::string(6000, '#'));
+  const Outcome r = Prefs({"keys"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(LineCount(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("kept it as prefs.sqlite.broken-"), std::string::npos) << r.err;
+  EXPECT_EQ(LineCount(r.out), 13);
+  std::vector<fs::path> aside;
+  for (const auto& e : fs::directory_iterator(dataDir()))
+    if (e.path().filename().string().rfind("prefs.sqlite.broken-", 0) == 0) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFile(aside[0]), std::string(6000, '#'));
+
+  const Outcome again = Prefs({"set", "Bet", "1"});
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(again.err, "") << "the fresh store is sound";
+}
+
+TEST_F(PrefsTool, DefaultsToTheXdgDataDirectory) {
+  ASSERT_EQ(Prefs({"set", "Bet", "1"}, true).code, 0);
+  EXPECT_TRUE(fs::exists(home / "xdg-data" / "quintaro" / SqliteStore::FILE_NAME));
+  EXPECT_EQ(Prefs({"get", "Bet"}, true).out, "1\n");
+}
+
+}  // namespace
+}  // namespace quintaro

@@ -1,0 +1,96 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+
+#include "support/TempDir.h"
+
+namespace quintaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+EnvLookup EnvOf(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
+    const auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+struct DirCase {
+  const char* name;
+  std::map<std::string, std::string> env;
+  std::optional<fs::path> override;
+  std::string data;   // expected data directory, empty when it is an error
+  std::string cache;  // expected cache directory, empty when it is an error
+};
+std::ostream& operator<<(std::ostream& os, const DirCase& c) { return os << c.name; }
+
+class WhereDataLives : public testing::TestWithParam<DirCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Env, WhereDataLives,
+    testing::Values(
+        DirCase{"XdgWins", {{"XDG_DATA_HOME", "/x/data"}, {"XDG_CACHE_HOME", "/x/cache"}, {"HOME", "/home/p"}},
+                {}, "/x/data/quintaro", "/x/cache/quintaro"},
+        DirCase{"HomeDefaults", {{"HOME", "/home/p"}}, {}, "/home/p/.local/share/quintaro", "/home/p/.cache/quintaro"},
+        // Relative or empty XDG values are invalid by the base-directory rules: never the cwd.
+        DirCase{"RelativeXdgIsIgnored", {{"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "."}, {"HOME", "/home/p"}},
+                {}, "/home/p/.local/share/quintaro", "/home/p/.cache/quintaro"},
+        DirCase{"EmptyXdgIsIgnored", {{"XDG_DATA_HOME", ""}, {"HOME", "/home/p/"}}, {}, "/home/p/.local/share/quintaro",
+                "/home/p/.cache/quintaro"},
+        DirCase{"NoHomeIsAnError", {}, {}, "", ""},
+        DirCase{"RelativeHomeIsAnError", {{"HOME", "home"}}, {}, "", ""},
+        DirCase{"OverrideWinsOverEverything", {{"XDG_DATA_HOME", "/x/data"}}, fs::path("/srv/q/../qa"), "/srv/qa",
+                ""},
+        DirCase{"EmptyOverrideIsAnError", {{"HOME", "/home/p"}}, fs::path(), "", "/home/p/.cache/quintaro"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_P(WhereDataLives, ResolvesTheDirectory) {
+  const auto& c = GetParam();
+  const EnvLookup env = EnvOf(c.env);
+  const DirResult data = ResolveDataDir(c.override, env);
+  if (c.data.empty()) {
+    EXPECT_FALSE(data) << data.dir;
+    EXPECT_NE(data.error, "");
+  } else {
+    EXPECT_TRUE(data) << data.error;
+    EXPECT_EQ(data.dir, fs::path(c.data));
+  }
+  const DirResult cache = ResolveCacheDir(env);
+  if (c.cache.empty()) {
+    EXPECT_FALSE(cache);
+  } else {
+    EXPECT_EQ(cache.dir, fs::path(c.cache)) << cache.error;
+  }
+}
+
+TEST(Paths, ARelativeOverrideIsMadeAbsolute) {
+  const DirResult r = ResolveDataDir(fs::path("qa-store"), EnvOf({}));
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_TRUE(r.dir.is_absolute());
+  EXPECT_EQ(r.dir, fs::current_path() / "qa-store");
+}
+
+TEST(Paths, DirectoriesAreCreatedOnDemandAndUnusableOnesAreErrors) {
+  testing_support::TempDir tmp;
+  const EnvLookup env = EnvOf({{"XDG_DATA_HOME", (tmp / "deep/data").string()}});
+  const DirResult made = DataDir(std::nullopt, env);
+  ASSERT_TRUE(made) << made.error;
+  EXPECT_TRUE(fs::is_directory(tmp / "deep/data/quintaro"));
+  EXPECT_TRUE(DataDir(std::nullopt, env)) << "an existing directory is fine";
+
+  testing_support::WriteFile(tmp / "plain-file", "keep me");
+  for (const fs::path& bad : {tmp / "plain-file", tmp / "plain-file" / "below"}) {
+    const DirResult r = DataDir(bad, env);
+    EXPECT_FALSE(r) << bad;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos);
+  }
+  EXPECT_EQ(testing_support::ReadFile(tmp / "plain-file"), "keep me");
+}
+
+}  // namespace
+}  // namespace quintaro

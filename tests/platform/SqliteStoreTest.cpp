@@ -1,0 +1,234 @@
+#include "platform/SqliteStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "support/TempDir.h"
+
+namespace quintaro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+const UtcTime BROKEN_AT = *ParseDateTime("2026-12-23 10:00:00");
+
+// --- The contract both stores keep ------------------------------------------------------
+
+struct MemoryMaker {
+  std::unique_ptr<KeyValueStore> Make() { return std::make_unique<MemoryStore>(); }
+};
+struct SqliteMaker {
+  TempDir dir;
+  VirtualClock clock{BROKEN_AT};
+  std::unique_ptr<KeyValueStore> Make() {
+    auto r = SqliteStore::Open(dir.path(), clock);
+    EXPECT_TRUE(r.store) << r.error;
+    EXPECT_EQ(r.note, "");
+    return std::move(r.store);
+  }
+};
+
+template <class Maker>
+class StoreContract : public testing::Test {
+ protected:
+  Maker maker;
+};
+using Makers = testing::Types<MemoryMaker, SqliteMaker>;
+TYPED_TEST_SUITE(StoreContract, Makers);
+
+TYPED_TEST(StoreContract, SetReplacesDeleteRemovesMissingReadsEmpty) {
+  auto store = this->maker.Make();
+  EXPECT_EQ(store->GetString("a"), "");
+  EXPECT_TRUE(store->SetString("a", "1"));
+  EXPECT_TRUE(store->SetString("a", "2"));
+  EXPECT_TRUE(store->SetString("b", "3"));
+  EXPECT_EQ(store->GetString("a"), "2");
+  EXPECT_EQ(store->AllEntries(), (KeyValueStore::Entries{{"a", "2"}, {"b", "3"}}));
+  EXPECT_TRUE(store->DeleteKey("a"));
+  EXPECT_TRUE(store->DeleteKey("never there"));
+  EXPECT_EQ(store->GetString("a"), "");
+  EXPECT_EQ(store->GetString("b"), "3");
+  EXPECT_TRUE(store->DeleteAll());
+  EXPECT_TRUE(store->AllEntries().empty());
+  EXPECT_TRUE(store->Save());
+}
+
+TYPED_TEST(StoreContract, KeysAndValuesAreOpaqueText) {
+  auto store = this->maker.Make();
+  // Text that would break a store building SQL from its input, empty text, non-ASCII text.
+  const std::pair<std::string, std::string> cases[] = {
+      {"'; DROP TABLE prefs; --", "x'); DELETE FROM prefs; --"},
+      {"", "value under the empty key"},
+      {"empty value", ""},
+      {"k\xc3\xa9y", "\xf0\x9f\x98\x80"},
+      {"Bet", "upper"},
+      {"bet", "lower"},
+  };
+  for (const auto& [k, v] : cases) ASSERT_TRUE(store->SetString(k, v)) << k;
+  for (const auto& [k, v] : cases) EXPECT_EQ(store->GetString(k), v) << k;
+  EXPECT_EQ(store->AllEntries().size(), std::size(cases));
+}
+
+// --- The file on disk -------------------------------------------------------------------
+
+class SqliteFile : public testing::Test {
+ protected:
+  TempDir dir;
+  VirtualClock clock{BROKEN_AT};
+  fs::path file() const { return dir / SqliteStore::FILE_NAME; }
+
+  std::unique_ptr<SqliteStore> OpenClean() {
+    auto r = SqliteStore::Open(dir.path(), clock);
+    EXPECT_TRUE(r.store) << r.error;
+    EXPECT_EQ(r.note, "");
+    return std::move(r.store);
+  }
+};
+
+TEST_F(SqliteFile, KeepsEverySetAcrossReopenInWalMode) {
+  {
+    auto store = OpenClean();
+    for (int i = 0; i < 20; ++i) store->SetString("k" + std::to_string(i), std::to_string(i * i));
+  }
+  auto store = OpenClean();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(store->GetString("k" + std::to_string(i)), std::to_string(i * i));
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
+TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
+  // The game never calls Save and may be killed at any moment: a set that returned true must
+  // be there for the next process, with no close, flush or checkpoint in between.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto r = SqliteStore::Open(dir.path(), clock);
+    bool ok = r.store != nullptr;
+    for (int i = 0; ok && i < 5; ++i) ok = r.store->SetString("Credit" + std::to_string(i), std::to_string(300 + i));
+    if (!ok) _exit(1);
+    raise(SIGKILL);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed before the kill";
+  auto store = OpenClean();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(store->GetString("Credit" + std::to_string(i)), std::to_string(300 + i));
+}
+
+TEST_F(SqliteFile, AnEmptyFileIsAFreshStoreNotABrokenOne) {
+  WriteFile(file(), "");
+  auto store = OpenClean();
+  EXPECT_TRUE(store->SetString("a", "b"));
+  EXPECT_FALSE(fs::exists(dir / "prefs.sqlite.broken-20261223-100000"));
+}
+
+TEST_F(SqliteFile, AFileThatCannotBeOpenedIsAnErrorAndStaysWhereItIs) {
+  // A directory in place of the file is not a broken store: nothing may be moved or created.
+  fs::create_directory(file());
+  auto r = SqliteStore::Open(dir.path(), clock);
+  EXPECT_FALSE(r.store);
+  EXPECT_NE(r.error, "");
+  EXPECT_EQ(r.error.find('\n'), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(file()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<void(const fs::path&)> spoil;  // turns a good store file into a bad one
+};
+std::ostream& operator<<(std::ostream& os, const BrokenCase& c) { return os << c.name; }
+
+class BrokenFile : public SqliteFile, public testing::WithParamInterface<BrokenCase> {
+ protected:
+  // A real store with enough rows to span several pages, closed (so checkpointed).
+  void MakeGoodStore() {
+    auto store = OpenClean();
+    for (int i = 0; i < 400; ++i) store->SetString(std::string(32, 'a' + i % 26) + std::to_string(i), std::string(64, 'Q'));
+  }
+};
+
+void Truncate(const fs::path& p, std::uintmax_t size) { fs::resize_file(p, size); }
+
+void OverwritePage(const fs::path& p, int page) {
+  std::string bytes = ReadFile(p);
+  const std::size_t pageSize = 4096;
+  for (std::size_t i = pageSize * static_cast<std::size_t>(page); i < pageSize * (page + 1) && i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(0xa5);
+  WriteFile(p, bytes);
+}
+
+void WrongTable(const fs::path& p) {
+  fs::remove(p);
+  sqlite3* db = nullptr;
+  sqlite3_open(p.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, value INTEGER, extra BLOB)", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoiled, BrokenFile,
+    testing::Values(BrokenCase{"NotADatabase", [](const fs::path& p) { WriteFile(p, std::string(9000, 'x')); }},
+                    BrokenCase{"TruncatedInsideTheHeader", [](const fs::path& p) { Truncate(p, 50); }},
+                    BrokenCase{"TruncatedToOnePage", [](const fs::path& p) { Truncate(p, 4096); }},
+                    BrokenCase{"TruncatedMidPage", [](const fs::path& p) { Truncate(p, 4096 * 3 + 1000); }},
+                    BrokenCase{"GarbledTablePage", [](const fs::path& p) { OverwritePage(p, 1); }},
+                    BrokenCase{"TableOfAnotherShape", WrongTable}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_P(BrokenFile, IsKeptAsideUnderADatedNameAndAFreshStoreStarts) {
+  MakeGoodStore();
+  GetParam().spoil(file());
+  const std::string badBytes = ReadFile(file());
+  WriteFile(dir / "prefs.sqlite-wal", "a stale journal that must travel with its file");
+
+  auto r = SqliteStore::Open(dir.path(), clock);
+  ASSERT_TRUE(r.store) << r.error;
+  const fs::path aside = dir / "prefs.sqlite.broken-20261223-100000";
+  EXPECT_NE(r.note.find("kept it as prefs.sqlite.broken-20261223-100000"), std::string::npos) << r.note;
+  EXPECT_EQ(r.note.find('\n'), std::string::npos) << r.note;
+  // Nothing of the player's is lost: the bad bytes and the journal are there as they were.
+  EXPECT_EQ(ReadFile(aside), badBytes);
+  EXPECT_EQ(ReadFile(aside.string() + "-wal"), "a stale journal that must travel with its file");
+  EXPECT_TRUE(r.store->AllEntries().empty());
+  EXPECT_TRUE(r.store->SetString("Credit", "300"));
+  r.store.reset();
+
+  // The fresh store is a good one now: no note the next time.
+  auto again = OpenClean();
+  EXPECT_EQ(again->GetString("Credit"), "300");
+}
+
+TEST_F(SqliteFile, ASecondBreakageInTheSameSecondDoesNotOverwriteTheFirst) {
+  WriteFile(file(), std::string(5000, '1'));
+  auto first = SqliteStore::Open(dir.path(), clock);
+  ASSERT_TRUE(first.store);
+  first.store.reset();
+  WriteFile(file(), std::string(5000, '2'));
+  auto second = SqliteStore::Open(dir.path(), clock);
+  ASSERT_TRUE(second.store);
+  EXPECT_NE(second.note.find("prefs.sqlite.broken-20261223-100000.2"), std::string::npos) << second.note;
+  EXPECT_EQ(ReadFile(dir / "prefs.sqlite.broken-20261223-100000"), std::string(5000, '1'));
+  EXPECT_EQ(ReadFile(dir / "prefs.sqlite.broken-20261223-100000.2"), std::string(5000, '2'));
+}
+
+}  // namespace
+}  // namespace quintaro
