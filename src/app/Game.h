@@ -26,6 +26,7 @@
 #include "platform/Geometry.h"
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
+#include "ui/Resources.h"
 
 namespace quintaro {
 
@@ -59,8 +60,8 @@ class Game : public Component {
   static constexpr int MAXBET = quintaro::MAXBET;
   static constexpr int MULTIPLE = quintaro::MULTIPLE;
 
-  static constexpr const char* COMMON_FONT = "Fonts/Rambla-Bold";
-  static constexpr const char* NUMBER_FONT = "Fonts/Digital-7MonoA";
+  static constexpr const char* COMMON_FONT = res::COMMON_FONT;
+  static constexpr const char* NUMBER_FONT = res::NUMBER_FONT;
 
   explicit Game(GameHost host);
   ~Game() override;
