@@ -54,7 +54,8 @@ class RenderTest : public ::testing::Test {
   Sprite shot;
 
   void SetUp() override {
-    dir = fs::path(QUINTARO_BINARY_DIR) / "test-assets";
+    // One directory per test: ctest runs tests in parallel processes.
+    dir = fs::path(QUINTARO_BINARY_DIR) / "test-assets" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     WriteFramePng(dir / "Images/frame.png", 30, 10, {220, 30, 30, 255}, {30, 60, 220, 255});
     WriteFramePng(dir / "Images/btn.png", 120, 6, {20, 20, 20, 255}, {40, 200, 60, 255});
     WriteFramePng(dir / "Images/btn_on.png", 120, 6, {20, 20, 20, 255}, {250, 220, 40, 255});

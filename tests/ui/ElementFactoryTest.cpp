@@ -17,7 +17,9 @@ const char* FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 class FactoryTest : public ::testing::Test {
  protected:
   Scene scene;
-  fs::path dir = fs::path(QUINTARO_BINARY_DIR) / "test-factory";
+  // One directory per test: ctest runs tests in parallel processes.
+  fs::path dir = fs::path(QUINTARO_BINARY_DIR) / "test-factory" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
 
   void SetUp() override {
     scene.MakeCurrent();
