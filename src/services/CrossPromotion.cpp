@@ -164,7 +164,10 @@ void CrossPromotion::OnInfo(const HttpResponse& response) {
   if (!name) return Note("failed", {{"reason", "unsafe picture name"}});
 
   const std::filesystem::path file = cache_dir_ / *name;
-  if (const auto bytes = ReadCached(file, HttpOptions{}.picture_limit)) {
+  // Our own re-encoding can be larger than the download was (a JPEG stored as PNG), so the bound on
+  // reading is the largest picture we accept, uncompressed, with room to spare.
+  constexpr std::size_t kCacheReadLimit = std::size_t{MAX_PICTURE_SIDE} * MAX_PICTURE_SIDE * 5;
+  if (const auto bytes = ReadCached(file, kCacheReadLimit)) {
     std::string error;
     if (const auto size = DecodePicture(*bytes, &error)) {
       Note("cached", {{"file", file.string()}});
