@@ -234,14 +234,19 @@ TEST_F(PromoTest, OpenBannerIsNotShownTwiceButThePictureIsStillCached) {
 
 TEST_F(PromoTest, TwoChecksAtOnceShowOnlyWhileNothingIsOpen) {
   Answer("{base}/pics/promo.png|https://example.com/get");
-  // The UI's ShowBanner opens the popup; the second check to finish finds it open.
-  promo_.WWWBannerInfo();
-  promo_.WWWBannerInfo();
-  ASSERT_TRUE(test::PollUntil(http_, [&] {
-    banner_open_ = !shown_.empty();
-    return !promo_.Busy();
-  }));
-  EXPECT_EQ(shown_.size(), 1u);
+  // Like the UI's ShowBanner, the handler opens the popup; the second check to finish finds it open.
+  bool open = false;
+  int shows = 0;
+  CrossPromotion promo(http_, system_, dir_ / "cache", server_.HostPort(),
+                       {[&](const BannerPicture&, const std::string&) {
+                          ++shows;
+                          open = true;
+                        },
+                        [&] { return open; }, {}});
+  promo.WWWBannerInfo();
+  promo.WWWBannerInfo();
+  ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo.Busy(); }));
+  EXPECT_EQ(shows, 1);
 }
 
 TEST_F(PromoTest, DestroyedPromotionNeverCallsBack) {
