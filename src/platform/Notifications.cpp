@@ -147,6 +147,12 @@ std::unique_ptr<SqliteNotificationService> SqliteNotificationService::Open(const
   return std::unique_ptr<SqliteNotificationService>(new SqliteNotificationService(std::move(*db)));
 }
 
+std::unique_ptr<SqliteNotificationService> SqliteNotificationService::InMemory() {
+  auto db = LocalDb::Open(":memory:", kSchema, LocalDb::Mode::ReadWrite, nullptr);
+  if (!db) return nullptr;
+  return std::unique_ptr<SqliteNotificationService>(new SqliteNotificationService(std::move(*db)));
+}
+
 SqliteNotificationService::SqliteNotificationService(LocalDb db) : db_(std::move(db)) { RefreshNextDue(); }
 
 void SqliteNotificationService::RefreshNextDue() {

@@ -94,6 +94,8 @@ class SqliteNotificationService final : public NotificationService {
   // The schedule file is `data_dir`/notifications.db. nullptr with `error` set when it cannot be used.
   static std::unique_ptr<SqliteNotificationService> Open(const std::filesystem::path& data_dir, std::string* error);
   static std::filesystem::path FileIn(const std::filesystem::path& data_dir);
+  // A schedule for this session only, for when the data directory cannot be used.
+  static std::unique_ptr<SqliteNotificationService> InMemory();
 
   void SetNotifier(std::unique_ptr<DesktopNotifier> notifier) { notifier_ = std::move(notifier); }
 

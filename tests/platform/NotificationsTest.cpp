@@ -107,6 +107,13 @@ TEST(Notifications, DamagedFileIsKeptAsideAndAFreshScheduleStarts) {
   EXPECT_EQ(kept, 1);
 }
 
+TEST(Notifications, SessionOnlyScheduleWorksWithoutADataDirectory) {
+  auto s = SqliteNotificationService::InMemory();
+  ASSERT_TRUE(s);
+  s->Send(1, Content("x", "2026-05-01 10:00:00"), "default_channel");
+  EXPECT_EQ(s->Poll(Local("2026-05-01 10:00:00")), 1);
+}
+
 TEST(Notifications, ListingAMissingScheduleCreatesNothing) {
   test::TempDir dir;
   std::string error;
