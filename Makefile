@@ -23,5 +23,12 @@ build: configure
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The runtime resource tree (build/assets), and one PNG of every picture for review.
+assets: configure
+	cmake --build $(BUILD_DIR) --target quintaro_assets
+
+contact-sheet: configure
+	cmake --build $(BUILD_DIR) --target quintaro_contact_sheet
+
 clean:
 	rm -rf $(BUILD_DIR)

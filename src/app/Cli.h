@@ -13,6 +13,7 @@ using Args = std::vector<std::string>;
 int RunGame(const Args& args);   // window, or --headless for scripted sessions
 int RunPar(const Args& args);    // the machine's PAR sheet and shaped simulation
 int RunPrefs(const Args& args);  // the store by logical key
+int RunNotifications(const Args& args);  // the notification schedule
 
 void PrintUsage();
 

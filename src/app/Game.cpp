@@ -12,6 +12,7 @@
 #include "platform/Trace.h"
 #include "reels/Reel.h"
 #include "ui/Blink.h"
+#include "ui/Resources.h"
 
 namespace quintaro {
 
@@ -172,12 +173,12 @@ Reel* Game::ReelAt(int m, int r) const {
 
 void Game::LoadSounds() {
   Audio& audio = host.app.GetAudio();
-  sounds.buttonSound = audio.LoadClip("Sounds/button");
-  sounds.stopSound = audio.LoadClip("Sounds/stop");
-  sounds.winSound = audio.LoadClip("Sounds/win");
-  sounds.adjustSound = audio.LoadClip("Sounds/adjust");
-  sounds.creditSound = audio.LoadClip("Sounds/credit");
-  for (const char* path : {"Sounds/reel_0", "Sounds/reel_1", "Sounds/reel_2"})
+  sounds.buttonSound = audio.LoadClip(res::BUTTON_SOUND);
+  sounds.stopSound = audio.LoadClip(res::STOP_SOUND);
+  sounds.winSound = audio.LoadClip(res::WIN_SOUND);
+  sounds.adjustSound = audio.LoadClip(res::ADJUST_SOUND);
+  sounds.creditSound = audio.LoadClip(res::CREDIT_SOUND);
+  for (const char* path : res::REEL_SOUNDS)
     sounds.reelSound.push_back(audio.LoadClip(path));
 }
 

@@ -26,6 +26,7 @@
 #include "platform/Geometry.h"
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
+#include "ui/Resources.h"
 
 namespace quintaro {
 
@@ -62,8 +63,8 @@ class Game : public Component {
   static constexpr int MAXBET = quintaro::MAXBET;
   static constexpr int MULTIPLE = quintaro::MULTIPLE;
 
-  static constexpr const char* COMMON_FONT = "Fonts/Rambla-Bold";
-  static constexpr const char* NUMBER_FONT = "Fonts/Digital-7MonoA";
+  static constexpr const char* COMMON_FONT = res::COMMON_FONT;
+  static constexpr const char* NUMBER_FONT = res::NUMBER_FONT;
   // The pale yellow of popup texts.
   static constexpr Color TEXT_COLOR{1, 1, 0.75f, 1};
 

@@ -16,7 +16,9 @@ void PrintUsage() {
       "  quintaro prefs [--data-dir DIR] get KEY [--type T] [--default D]\n"
       "  quintaro prefs [--data-dir DIR] set KEY VALUE [--type T]\n"
       "  quintaro prefs [--data-dir DIR] keys\n"
-      "                                 the stored values by logical key");
+      "                                 the stored values by logical key\n"
+      "  quintaro notifications [--data-dir DIR]\n"
+      "                                 the scheduled and delivered notifications");
 }
 
 }  // namespace quintaro::cli

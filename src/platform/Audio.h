@@ -86,9 +86,11 @@ class Audio {
   const std::vector<PlayRecord>& Played() const { return played_; }
   void ClearPlayed() { played_.clear(); }
 
- protected:
+  // Backends note every play and stop here (the list above and the trace).
   void Record(PlayRecord r);
   void RecordStop(const std::string& clip);
+
+ protected:
   TraceSink* trace_ = nullptr;
   double now_ = 0;
 

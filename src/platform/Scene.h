@@ -295,7 +295,7 @@ class Scene {
 
   // --- output ---
   TraceSink& Trace();
-  void SetTrace(TraceSink* sink) { trace_ = sink; }
+  void SetTrace(TraceSink* sink);  // null: the discarding sink; "t" is this scene's game time
   // Pixels of the drawing target per design unit: labels rasterise at this density (the App sets it).
   void SetPixelsPerUnit(float ppu) { pixelsPerUnit_ = ppu; }
   float PixelsPerUnit() const { return pixelsPerUnit_; }
@@ -306,6 +306,7 @@ class Scene {
   bool InWalk() const { return walkDepth_ > 0; }
 
  private:
+  friend class Node;
   struct Walk;
   void CollectActive(Node& n, std::vector<Component*>& out);
   void RunUpdates(std::vector<Component*>& list, bool fixed, float dt);

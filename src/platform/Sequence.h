@@ -80,9 +80,10 @@ class SequenceHandle {
   // itself is allowed: the sequence ends at its next wait.
   void Stop();
 
+  struct Entry;  // the scheduler's record of one sequence
+
  private:
   friend class SequenceScheduler;
-  struct Entry;
   explicit SequenceHandle(std::weak_ptr<Entry> e) : e_(std::move(e)) {}
   std::weak_ptr<Entry> e_;
 };

@@ -8,14 +8,15 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace quintaro::testing_support {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quintaro-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  explicit TempDir(const std::string& tag = "quintaro-test") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
   ~TempDir() {
@@ -43,3 +44,7 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) 
 }
 
 }  // namespace quintaro::testing_support
+
+namespace quintaro::test {
+using testing_support::TempDir;
+}  // namespace quintaro::test

@@ -1,0 +1,115 @@
+// Deciding a spin's outcome the moment it is pressed, before any reel moves: lucky mode, the three
+// stop draws, the evaluation, the big-win break and the final win. Also the betting rules of the
+// three buttons, as pure functions.
+//
+// DecideOutcome takes every random number from the Random it is given, in a fixed order, so
+// scripted draws replay an exact path. It never touches screens, sounds or storage; the caller
+// takes the bet beforehand and settles the win afterwards.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/MachineModel.h"
+#include "engine/WinEvaluation.h"
+#include "platform/Random.h"
+
+namespace quintaro {
+
+inline constexpr int LUCK_LUCKY = 80;  // luck level of a lucky spin
+inline constexpr int LUCK_NORMAL = 30;
+inline constexpr int BREAK_LUCK_LIMIT = 50;  // the break may act only below this luck level
+
+struct OutcomeDecision {
+  bool lucky = false;
+  int luck = LUCK_NORMAL;
+  bool broken = false;     // the big-win break moved a reel
+  int broken_reel = -1;    // which one, when broken
+  std::array<int, REEL_SIZE> drawn_stops{};  // the stops as drawn, before any break
+  int win = 0;             // credits won; final
+  int type = NO_WIN;       // win type of payline 0
+};
+
+// Steps 8 to 12 of a spin start on machine 0. credit is the balance after the bet was taken and
+// spin_count the spins settled before this one. lucky_timer carries lucky mode from spin to spin
+// and is updated here. Leaves the final stops, windows and win arrays in the model.
+OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit, int spin_count,
+                              int& lucky_timer, Random& random);
+
+// Whether a spin that is not already in lucky mode starts it, drawing as the tests need.
+bool StartsLuckyMode(std::int64_t credit, int bet, int spin_count, Random& random);
+
+// The stop index the big-win break moves reel b of the machine to, from its current stop, window
+// and offset: the symbol that would have reached the payline ends where it cannot get back.
+int BrokenStop(const MachineModel& model, int machine, int b);
+
+// The bet-one button: 1 -> 2 -> 3 -> 1.
+constexpr int NextBet(int bet) { return bet % MAXBET + 1; }
+
+// The bet-max button's bet, for a credit above 0: the smaller of MAXBET and the credit.
+constexpr int MaxBet(std::int64_t credit) {
+  return credit < MAXBET ? static_cast<int>(credit) : MAXBET;
+}
+
+// Whether the credit pays for a spin at this bet; when it does not, the spin is refused.
+constexpr bool CanSpin(std::int64_t credit, int bet) { return credit >= 1 && credit >= bet; }
+
+// ---- definitions ------------------------------------------------------------------------------
+// Here rather than in the .cpp so the simulation's spin loop takes the whole decision in; see the
+// note in WinEvaluation.h.
+
+[[gnu::always_inline]] inline bool StartsLuckyMode(std::int64_t credit, int bet, int spin_count, Random& random) {
+  // The tests run in this order and the first decision stands, so the number of draws depends on
+  // the path taken: none, one or two.
+  if (spin_count == 0) return true;
+  if (credit < 10LL * bet) return true;
+  if (spin_count < 50 && credit < 1000) {
+    if (random.Rand(0, 100) < 20) return true;
+  }
+  if (credit < 1000) return random.Rand(0, 1000) < 5;
+  if (credit < 5000) return random.Rand(0, 1000) < 4;
+  return random.Rand(0, 1000) < 3;
+}
+
+[[gnu::always_inline]] inline OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit,
+                                                            int spin_count, int& lucky_timer, Random& random) {
+  constexpr int machine = 0;  // the only machine; the shaping rules are written for it
+  OutcomeDecision out;
+
+  if (lucky_timer > 0) {
+    --lucky_timer;
+    out.lucky = true;
+  } else if (StartsLuckyMode(credit, bet, spin_count, random)) {
+    lucky_timer = random.Rand(7, 15);
+    --lucky_timer;  // this spin is the first of the run
+    out.lucky = true;
+  }
+  // A spin that does not start lucky mode leaves lucky_timer as it was (0 or below).
+  out.luck = out.lucky ? LUCK_LUCKY : LUCK_NORMAL;
+
+  auto& stops = model.reel_index[machine];
+  for (int r = 0; r < REEL_SIZE; ++r) {
+    stops[r] = random.Rand(0, StripLength(r));
+    out.drawn_stops[static_cast<std::size_t>(r)] = stops[r];
+  }
+  for (int r = 0; r < REEL_SIZE; ++r) GetItem(model, machine, r);
+  GetWin(model, machine, bet);
+
+  // The big-win break. Its draw is made only when the first two tests hold. Whatever the moved
+  // reel then shows stands, even a bigger win; it is never tried twice.
+  if (out.luck < BREAK_LUCK_LIMIT && model.win_machine[machine] > 10 * bet &&
+      random.Rand(0, 100) < 100 - out.luck) {
+    const int b = random.Rand(0, REEL_SIZE);
+    stops[b] = BrokenStop(model, machine, b);
+    GetItem(model, machine, b);
+    GetWin(model, machine, bet);
+    out.broken = true;
+    out.broken_reel = b;
+  }
+
+  out.win = model.win_machine[machine];
+  out.type = model.win_type[machine][0];
+  return out;
+}
+
+}  // namespace quintaro

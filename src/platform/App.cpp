@@ -1,0 +1,289 @@
+#include "platform/App.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/SceneRenderer.h"
+#include "platform/SdlInternal.h"
+
+namespace quintaro {
+
+Vec2 ComputeCanvas(float screenWidth, float screenHeight) {
+  if (screenWidth <= 0 || screenHeight <= 0) return {DESIGN_WIDTH, DESIGN_HEIGHT};
+  const float ratio = screenWidth / screenHeight;
+  constexpr float DESIGN_RATIO = 0.5633803f;  // 640 / 1136 as a float
+  if (ratio > DESIGN_RATIO) return {ratio * DESIGN_HEIGHT, DESIGN_HEIGHT};
+  return {DESIGN_WIDTH, screenHeight / screenWidth * DESIGN_WIDTH};
+}
+
+struct App::Impl {
+  AppOptions options;
+  SystemClock systemClock;
+  const Clock* clock = nullptr;
+  bool headless = false;
+  bool videoInit = false;
+  SDL_Window* window = nullptr;
+  SDL_Surface* target = nullptr;  // headless drawing surface
+  SDL_Renderer* renderer = nullptr;
+  // Declared before the scene: the game's sound sources (in the scene) go first.
+  std::unique_ptr<Audio> audio;
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<SceneRenderer> sceneRenderer;
+  Vec2 canvas;
+  Vec2 screen;
+  float dpi = 0;
+  Viewport viewport;
+  int fps = 60;
+  bool vsync = false;
+  bool quit = false;
+  int exitCode = 0;
+  bool paused = false;
+  bool drawn = false;
+  std::function<void(bool)> pauseHandler;
+
+  void UpdateViewport() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const float ppu = std::min(w / canvas.x, h / canvas.y);
+    viewport.ppu = ppu > 0 ? ppu : 1;
+    viewport.canvas = canvas;
+    viewport.originX = (static_cast<float>(w) - canvas.x * viewport.ppu) * 0.5f;
+    viewport.originY = (static_cast<float>(h) - canvas.y * viewport.ppu) * 0.5f;
+    scene->SetPixelsPerUnit(viewport.ppu);
+  }
+
+  // Window coordinates (points) to drawable pixels.
+  Vec2 WindowToPixel(float x, float y) const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    return {ww > 0 ? x * pw / ww : x, wh > 0 ? y * ph / wh : y};
+  }
+
+  Vec2 PixelToCanvas(float px, float py) const {
+    return {(px - viewport.originX) / viewport.ppu - canvas.x * 0.5f,
+            canvas.y * 0.5f - (py - viewport.originY) / viewport.ppu};
+  }
+
+  void SetPaused(bool p) {
+    if (p == paused) return;
+    paused = p;
+    if (pauseHandler) pauseHandler(p);
+  }
+
+  void PollEvents() {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+          const Vec2 px = WindowToPixel(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
+          const PointerEvent pe{0, PixelToCanvas(px.x, px.y)};
+          if (ev.type == SDL_MOUSEBUTTONDOWN)
+            scene->PointerDown(pe);
+          else
+            scene->PointerUp(pe);
+          break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP: {
+          int pw = 0, ph = 0;
+          SDL_GetRendererOutputSize(renderer, &pw, &ph);
+          // Finger ids are never 0 here: the mouse keeps 0.
+          const PointerEvent pe{static_cast<std::int64_t>(ev.tfinger.fingerId) + 1,
+                                PixelToCanvas(ev.tfinger.x * pw, ev.tfinger.y * ph)};
+          if (ev.type == SDL_FINGERDOWN)
+            scene->PointerDown(pe);
+          else
+            scene->PointerUp(pe);
+          break;
+        }
+        case SDL_KEYDOWN: {
+          if (ev.key.repeat) break;
+          std::string name = SDL_GetKeyName(ev.key.keysym.sym);
+          for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          scene->Key(KeyEvent{std::move(name)});
+          break;
+        }
+        case SDL_WINDOWEVENT:
+          switch (ev.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateViewport(); break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN: SetPaused(true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN: SetPaused(false); break;
+            default: break;
+          }
+          break;
+        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+        default: break;
+      }
+    }
+  }
+};
+
+App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.options = options;
+  m.headless = options.headless;
+  m.clock = options.clock ? options.clock : &m.systemClock;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  const int w = std::max(1, options.width), h = std::max(1, options.height);
+
+  if (m.headless) {
+    // No display, no window: the software renderer draws into a plain surface.
+    m.target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, PIXEL_FORMAT);
+    if (!m.target) throw std::runtime_error(std::string("cannot make the drawing surface: ") + SDL_GetError());
+    m.renderer = SDL_CreateSoftwareRenderer(m.target);
+    if (!m.renderer) throw std::runtime_error(std::string("cannot start the software renderer: ") + SDL_GetError());
+    m.audio = CreateRecordingAudio();
+  } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+      throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    m.videoInit = true;
+    // Keep the window on the screen: shrink it with its shape when the display is smaller.
+    int ww = w, wh = h;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
+      const float f = std::min({1.f, usable.w * 0.95f / ww, usable.h * 0.92f / wh});
+      ww = std::max(1, static_cast<int>(ww * f));
+      wh = std::max(1, static_cast<int>(wh * f));
+    }
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+    if (!m.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (m.renderer) {
+      m.vsync = true;
+    } else {
+      m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!m.renderer) throw std::runtime_error(std::string("cannot start a renderer: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m.renderer, &info) == 0) m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m.window), &ddpi, nullptr, nullptr) == 0) m.dpi = ddpi;
+    m.audio = options.sound ? CreateMixerAudio() : CreateRecordingAudio();
+  }
+  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+
+  int pw = 0, ph = 0;
+  SDL_GetRendererOutputSize(m.renderer, &pw, &ph);
+  m.screen = {static_cast<float>(pw), static_cast<float>(ph)};
+  m.canvas = ComputeCanvas(m.screen.x, m.screen.y);
+
+  m.scene = std::make_unique<Scene>(m.clock);
+  m.scene->MakeCurrent();
+  m.scene->Root().SetSize(m.canvas);
+  m.sceneRenderer = std::make_unique<SceneRenderer>(m.renderer);
+  m.UpdateViewport();
+}
+
+App::~App() {
+  Impl& m = *impl_;
+  m.sceneRenderer.reset();  // textures before their renderer
+  m.scene.reset();          // the game (and its sound sources) before the audio
+  m.audio.reset();
+  if (m.renderer) SDL_DestroyRenderer(m.renderer);
+  if (m.target) SDL_FreeSurface(m.target);
+  if (m.window) SDL_DestroyWindow(m.window);
+  if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Scene& App::GetScene() { return *impl_->scene; }
+Audio& App::GetAudio() { return *impl_->audio; }
+const Clock& App::GetClock() const { return *impl_->clock; }
+bool App::IsHeadless() const { return impl_->headless; }
+Vec2 App::CanvasSize() const { return impl_->canvas; }
+Vec2 App::ScreenSize() const { return impl_->screen; }
+float App::ScreenDpi() const { return impl_->dpi; }
+float App::PixelsPerUnit() const { return impl_->viewport.ppu; }
+void App::SetTargetFrameRate(int fps) { impl_->fps = std::clamp(fps, 1, 1000); }
+int App::TargetFrameRate() const { return impl_->fps; }
+void App::SetPauseHandler(std::function<void(bool)> handler) { impl_->pauseHandler = std::move(handler); }
+void App::NotifyPause(bool paused) {
+  impl_->paused = paused;
+  if (impl_->pauseHandler) impl_->pauseHandler(paused);
+}
+void App::Quit(int code) {
+  impl_->quit = true;
+  impl_->exitCode = code;
+}
+bool App::QuitRequested() const { return impl_->quit; }
+Vec2 App::PixelToCanvas(float px, float py) const { return impl_->PixelToCanvas(px, py); }
+RenderStats App::Stats() const { return impl_->sceneRenderer->Stats(); }
+
+void App::Frame(std::int64_t frameNs) {
+  Impl& m = *impl_;
+  if (!m.headless) m.PollEvents();
+  m.scene->Step(frameNs);
+  m.audio->Update(m.scene->GameTime());
+  // Headless sessions draw only when a picture is wanted (screenshots, benchmarks): drawing has no
+  // effect on the game, and skipping it is what lets a session run far faster than real time.
+  if (!m.headless) {
+    Draw();
+    SDL_RenderPresent(m.renderer);
+  }
+}
+
+void App::Draw() {
+  Impl& m = *impl_;
+  m.sceneRenderer->Draw(*m.scene, m.viewport);
+  if (m.headless) SDL_RenderFlush(m.renderer);
+  m.drawn = true;
+}
+
+bool App::SaveScreenshot(const std::string& path, std::string* error) {
+  Impl& m = *impl_;
+  if (!m.drawn) Draw();
+  SDL_RenderFlush(m.renderer);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(m.renderer, &w, &h);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, PIXEL_FORMAT);
+  if (!shot) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  if (m.headless) {
+    SDL_BlitSurface(m.target, nullptr, shot, nullptr);
+  } else if (SDL_RenderReadPixels(m.renderer, nullptr, PIXEL_FORMAT, shot->pixels, shot->pitch) != 0) {
+    if (error) *error = SDL_GetError();
+    SDL_FreeSurface(shot);
+    return false;
+  }
+  const bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
+  if (!ok && error) *error = std::string("cannot write ") + path + ": " + IMG_GetError();
+  SDL_FreeSurface(shot);
+  return ok;
+}
+
+int App::Run() {
+  Impl& m = *impl_;
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  Frame(0);  // the first frame: start-up before anything has taken time
+  while (!m.quit) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const auto elapsedNs = static_cast<std::int64_t>(static_cast<double>(now - last) * 1e9 / static_cast<double>(freq));
+    last = now;
+    Frame(elapsedNs);
+    // Vsync paces us on a 60 Hz display; elsewhere (no vsync, faster displays) we wait out the rest
+    // of the frame ourselves.
+    const double frameSec = 1.0 / m.fps;
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+    if (spent < frameSec - 0.001) SDL_Delay(static_cast<Uint32>((frameSec - spent) * 1000.0));
+  }
+  return m.exitCode;
+}
+
+}  // namespace quintaro

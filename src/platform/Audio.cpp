@@ -1,0 +1,297 @@
+#include "platform/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/DebugLog.h"
+#include "platform/ResourceCache.h"
+#include "platform/Trace.h"
+
+namespace quintaro {
+
+namespace {
+bool g_mixerOpen = false;
+}
+
+struct AudioClip::Data {
+  std::string name;
+  Mix_Chunk* chunk = nullptr;
+  ~Data() {
+    if (chunk && g_mixerOpen) Mix_FreeChunk(chunk);
+  }
+};
+
+const std::string& AudioClip::Name() const {
+  static const std::string empty;
+  return data_ ? data_->name : empty;
+}
+bool AudioClip::HasSamples() const { return data_ && data_->chunk; }
+
+void Audio::Record(PlayRecord r) {
+  r.at = now_;
+  if (trace_ && trace_->Enabled()) {
+    auto e = trace_->Event("sound");
+    e.Str("clip", r.clip).Double("volume", std::round(r.volume * 1e4) / 1e4).Double("delay", r.delay);
+    if (r.loop) e.Bool("loop", true);
+  }
+  played_.push_back(std::move(r));
+}
+
+void Audio::RecordStop(const std::string& clip) {
+  if (trace_ && trace_->Enabled()) trace_->Event("sound_stop").Str("clip", clip);
+}
+
+namespace {
+
+// The logic both backends share: the source's own clip (played now, delayed or looping) and its
+// one-shots. `Backend` does the actual output, or nothing.
+class Source : public SoundSource {
+ public:
+  struct Backend {
+    virtual ~Backend() = default;
+    virtual int PlayMain(int channel, const AudioClip& clip, float volume, bool loop) = 0;  // -> channel
+    virtual void StopMain(int channel) = 0;
+    virtual bool MainPlaying(int channel) const = 0;
+    virtual void SetMainVolume(int channel, float volume) = 0;
+    virtual void OneShot(const AudioClip& clip, float volume) = 0;
+  };
+
+  Source(Audio& audio, Backend& backend, int channel, std::vector<Source*>& registry)
+      : audio_(audio), backend_(backend), channel_(channel), registry_(registry) {
+    registry_.push_back(this);
+  }
+  ~Source() override {
+    Stop();
+    std::erase(registry_, this);
+  }
+
+  void SetClip(AudioClip clip) override { clip_ = std::move(clip); }
+  const AudioClip& Clip() const override { return clip_; }
+  void SetVolume(float v) override {
+    volume_ = std::clamp(v, 0.f, 1.f);
+    backend_.SetMainVolume(mainOn_ ? playingCh_ : channel_, volume_);
+  }
+  float Volume() const override { return volume_; }
+  void SetLoop(bool loop) override { loop_ = loop; }
+  bool Loop() const override { return loop_; }
+
+  void Play() override {
+    StopSilently();
+    StartMain(0);
+  }
+  void PlayDelayed(double seconds) override {
+    StopSilently();
+    if (seconds <= 0) {
+      StartMain(0);
+      return;
+    }
+    pending_ = true;
+    pendingAt_ = now_ + seconds;
+    Record(seconds);
+  }
+  void Stop() override {
+    if (IsPlaying() && clip_) audioRecordStop();
+    StopSilently();
+  }
+  bool IsPlaying() const override {
+    if (pending_) return true;
+    if (!mainOn_) return false;
+    if (loop_) return true;  // until stopped (also when silent)
+    return backend_.MainPlaying(playingCh_);
+  }
+  void PlayOneShot(const AudioClip& clip, float volume) override {
+    if (!clip) return;
+    const float v = std::clamp(volume, 0.f, 1.f) * volume_;
+    PlayRecord r;
+    r.clip = clip.Name();
+    r.volume = v;
+    r.oneShot = true;
+    Audio_Record(std::move(r));
+    backend_.OneShot(clip, v);
+  }
+
+  void Update(double now) {
+    now_ = now;
+    if (pending_ && now >= pendingAt_ - 1e-9) {
+      pending_ = false;
+      if (clip_) {
+        backend_.StopMain(playingCh_);
+        playingCh_ = backend_.PlayMain(channel_, clip_, volume_, loop_);
+        mainOn_ = true;
+      }
+    }
+  }
+
+ private:
+  void StartMain(double delay) {
+    if (!clip_) return;
+    Record(delay);
+    playingCh_ = backend_.PlayMain(channel_, clip_, volume_, loop_);
+    mainOn_ = true;
+  }
+  void Record(double delay) {
+    PlayRecord r;
+    r.clip = clip_ ? clip_.Name() : std::string();
+    r.volume = volume_;
+    r.delay = delay;
+    r.loop = loop_;
+    Audio_Record(std::move(r));
+  }
+  void StopSilently() {
+    pending_ = false;
+    if (mainOn_) backend_.StopMain(playingCh_);
+    mainOn_ = false;
+  }
+  void audioRecordStop();
+  void Audio_Record(PlayRecord r);
+
+  Audio& audio_;
+  Backend& backend_;
+  int channel_;     // reserved for this source, or -1
+  int playingCh_ = -1;  // where its own clip plays now
+  std::vector<Source*>& registry_;
+  AudioClip clip_;
+  float volume_ = 1;
+  bool loop_ = false;
+  bool mainOn_ = false;
+  bool pending_ = false;
+  double pendingAt_ = 0;
+  double now_ = 0;
+};
+
+void Source::Audio_Record(PlayRecord r) { audio_.Record(std::move(r)); }
+void Source::audioRecordStop() { audio_.RecordStop(clip_.Name()); }
+
+// --- recording -----------------------------------------------------------------------------------
+
+class RecordingAudio final : public Audio, public Source::Backend {
+ public:
+  AudioClip LoadClip(std::string_view path) override {
+    auto d = std::make_shared<AudioClip::Data>();
+    d->name = std::string(path);
+    return AudioClip(d);
+  }
+  std::unique_ptr<SoundSource> CreateSource() override {
+    return std::make_unique<Source>(*this, *this, -1, sources_);
+  }
+  bool HasDevice() const override { return false; }
+  void Update(double gameTime) override {
+    now_ = gameTime;
+    for (Source* s : std::vector<Source*>(sources_)) s->Update(gameTime);
+  }
+
+ private:
+  int PlayMain(int channel, const AudioClip&, float, bool) override { return channel; }
+  void StopMain(int) override {}
+  bool MainPlaying(int) const override { return false; }
+  void SetMainVolume(int, float) override {}
+  void OneShot(const AudioClip&, float) override {}
+
+  std::vector<Source*> sources_;
+};
+
+// --- SDL_mixer -----------------------------------------------------------------------------------
+
+class MixerAudio final : public Audio, public Source::Backend {
+ public:
+  static constexpr int RESERVED = 8;    // one channel per source for its own clip
+  static constexpr int CHANNELS = 40;   // the rest mix one-shots
+
+  MixerAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      // No sound card: the game runs silently.
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    Mix_AllocateChannels(CHANNELS);
+    Mix_ReserveChannels(RESERVED);
+    g_mixerOpen = open_ = true;
+  }
+  ~MixerAudio() override {
+    if (open_) {
+      Mix_HaltChannel(-1);
+      for (auto& [k, d] : clips_)
+        if (auto p = d.lock(); p && p->chunk) {
+          Mix_FreeChunk(p->chunk);
+          p->chunk = nullptr;
+        }
+      Mix_CloseAudio();
+      g_mixerOpen = false;
+      Mix_Quit();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+
+  AudioClip LoadClip(std::string_view path) override {
+    auto d = std::make_shared<AudioClip::Data>();
+    d->name = std::string(path);
+    if (open_) {
+      const std::string file = ResourceCache::Resolve(path, {".ogg", ".wav", ""});
+      if (!file.empty()) d->chunk = Mix_LoadWAV(file.c_str());
+      if (!d->chunk && LogEnabled()) DebugLog("sound not found or unreadable: " + std::string(path));
+      clips_.emplace(d.get(), d);
+    }
+    return AudioClip(d);
+  }
+  std::unique_ptr<SoundSource> CreateSource() override {
+    int ch = -1;
+    for (int i = 0; i < RESERVED; ++i)
+      if (!used_[i]) {
+        used_[i] = true;
+        ch = i;
+        break;
+      }
+    return std::make_unique<Source>(*this, *this, ch, sources_);
+  }
+  bool HasDevice() const override { return open_; }
+  void Update(double gameTime) override {
+    now_ = gameTime;
+    for (Source* s : std::vector<Source*>(sources_)) s->Update(gameTime);
+  }
+
+ private:
+  static int Vol(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
+  int PlayMain(int channel, const AudioClip& clip, float volume, bool loop) override {
+    if (!open_ || !clip.HasSamples()) return channel;
+    int ch = channel;
+    if (ch < 0) {
+      // More sources than reserved channels: borrow a free one.
+      ch = Mix_PlayChannel(-1, clip.GetData()->chunk, loop ? -1 : 0);
+      if (ch >= 0) Mix_Volume(ch, Vol(volume));
+      return ch;
+    }
+    Mix_Volume(ch, Vol(volume));
+    Mix_PlayChannel(ch, clip.GetData()->chunk, loop ? -1 : 0);
+    return ch;
+  }
+  void StopMain(int channel) override {
+    if (open_ && channel >= 0) Mix_HaltChannel(channel);
+  }
+  bool MainPlaying(int channel) const override { return open_ && channel >= 0 && Mix_Playing(channel) != 0; }
+  void SetMainVolume(int channel, float volume) override {
+    if (open_ && channel >= 0) Mix_Volume(channel, Vol(volume));
+  }
+  void OneShot(const AudioClip& clip, float volume) override {
+    if (!open_ || !clip.HasSamples()) return;
+    const int ch = Mix_PlayChannel(-1, clip.GetData()->chunk, 0);
+    if (ch >= 0) Mix_Volume(ch, Vol(volume));
+  }
+
+  bool open_ = false;
+  bool used_[RESERVED] = {};
+  std::vector<Source*> sources_;
+  std::map<const void*, std::weak_ptr<AudioClip::Data>> clips_;
+};
+
+}  // namespace
+
+std::unique_ptr<Audio> CreateMixerAudio() { return std::make_unique<MixerAudio>(); }
+std::unique_ptr<Audio> CreateRecordingAudio() { return std::make_unique<RecordingAudio>(); }
+
+}  // namespace quintaro

@@ -1,0 +1,284 @@
+#include "platform/Headless.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/Trace.h"
+
+namespace quintaro {
+
+namespace {
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    std::size_t j = i;
+    while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+    if (j > i) out.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool ParseDouble(std::string_view s, double& out) {
+  if (s.empty()) return false;
+  const char* end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, out);
+  return r.ec == std::errc{} && r.ptr == end && std::isfinite(out);
+}
+
+std::int64_t FrameEndNs(std::int64_t frame) {
+  // Frame n ends at n/60 s, rounded to the nanosecond: no drift however long the session runs.
+  return (frame * 1'000'000'000LL + HeadlessDriver::FRAME_RATE / 2) / HeadlessDriver::FRAME_RATE;
+}
+}  // namespace
+
+bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--headless") continue;
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--seed") {
+      if (!value(v)) return false;
+      std::uint64_t seed = 0;
+      auto r = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (v.empty() || r.ec != std::errc{} || r.ptr != v.data() + v.size()) {
+        error = "--seed wants a non-negative integer, not '" + v + "'";
+        return false;
+      }
+      out.seed = seed;
+    } else if (a == "--now") {
+      if (!value(v)) return false;
+      auto t = ParseDateTime(v);
+      if (!t) {
+        error = "--now wants a UTC time like 2026-12-23T10:00:00Z, not '" + v + "'";
+        return false;
+      }
+      out.now = *t;
+    } else if (a == "--data-dir") {
+      if (!value(out.dataDir)) return false;
+      if (out.dataDir.empty()) {
+        error = "--data-dir wants a directory";
+        return false;
+      }
+    } else if (a == "--script") {
+      if (!value(out.script)) return false;
+    } else if (a == "--trace") {
+      if (!value(out.trace)) return false;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      int w = 0, h = 0;
+      char x = 0, extra = 0;
+      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 ||
+          h < 16 || w > 8192 || h > 8192) {
+        error = "--size wants WIDTHxHEIGHT in pixels (16 to 8192), not '" + v + "'";
+        return false;
+      }
+      out.width = w;
+      out.height = h;
+    } else {
+      error = "unknown option '" + a + "' for --headless";
+      return false;
+    }
+  }
+  return true;
+}
+
+HeadlessDriver::HeadlessDriver(App& app, VirtualClock& clock) : app_(app), clock_(clock), start_(clock.UtcNow()) {
+  // Pick up where the scene stands (a frame of 0 s may already have run at start-up).
+  while (FrameEndNs(frame_ + 1) <= app_.GetScene().GameTimeNs()) ++frame_;
+}
+
+void HeadlessDriver::RunFrames(int n) {
+  for (int i = 0; i < n && !app_.QuitRequested(); ++i) {
+    const std::int64_t now = app_.GetScene().GameTimeNs();
+    const std::int64_t end = FrameEndNs(++frame_);
+    const std::int64_t dt = std::max<std::int64_t>(0, end - now);
+    // The clock shows the frame's time before anything in it runs.
+    clock_.Set(start_ + Ticks((now + dt) / 100));
+    app_.Frame(dt);
+  }
+}
+
+void HeadlessDriver::Wait(double seconds) {
+  const std::int64_t target = app_.GetScene().GameTimeNs() + static_cast<std::int64_t>(std::llround(seconds * 1e9));
+  do {
+    RunFrames(1);
+  } while (app_.GetScene().GameTimeNs() < target && !app_.QuitRequested());
+}
+
+void HeadlessDriver::Tap(Vec2 p) {
+  Scene& s = app_.GetScene();
+  s.Trace().Event("tap").Double("x", p.x).Double("y", p.y);
+  s.PointerDown({0, p});
+  s.PointerUp({0, p});
+}
+
+bool HeadlessDriver::TapNamed(std::string_view name) {
+  Scene& s = app_.GetScene();
+  Node* n = s.Taps().Find(name);
+  if (!n) {
+    bool known = false;
+    for (auto& k : s.Taps().Names()) known |= k == name;
+    if (!known) return false;
+    s.Trace().Event("tap").Str("name", name).Bool("hit", false);
+    return true;
+  }
+  const Vec2 p = n->WorldPosition();
+  const bool hit = n->ActiveInHierarchy() && s.HitTest(p) == n;
+  s.Trace().Event("tap").Str("name", name).Bool("hit", hit);
+  if (hit) {
+    s.PointerDown({0, p});
+    s.PointerUp({0, p});
+  }
+  return true;
+}
+
+bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
+  const auto w = Words(line);
+  if (w.empty() || w[0].front() == '#') return true;
+  const std::string_view cmd = w[0];
+  auto argc = [&](std::size_t n) {
+    if (w.size() - 1 == n) return true;
+    error = std::string(cmd) + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments");
+    return false;
+  };
+  if (cmd == "tap") {
+    if (w.size() == 3) {
+      double x, y;
+      if (!ParseDouble(w[1], x) || !ParseDouble(w[2], y)) {
+        error = "tap X Y wants two numbers";
+        return false;
+      }
+      Tap({static_cast<float>(x), static_cast<float>(y)});
+      return true;
+    }
+    if (w.size() != 2) {
+      error = "tap wants a button name or X Y";
+      return false;
+    }
+    if (!TapNamed(w[1])) {
+      std::string names;
+      for (auto& n : app_.GetScene().Taps().Names()) names += (names.empty() ? "" : ", ") + n;
+      error = "no button named '" + std::string(w[1]) + "'" + (names.empty() ? "" : " (known: " + names + ")");
+      return false;
+    }
+    return true;
+  }
+  if (cmd == "key") {
+    if (!argc(1)) return false;
+    app_.GetScene().Trace().Event("key").Str("key", w[1]);
+    app_.GetScene().Key(KeyEvent{std::string(w[1])});
+    return true;
+  }
+  if (cmd == "wait") {
+    if (!argc(1)) return false;
+    double s;
+    if (!ParseDouble(w[1], s) || s < 0 || s > 1e6) {
+      error = "wait wants seconds (0 to 1000000), not '" + std::string(w[1]) + "'";
+      return false;
+    }
+    if (s > 0) Wait(s);
+    return true;
+  }
+  if (cmd == "pause" || cmd == "resume") {
+    if (!argc(0)) return false;
+    app_.GetScene().Trace().Event(cmd == "pause" ? "pause" : "resume");
+    app_.NotifyPause(cmd == "pause");
+    return true;
+  }
+  if (cmd == "screenshot") {
+    if (!argc(1)) return false;
+    app_.Draw();
+    std::string why;
+    if (!app_.SaveScreenshot(std::string(w[1]), &why)) {
+      error = why;
+      return false;
+    }
+    app_.GetScene().Trace().Event("screenshot").Str("file", w[1]);
+    return true;
+  }
+  if (cmd == "quit") {
+    if (!argc(0)) return false;
+    quit_ = true;
+    return true;
+  }
+  error = "unknown command '" + std::string(cmd) + "'";
+  return false;
+}
+
+int HeadlessDriver::RunScript(std::istream& in, std::string_view scriptName) {
+  std::string line;
+  int lineNo = 0;
+  while (!quit_ && !app_.QuitRequested() && std::getline(in, line)) {
+    ++lineNo;
+    std::string error;
+    if (!Execute(line, error)) {
+      std::fprintf(stderr, "%.*s:%d: %s\n", static_cast<int>(scriptName.size()), scriptName.data(), lineNo,
+                   error.c_str());
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int RunHeadless(const HeadlessOptions& options, const std::function<void(App&, const HeadlessOptions&)>& boot) {
+  VirtualClock clock(options.now ? *options.now : SystemClock().UtcNow());
+  AppOptions ao;
+  ao.headless = true;
+  ao.width = options.width;
+  ao.height = options.height;
+  ao.clock = &clock;
+  App app(ao);
+
+  std::ofstream traceFile;
+  std::unique_ptr<StreamTrace> trace;
+  if (!options.trace.empty()) {
+    traceFile.open(options.trace, std::ios::out | std::ios::trunc);
+    if (!traceFile) {
+      std::fprintf(stderr, "quintaro: cannot write the trace file %s\n", options.trace.c_str());
+      return 1;
+    }
+    trace = std::make_unique<StreamTrace>(traceFile);
+    app.GetScene().SetTrace(trace.get());
+    app.GetAudio().SetTrace(trace.get());
+  }
+
+  std::ifstream scriptFile;
+  std::istream* script = nullptr;
+  std::string scriptName = options.script;
+  if (options.script == "-") {
+    script = &std::cin;
+    scriptName = "stdin";
+  } else if (!options.script.empty()) {
+    scriptFile.open(options.script);
+    if (!scriptFile) {
+      std::fprintf(stderr, "quintaro: cannot read the script %s\n", options.script.c_str());
+      return 1;
+    }
+    script = &scriptFile;
+  }
+
+  if (boot) boot(app, options);
+  app.Frame(0);  // start-up runs at t = 0
+  HeadlessDriver driver(app, clock);
+  int code = script ? driver.RunScript(*script, scriptName) : 0;
+  app.GetScene().SetTrace(nullptr);
+  app.GetAudio().SetTrace(nullptr);
+  return code;
+}
+
+}  // namespace quintaro

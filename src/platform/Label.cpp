@@ -1,0 +1,331 @@
+#include "platform/Label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "platform/DebugLog.h"
+#include "platform/ResourceCache.h"
+#include "platform/SdlInternal.h"
+
+namespace quintaro {
+
+namespace {
+std::int64_t g_rasters = 0;
+
+struct Layout {
+  TTF_Font* font = nullptr;
+  int size = 0;  // design font size
+  std::vector<std::string> lines;
+  std::vector<int> widths;
+  int height = 0;     // pixels of one line's glyph box
+  float lineSkip = 0; // pixels from one line to the next, spacing applied
+  int maxWidth = 0;
+  float Total() const {
+    return lines.empty() ? 0.f : static_cast<float>(height) + lineSkip * static_cast<float>(lines.size() - 1);
+  }
+};
+
+int TextWidth(TTF_Font* f, const std::string& s) {
+  int w = 0, h = 0;
+  if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+// Greedy word wrap at spaces; explicit newlines always break. A word wider than the line stays on a
+// line of its own (and makes the layout not fit).
+void Wrap(TTF_Font* f, const std::string& text, int maxW, Layout& out) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = text.find('\n', start);
+    const std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    std::string cur;
+    std::size_t p = 0;
+    bool any = false;
+    while (p <= para.size()) {
+      std::size_t sp = para.find(' ', p);
+      if (sp == std::string::npos) sp = para.size();
+      const std::string word = para.substr(p, sp - p);
+      p = sp + 1;
+      const std::string candidate = any ? cur + " " + word : word;
+      if (!any || TextWidth(f, candidate) <= maxW) {
+        cur = candidate;
+      } else {
+        out.lines.push_back(cur);
+        cur = word;
+      }
+      any = true;
+      if (sp >= para.size()) break;
+    }
+    out.lines.push_back(cur);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  for (auto& l : out.lines) {
+    // Trailing spaces do not count for alignment.
+    while (!l.empty() && l.back() == ' ') l.pop_back();
+    out.widths.push_back(TextWidth(f, l));
+    out.maxWidth = std::max(out.maxWidth, out.widths.back());
+  }
+}
+
+Layout MakeLayout(const std::string& file, const std::string& text, int size, float ppu, float lineSpacing, int rectW) {
+  Layout l;
+  l.size = size;
+  const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * ppu)));
+  l.font = GetFont(file, px);
+  if (!l.font) return l;
+  l.height = TTF_FontHeight(l.font);
+  l.lineSkip = static_cast<float>(TTF_FontLineSkip(l.font)) * lineSpacing;
+  Wrap(l.font, text, rectW, l);
+  return l;
+}
+
+bool Fits(const Layout& l, int rectW, int rectH) {
+  return l.font && l.maxWidth <= rectW && l.Total() <= static_cast<float>(rectH) + 0.5f;
+}
+}  // namespace
+
+bool EnsureTtf() {
+  static const bool ok = TTF_WasInit() || TTF_Init() == 0;
+  return ok;
+}
+
+TTF_Font* GetFont(const std::string& file, int pixelSize) {
+  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  if (file.empty() || !EnsureTtf()) return nullptr;
+  auto key = std::make_pair(file, pixelSize);
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
+  if (!f && LogEnabled()) DebugLog("font not usable: " + file);
+  fonts.emplace(std::move(key), f);
+  return f;
+}
+
+Label::Label() = default;
+Label::~Label() = default;
+
+void Label::Awake() {
+  if (GetNode().Size() == Node::DEFAULT_SIZE) GetNode().SetSize(DEFAULT_SIZE);
+}
+
+void Label::SetFont(std::string_view path) {
+  std::string file = ResourceCache::ResolveFont(path);
+  if (file.empty() && !path.empty() && LogEnabled()) DebugLog("font not found: " + std::string(path));
+  if (file != font_) {
+    font_ = std::move(file);
+    Dirty();
+  }
+}
+void Label::SetText(std::string text) {
+  if (text != text_) {
+    text_ = std::move(text);
+    Dirty();
+  }
+}
+void Label::SetFontSize(int size) {
+  if (size != fontSize_) {
+    fontSize_ = size;
+    Dirty();
+  }
+}
+void Label::SetBestFit(bool on) {
+  if (on != bestFit_) {
+    bestFit_ = on;
+    Dirty();
+  }
+}
+void Label::SetBestFitMinSize(int size) {
+  if (size != minSize_) {
+    minSize_ = size;
+    Dirty();
+  }
+}
+void Label::SetBestFitMaxSize(int size) {
+  if (size != maxSize_) {
+    maxSize_ = size;
+    Dirty();
+  }
+}
+void Label::SetAlignment(Align a) {
+  if (a != align_) {
+    align_ = a;
+    Dirty();
+  }
+}
+void Label::SetAlignment(int a) { SetAlignment(a >= 0 && a <= 8 ? static_cast<Align>(a) : Align::UpperLeft); }
+void Label::SetLineSpacing(float spacing) {
+  if (spacing != lineSpacing_) {
+    lineSpacing_ = spacing;
+    Dirty();
+  }
+}
+void Label::SetColor(Color c) {
+  if (!(c == color_)) {
+    color_ = c;
+    Dirty();
+  }
+}
+void Label::SetOutline(Color color, Vec2 distance) {
+  if (!outline_ || !(color == outlineColor_) || !(distance == outlineDistance_)) {
+    outline_ = true;
+    outlineColor_ = color;
+    outlineDistance_ = distance;
+    Dirty();
+  }
+}
+void Label::RemoveOutline() {
+  if (outline_) {
+    outline_ = false;
+    Dirty();
+  }
+}
+
+std::int64_t Label::RasterCount() { return g_rasters; }
+
+int Label::DrawnFontSize() {
+  const Raster* r = EnsureRaster();
+  return r ? r->drawnSize : 0;
+}
+
+const Label::Raster* Label::EnsureRaster() {
+  const float ppu = GetScene().PixelsPerUnit();
+  const Vec2 size = GetNode().Size();
+  if (!dirty_ && raster_ && raster_->pixelsPerUnit == ppu && raster_->size == size) return raster_.get();
+  dirty_ = false;
+  if (!raster_) raster_ = std::make_unique<Raster>();
+  Raster& r = *raster_;
+  if (r.surface) {
+    SDL_FreeSurface(r.surface);
+    r.surface = nullptr;
+  }
+  r.pixelsPerUnit = ppu;
+  r.size = size;
+  r.drawnSize = 0;
+  ++r.version;
+
+  const int rectW = std::max(0, static_cast<int>(std::lround(size.x * ppu)));
+  const int rectH = std::max(0, static_cast<int>(std::lround(size.y * ppu)));
+
+  // Choose the size: the largest in [min, max] whose wrapped text fits the rectangle, else the smallest.
+  Layout lay;
+  if (bestFit_) {
+    int hi = std::max(1, maxSize_);
+    int lo = std::max(1, std::min(minSize_, hi));
+    lay = MakeLayout(font_, text_, lo, ppu, lineSpacing_, rectW);
+    if (lay.font && Fits(lay, rectW, rectH)) {
+      // Binary search for the largest fitting size above lo.
+      while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        Layout m = MakeLayout(font_, text_, mid, ppu, lineSpacing_, rectW);
+        if (Fits(m, rectW, rectH)) {
+          lo = mid;
+          lay = std::move(m);
+        } else {
+          hi = mid - 1;
+        }
+      }
+    }
+  } else {
+    lay = MakeLayout(font_, text_, std::max(1, fontSize_), ppu, lineSpacing_, rectW);
+  }
+  if (!lay.font) return &r;
+  r.drawnSize = lay.size;
+
+  // Lines that do not fit the height are dropped (the first one always stays).
+  std::size_t keep = lay.lines.size();
+  while (keep > 1 && static_cast<float>(lay.height) + lay.lineSkip * static_cast<float>(keep - 1) >
+                         static_cast<float>(rectH) + 0.5f)
+    --keep;
+  lay.lines.resize(keep);
+  lay.widths.resize(keep);
+  bool anyText = false;
+  for (auto& l : lay.lines) anyText |= !l.empty();
+  if (!anyText || rectW == 0 || rectH == 0) return &r;
+
+  const int odx = outline_ ? static_cast<int>(std::lround(std::fabs(outlineDistance_.x) * ppu)) : 0;
+  const int ody = outline_ ? static_cast<int>(std::lround(std::fabs(outlineDistance_.y) * ppu)) : 0;
+  const int pad = std::max(odx, ody) + 1;
+  const int W = rectW + 2 * pad, H = rectH + 2 * pad;
+  std::vector<std::uint8_t> cov(static_cast<std::size_t>(W) * H, 0);
+
+  const int col = static_cast<int>(align_) % 3, row = static_cast<int>(align_) / 3;
+  const float total = lay.Total();
+  float y0 = row == 0 ? 0.f : row == 1 ? (static_cast<float>(rectH) - total) * 0.5f : static_cast<float>(rectH) - total;
+  const SDL_Color white{255, 255, 255, 255};
+  for (std::size_t i = 0; i < lay.lines.size(); ++i) {
+    const std::string& line = lay.lines[i];
+    if (line.empty()) continue;
+    SDL_Surface* g = TTF_RenderUTF8_Blended(lay.font, line.c_str(), white);
+    if (!g) continue;
+    if (g->format->format != PIXEL_FORMAT) {
+      SDL_Surface* c = SDL_ConvertSurfaceFormat(g, PIXEL_FORMAT, 0);
+      SDL_FreeSurface(g);
+      g = c;
+      if (!g) continue;
+    }
+    const int w = g->w;
+    const int x0 = col == 0 ? 0 : col == 1 ? (rectW - w) / 2 : rectW - w;
+    const int yTop = static_cast<int>(std::lround(y0 + lay.lineSkip * static_cast<float>(i)));
+    SDL_LockSurface(g);
+    for (int y = 0; y < g->h; ++y) {
+      const int ty = yTop + y + pad;
+      if (ty < 0 || ty >= H) continue;
+      const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(g->pixels) + y * g->pitch);
+      for (int x = 0; x < g->w; ++x) {
+        const int tx = x0 + x + pad;
+        if (tx < 0 || tx >= W) continue;
+        auto& d = cov[static_cast<std::size_t>(ty) * W + tx];
+        d = std::max<std::uint8_t>(d, static_cast<std::uint8_t>(src[x] >> 24));
+      }
+    }
+    SDL_UnlockSurface(g);
+    SDL_FreeSurface(g);
+  }
+
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, PIXEL_FORMAT);
+  if (!out) return &r;
+  SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+  auto clamp01 = [](float v) { return std::clamp(v, 0.f, 1.f); };
+  const float tr = clamp01(color_.r), tg = clamp01(color_.g), tb = clamp01(color_.b), ta = clamp01(color_.a);
+  const float orr = clamp01(outlineColor_.r), og = clamp01(outlineColor_.g), ob = clamp01(outlineColor_.b),
+              oa = clamp01(outlineColor_.a);
+  auto at = [&](int x, int y) -> float {
+    if (x < 0 || y < 0 || x >= W || y >= H) return 0.f;
+    return cov[static_cast<std::size_t>(y) * W + x] * (1.f / 255.f);
+  };
+  SDL_LockSurface(out);
+  for (int y = 0; y < H; ++y) {
+    auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+    for (int x = 0; x < W; ++x) {
+      const float t = at(x, y) * ta;
+      float a = t, R = tr, G = tg, B = tb;
+      if (outline_) {
+        // The outline is the text drawn under itself at the four diagonal offsets.
+        const float c = std::max(std::max(at(x - odx, y - ody), at(x + odx, y - ody)),
+                                 std::max(at(x - odx, y + ody), at(x + odx, y + ody))) * oa;
+        a = t + c * (1.f - t);
+        if (a > 0) {
+          const float wo = c * (1.f - t) / a, wt = t / a;
+          R = tr * wt + orr * wo;
+          G = tg * wt + og * wo;
+          B = tb * wt + ob * wo;
+        }
+      }
+      if (a <= 0) {
+        dst[x] = 0;
+        continue;
+      }
+      auto b8 = [](float v) { return static_cast<Uint32>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+      dst[x] = (b8(a) << 24) | (b8(R) << 16) | (b8(G) << 8) | b8(B);
+    }
+  }
+  SDL_UnlockSurface(out);
+  r.surface = out;
+  r.padPx = pad;
+  ++g_rasters;
+  return &r;
+}
+
+}  // namespace quintaro

@@ -1,0 +1,50 @@
+// Private to src/platform: the SDL-side definitions behind the public handles (pictures, text
+// renderings, fonts) shared by the resource loader, the label layout and the renderer.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Label.h"
+#include "platform/Sprite.h"
+
+namespace quintaro {
+
+// Pixels are ARGB8888 with straight alpha: the format the software renderer blits fastest.
+inline constexpr Uint32 PIXEL_FORMAT = SDL_PIXELFORMAT_ARGB8888;
+
+struct Sprite::Data {
+  SDL_Surface* surface = nullptr;
+  std::string name;
+  SliceBorders borders;
+  bool opaque = false;  // every pixel fully opaque: may be copied without blending
+  ~Data() {
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+// Takes ownership of any surface, converts it to PIXEL_FORMAT; null on failure.
+std::shared_ptr<Sprite::Data> MakeSpriteData(SDL_Surface* loaded, std::string name);
+
+struct Label::Raster {
+  SDL_Surface* surface = nullptr;  // null: nothing to draw (no font, empty text)
+  float pixelsPerUnit = 0;         // density it was made for
+  Vec2 size;                       // node size it was made for (design units)
+  int drawnSize = 0;               // font size after best fit
+  int padPx = 0;                   // the surface extends this far beyond the rectangle on each side
+  std::uint64_t version = 0;       // bumps on every rasterisation (the renderer re-uploads)
+  std::shared_ptr<int> life = std::make_shared<int>(0);
+  ~Raster() {
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+// A font file opened at a pixel size; cached for the process. Null when the file is missing or broken.
+TTF_Font* GetFont(const std::string& file, int pixelSize);
+bool EnsureTtf();
+
+}  // namespace quintaro

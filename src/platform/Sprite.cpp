@@ -1,0 +1,240 @@
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <map>
+#include <sys/stat.h>
+
+#include "platform/DebugLog.h"
+#include "platform/ResourceCache.h"
+#include "platform/SdlInternal.h"
+
+namespace quintaro {
+
+std::shared_ptr<Sprite::Data> MakeSpriteData(SDL_Surface* loaded, std::string name) {
+  if (!loaded) return nullptr;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, PIXEL_FORMAT, 0);
+  SDL_FreeSurface(loaded);
+  if (!s) return nullptr;
+  auto d = std::make_shared<Sprite::Data>();
+  d->surface = s;
+  d->name = std::move(name);
+  bool opaque = true;
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xff) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  d->opaque = opaque;
+  SDL_SetSurfaceBlendMode(s, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return d;
+}
+
+Sprite Sprite::Load(std::string_view path) { return ResourceCache::LoadSprite(path); }
+
+Sprite Sprite::Decode(std::span<const unsigned char> bytes, std::string name) {
+  if (bytes.empty()) return {};
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return {};
+  return Sprite(MakeSpriteData(IMG_Load_RW(rw, 1), std::move(name)));
+}
+
+Sprite Sprite::FromRgba(int width, int height, std::span<const std::uint8_t> rgba, std::string name) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return {};
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return {};
+  for (int y = 0; y < height; ++y)
+    std::copy_n(rgba.data() + static_cast<std::size_t>(y) * width * 4, width * 4,
+                static_cast<Uint8*>(s->pixels) + y * s->pitch);
+  return Sprite(MakeSpriteData(s, std::move(name)));
+}
+
+int Sprite::Width() const { return data_ ? data_->surface->w : 0; }
+int Sprite::Height() const { return data_ ? data_->surface->h : 0; }
+const std::string& Sprite::Name() const {
+  static const std::string empty;
+  return data_ ? data_->name : empty;
+}
+SliceBorders Sprite::Borders() const { return data_ ? data_->borders : SliceBorders{}; }
+void Sprite::SetBorders(SliceBorders b) {
+  if (data_) data_->borders = b;
+}
+
+namespace {
+struct GrowRW {
+  std::vector<unsigned char>* out;
+};
+
+size_t SDLCALL GrowWrite(SDL_RWops* ctx, const void* ptr, size_t size, size_t num) {
+  auto* v = static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1);
+  const auto* p = static_cast<const unsigned char*>(ptr);
+  v->insert(v->end(), p, p + size * num);
+  return num;
+}
+Sint64 SDLCALL GrowSize(SDL_RWops* ctx) {
+  return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1)->size());
+}
+Sint64 SDLCALL GrowSeek(SDL_RWops* ctx, Sint64, int) { return GrowSize(ctx); }
+size_t SDLCALL GrowRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+int SDLCALL GrowClose(SDL_RWops* ctx) {
+  SDL_FreeRW(ctx);
+  return 0;
+}
+
+SDL_RWops* GrowingWriter(std::vector<unsigned char>& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->size = GrowSize;
+  rw->seek = GrowSeek;
+  rw->read = GrowRead;
+  rw->write = GrowWrite;
+  rw->close = GrowClose;
+  rw->hidden.unknown.data1 = &out;
+  return rw;
+}
+}  // namespace
+
+std::vector<unsigned char> Sprite::EncodePng() const {
+  std::vector<unsigned char> out;
+  if (!data_) return out;
+  SDL_RWops* rw = GrowingWriter(out);
+  if (!rw || IMG_SavePNG_RW(data_->surface, rw, 1) != 0) out.clear();
+  return out;
+}
+
+std::vector<unsigned char> Sprite::EncodeJpeg(int quality) const {
+  std::vector<unsigned char> out;
+  if (!data_) return out;
+  SDL_RWops* rw = GrowingWriter(out);
+  if (!rw || IMG_SaveJPG_RW(data_->surface, rw, 1, std::clamp(quality, 1, 100)) != 0) out.clear();
+  return out;
+}
+
+std::uint32_t Sprite::PixelRgba(int x, int y) const {
+  if (!data_ || x < 0 || y < 0 || x >= data_->surface->w || y >= data_->surface->h) return 0;
+  const SDL_Surface* s = data_->surface;
+  const Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
+  // ARGB -> RGBA
+  return (p << 8) | (p >> 24);
+}
+
+// --- ResourceCache -------------------------------------------------------------------------------
+
+namespace {
+struct Cache {
+  std::string root;
+  std::map<std::string, std::shared_ptr<Sprite::Data>, std::less<>> sprites;  // null: known missing
+  std::map<std::string, SliceBorders, std::less<>> borders;
+};
+
+Cache& TheCache() {
+  static Cache c = [] {
+    Cache k;
+    const char* env = std::getenv("QUINTARO_ASSETS");
+#ifdef QUINTARO_ASSET_DIR
+    k.root = env && *env ? env : QUINTARO_ASSET_DIR;
+#else
+    k.root = env && *env ? env : "assets";
+#endif
+    return k;
+  }();
+  return c;
+}
+
+bool IsFile(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+void ResourceCache::SetRoot(std::string dir) { TheCache().root = std::move(dir); }
+const std::string& ResourceCache::Root() { return TheCache().root; }
+
+std::string ResourceCache::Resolve(std::string_view path, std::initializer_list<std::string_view> exts) {
+  if (path.empty()) return {};
+  std::string direct(path);
+  if (IsFile(direct) && (direct.front() == '/' || direct.find('.') != std::string::npos)) return direct;
+  std::string base = TheCache().root;
+  if (!base.empty() && base.back() != '/') base += '/';
+  base += path;
+  for (auto ext : exts) {
+    std::string p = base + std::string(ext);
+    if (IsFile(p)) return p;
+  }
+  return {};
+}
+
+std::string ResourceCache::ResolveFont(std::string_view path) { return Resolve(path, {".ttf", ".otf", ""}); }
+
+Sprite ResourceCache::LoadSprite(std::string_view path) {
+  if (path.empty()) return {};
+  Cache& c = TheCache();
+  if (auto it = c.sprites.find(path); it != c.sprites.end()) return Sprite(it->second);
+  std::shared_ptr<Sprite::Data> d;
+  const std::string file = Resolve(path, {".png", ".jpg", ".jpeg", ""});
+  if (!file.empty()) d = MakeSpriteData(IMG_Load(file.c_str()), std::string(path));
+  if (!d) {
+    if (LogEnabled()) DebugLog("picture not found or unreadable: " + std::string(path));
+  } else if (auto b = c.borders.find(path); b != c.borders.end()) {
+    d->borders = b->second;
+  }
+  c.sprites.emplace(std::string(path), d);
+  return Sprite(d);
+}
+
+void ResourceCache::SetSliceBorders(std::string_view path, SliceBorders borders) {
+  Cache& c = TheCache();
+  c.borders[std::string(path)] = borders;
+  if (auto it = c.sprites.find(path); it != c.sprites.end() && it->second) it->second->borders = borders;
+}
+
+bool ResourceCache::LoadSliceBorders(const std::string& file, std::string* error) {
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) {
+    if (error) *error = file + ": cannot open";
+    return false;
+  }
+  const Sint64 n = SDL_RWsize(rw);
+  std::string text(static_cast<std::size_t>(std::max<Sint64>(n, 0)), '\0');
+  const size_t got = n > 0 ? SDL_RWread(rw, text.data(), 1, text.size()) : 0;
+  SDL_RWclose(rw);
+  text.resize(got);
+  std::vector<std::pair<std::string, SliceBorders>> parsed;
+  std::size_t lineNo = 0, pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', pos), text.size());
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    char name[512];
+    int l, b, r, t;
+    char extra;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) {
+      if (end >= text.size()) break;
+      continue;
+    }
+    if (std::sscanf(line.c_str(), "%511s %d %d %d %d %c", name, &l, &b, &r, &t, &extra) != 5 || l < 0 || b < 0 ||
+        r < 0 || t < 0) {
+      if (error) *error = file + ":" + std::to_string(lineNo) + ": expected PATH LEFT BOTTOM RIGHT TOP";
+      return false;
+    }
+    parsed.emplace_back(name, SliceBorders{l, b, r, t});
+    if (end >= text.size()) break;
+  }
+  for (auto& [p, sb] : parsed) SetSliceBorders(p, sb);
+  return true;
+}
+
+void ResourceCache::Clear() {
+  Cache& c = TheCache();
+  c.sprites.clear();
+  c.borders.clear();
+}
+
+}  // namespace quintaro

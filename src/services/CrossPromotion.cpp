@@ -1,0 +1,211 @@
+#include "services/CrossPromotion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "app/BuildSettings.h"
+
+namespace quintaro {
+
+std::optional<CrossAnswer> ParseCrossAnswer(std::string_view body) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const auto bar = body.find('|', start);
+    fields.push_back(body.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  if (fields.size() < 2 || fields[0].empty()) return std::nullopt;
+  return CrossAnswer{std::string(fields[0]), std::string(fields[1])};
+}
+
+std::string PlatformQuery(std::string_view os_name) { return os_name == "iOS" ? "ios" : "android"; }
+
+std::string CrossRequestUrl(std::string_view host, std::string_view platform, std::string_view language) {
+  std::string url = "https://";
+  url += host;
+  url += "/cross/?title=";
+  url += CrossPromotion::PROJECT_ID;
+  url += "&platform=";
+  url += platform;
+  url += "&lang=";
+  url += language;
+  return url;
+}
+
+std::optional<std::string> SafeCacheFileName(std::string_view picture_url) {
+  const auto slash = picture_url.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? picture_url : picture_url.substr(slash + 1);
+  if (name.empty() || name.size() > MAX_CACHE_NAME || name.front() == '.' ||
+      name.find("..") != std::string_view::npos)
+    return std::nullopt;
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+  });
+  if (!plain) return std::nullopt;
+  return std::string(name);
+}
+
+PictureFormat CacheFormatFor(std::string_view file_name) {
+  if (file_name.size() < 3) return PictureFormat::Jpeg;
+  std::string ext(file_name.substr(file_name.size() - 3));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "png" ? PictureFormat::Png : PictureFormat::Jpeg;
+}
+
+std::optional<std::string> ValidPromoHost(std::string_view text) {
+  const auto colon = text.find(':');
+  const std::string_view host = text.substr(0, colon);
+  if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.') return std::nullopt;
+  if (!std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+      }))
+    return std::nullopt;
+  if (colon != std::string_view::npos) {
+    const std::string_view port = text.substr(colon + 1);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (port.empty() || port.size() > 5 || ec != std::errc{} || end != port.data() + port.size() || value < 1 ||
+        value > 65535 || !std::isdigit(static_cast<unsigned char>(port.front())))
+      return std::nullopt;
+  }
+  return std::string(text);
+}
+
+std::string PromoHost() {
+  if (const char* env = std::getenv("QUINTARO_PROMO_HOST"); env && *env)
+    if (auto host = ValidPromoHost(env)) return *host;
+  return std::string(settings::PromoHostDefault());
+}
+
+ResumeDecision DecideOnResume(std::string_view stored_banner, UtcTime now) {
+  ResumeDecision d;
+  auto moment = stored_banner.empty() ? std::nullopt : ParseDateTime(stored_banner);
+  if (!moment) {
+    // Nothing recorded yet (or nothing readable): start counting from now.
+    d.store_banner = FormatDateTime(now);
+    moment = ParseDateTime(*d.store_banner);
+  }
+  d.check = *moment + CrossPromotion::RECHECK_AFTER < now;
+  return d;
+}
+
+namespace {
+
+std::string KindName(HttpBody kind) { return kind == HttpBody::Text ? "text" : "picture"; }
+
+// Reads a cached file, refusing anything that is not a plain file or is bigger than a picture may be.
+std::optional<std::string> ReadCached(const std::filesystem::path& file, std::size_t limit) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(file, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return std::nullopt;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > limit) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes;
+}
+
+}  // namespace
+
+CrossPromotion::CrossPromotion(Http& http, const System& system, std::filesystem::path cache_dir, std::string host,
+                               Handlers handlers)
+    : http_(http),
+      system_(system),
+      cache_dir_(std::move(cache_dir)),
+      host_(std::move(host)),
+      handlers_(std::move(handlers)) {}
+
+CrossPromotion::~CrossPromotion() {
+  for (const auto& r : requests_) http_.Cancel(r);
+}
+
+std::vector<HttpRequestHandle> CrossPromotion::Pending() const { return requests_; }
+
+void CrossPromotion::Note(const std::string& what, TraceFields fields) {
+  fields.insert(fields.begin(), {"what", what});
+  Trace(handlers_.trace, "promo", fields);
+}
+
+HttpRequestHandle CrossPromotion::Get(const std::string& url, HttpBody kind,
+                                      std::function<void(const HttpResponse&)> then) {
+  Trace(handlers_.trace, "http", {{"what", "get"}, {"kind", KindName(kind)}, {"url", url}});
+  auto handler = [this, url, then = std::move(then)](const HttpResponse& r) {
+    Trace(handlers_.trace, "http",
+          {{"what", "done"}, {"url", url}, {"status", std::int64_t{r.status}}, {"error", r.error}});
+    // The request is released here, whatever the answer; the handle left in requests_ is done.
+    std::erase_if(requests_, [](const HttpRequestHandle& h) { return h->done(); });
+    then(r);
+  };
+  auto request = kind == HttpBody::Text ? http_.GetText(url, std::move(handler)) : http_.GetBytes(url, std::move(handler));
+  requests_.push_back(request);
+  return request;
+}
+
+void CrossPromotion::WWWBannerInfo() {
+  const std::string url = CrossRequestUrl(host_, PlatformQuery(system_.OsName()), system_.Language());
+  Note("check", {{"url", url}});
+  Get(url, HttpBody::Text, [this](const HttpResponse& r) { OnInfo(r); });
+}
+
+void CrossPromotion::OnInfo(const HttpResponse& response) {
+  if (!response.Succeeded()) return Note("failed", {{"reason", response.error}});
+  const auto answer = ParseCrossAnswer(response.body);
+  if (!answer) return Note("failed", {{"reason", "malformed answer"}});
+  const auto link = OpenableLink(answer->link);
+  if (!link) return Note("failed", {{"reason", "unsafe link"}});
+  const auto name = SafeCacheFileName(answer->picture_url);
+  if (!name) return Note("failed", {{"reason", "unsafe picture name"}});
+
+  const std::filesystem::path file = cache_dir_ / *name;
+  // Our own re-encoding can be larger than the download was (a JPEG stored as PNG), so the bound on
+  // reading is the largest picture we accept, uncompressed, with room to spare.
+  constexpr std::size_t kCacheReadLimit = std::size_t{MAX_PICTURE_SIDE} * MAX_PICTURE_SIDE * 5;
+  if (const auto bytes = ReadCached(file, kCacheReadLimit)) {
+    std::string error;
+    if (const auto size = DecodePicture(*bytes, &error)) {
+      Note("cached", {{"file", file.string()}});
+      return Show({file, size->width, size->height}, *link);
+    }
+    // A damaged cache file would show as an empty picture: fetch it again instead.
+    Note("cache_unusable", {{"file", file.string()}, {"reason", error}});
+  }
+  WWWBannerImage(answer->picture_url, *link);
+}
+
+void CrossPromotion::WWWBannerImage(std::string image_url, std::string banner_link) {
+  if (!SafeCacheFileName(image_url)) return Note("failed", {{"reason", "unsafe picture name"}});
+  Note("download", {{"url", image_url}});
+  Get(image_url, HttpBody::Picture,
+      [this, image_url, banner_link](const HttpResponse& r) { OnImage(image_url, banner_link, r); });
+}
+
+void CrossPromotion::OnImage(const std::string& image_url, const std::string& link, const HttpResponse& response) {
+  if (!response.Succeeded()) return Note("failed", {{"reason", response.error}});
+  const auto name = SafeCacheFileName(image_url);
+  if (!name) return Note("failed", {{"reason", "unsafe picture name"}});
+  std::error_code ec;
+  std::filesystem::create_directories(cache_dir_, ec);
+  if (ec) return Note("failed", {{"reason", "cache directory: " + ec.message()}});
+  const std::filesystem::path file = cache_dir_ / *name;
+  std::string error;
+  const auto size = WritePicture(response.body, CacheFormatFor(*name), file, &error);
+  if (!size) return Note("failed", {{"reason", error}});
+  Note("stored", {{"file", file.string()}, {"format", CacheFormatFor(*name) == PictureFormat::Png ? "png" : "jpeg"}});
+  Show({file, size->width, size->height}, link);
+}
+
+void CrossPromotion::Show(const BannerPicture& picture, const std::string& link) {
+  if (handlers_.is_banner && handlers_.is_banner()) return Note("skipped", {{"reason", "banner open"}});
+  Note("show", {{"file", picture.file.string()}, {"link", link}, {"width", std::int64_t{picture.width}},
+                {"height", std::int64_t{picture.height}}});
+  if (handlers_.show_banner) handlers_.show_banner(picture, link);
+}
+
+}  // namespace quintaro

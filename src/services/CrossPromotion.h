@@ -1,0 +1,112 @@
+// The cross-promotion check: ask the promotion service which picture to show, fetch the picture
+// once into the cache directory, and hand it with its "DOWNLOAD" link to the show-banner handler
+// that the UI implements. Driven by HTTP completions on the frame loop; knows nothing of the scene.
+//
+// Everything here comes from the network, so every failure ends the same way: nothing shown,
+// nothing written outside the cache directory, nothing said to the player; the trace says why.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Http.h"
+#include "platform/PictureCodec.h"
+#include "platform/System.h"
+#include "services/ServiceTrace.h"
+
+namespace quintaro {
+
+struct CrossAnswer {
+  std::string picture_url;
+  std::string link;
+};
+
+// "|"-separated fields, empty ones kept: picture address, link, anything further ignored.
+// nullopt for fewer than two fields or an empty picture address.
+std::optional<CrossAnswer> ParseCrossAnswer(std::string_view body);
+
+// "ios" on an iPhone, "android" everywhere else.
+std::string PlatformQuery(std::string_view os_name);
+
+// https://<host>/cross/?title=<project>&platform=<platform>&lang=<language>
+std::string CrossRequestUrl(std::string_view host, std::string_view platform, std::string_view language);
+
+// The cache file name for a picture address: its last "/"-separated segment, used only when it is
+// made of letters, digits, '.', '-' and '_', does not start with '.', holds no "..", and is at most
+// MAX_CACHE_NAME long. nullopt otherwise: such a picture is not fetched at all.
+inline constexpr std::size_t MAX_CACHE_NAME = 128;
+std::optional<std::string> SafeCacheFileName(std::string_view picture_url);
+
+// PNG when the last three characters, lower-cased, are "png"; JPEG otherwise (also for short names).
+PictureFormat CacheFormatFor(std::string_view file_name);
+
+// host[:port] as the build setting allows it; nullopt otherwise.
+std::optional<std::string> ValidPromoHost(std::string_view text);
+// QUINTARO_PROMO_HOST when set and well formed, otherwise the build's default host.
+std::string PromoHost();
+
+// What a return to the foreground does with the stored "banner" moment: when it is empty (or not a
+// date-time) the current time is stored and nothing is checked; a check runs once that moment plus
+// four hours is earlier than now.
+struct ResumeDecision {
+  bool check = false;
+  std::optional<std::string> store_banner;  // text to store under "banner", if any
+};
+ResumeDecision DecideOnResume(std::string_view stored_banner, UtcTime now);
+
+struct BannerPicture {
+  std::filesystem::path file;  // the decodable cached picture
+  int width = 0;
+  int height = 0;
+};
+
+using ShowBannerHandler = std::function<void(const BannerPicture& picture, const std::string& link)>;
+
+class CrossPromotion {
+ public:
+  static constexpr std::string_view PROJECT_ID = "pelkamo";
+  static constexpr std::chrono::hours RECHECK_AFTER{4};
+
+  struct Handlers {
+    ShowBannerHandler show_banner;   // the UI's ShowBanner; it stores "banner" when it opens
+    std::function<bool()> is_banner;  // true while the promotional popup is on screen
+    TraceHandler trace;
+  };
+
+  CrossPromotion(Http& http, const System& system, std::filesystem::path cache_dir, std::string host,
+                 Handlers handlers);
+  ~CrossPromotion();  // cancels its requests: no handler runs after this
+  CrossPromotion(const CrossPromotion&) = delete;
+  CrossPromotion& operator=(const CrossPromotion&) = delete;
+
+  // Ask the service; then show from the cache or start WWWBannerImage.
+  void WWWBannerInfo();
+  // Fetch the picture, store it re-encoded in the cache, then show it.
+  void WWWBannerImage(std::string image_url, std::string banner_link);
+
+  // Requests of this promotion still under way (what a sequence would be waiting on).
+  std::vector<HttpRequestHandle> Pending() const;
+  bool Busy() const { return !Pending().empty(); }
+
+ private:
+  void OnInfo(const HttpResponse& response);
+  void OnImage(const std::string& image_url, const std::string& link, const HttpResponse& response);
+  void Show(const BannerPicture& picture, const std::string& link);
+  void Note(const std::string& what, TraceFields fields = {});
+  HttpRequestHandle Get(const std::string& url, HttpBody kind, std::function<void(const HttpResponse&)> then);
+
+  Http& http_;
+  const System& system_;
+  std::filesystem::path cache_dir_;
+  std::string host_;
+  Handlers handlers_;
+  std::vector<HttpRequestHandle> requests_;
+};
+
+}  // namespace quintaro

@@ -1,0 +1,121 @@
+#include "platform/Audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ResourceCache.h"
+#include "platform/Trace.h"
+
+namespace quintaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RecordingAudio, OneShotsMixAtTheirOwnVolumeAndDelayedPlayReplacesTheClip) {
+  auto audio = CreateRecordingAudio();
+  MemoryTrace trace;
+  audio->SetTrace(&trace);
+  auto source = audio->CreateSource();
+  const AudioClip tick = audio->LoadClip("Sounds/credit");
+  const AudioClip win = audio->LoadClip("Sounds/win");
+  source->PlayOneShot(tick, 0.5f);
+  source->PlayOneShot(win, 0.3f);
+  EXPECT_FALSE(source->IsPlaying());  // one-shots are not the source's own clip
+  source->SetClip(tick);
+  source->PlayDelayed(0.1);
+  EXPECT_TRUE(source->IsPlaying());
+  EXPECT_EQ(source->Clip(), tick);
+  ASSERT_EQ(audio->Played().size(), 3u);
+  EXPECT_EQ(audio->Played()[0].clip, "Sounds/credit");
+  EXPECT_FLOAT_EQ(audio->Played()[0].volume, 0.5f);
+  EXPECT_TRUE(audio->Played()[0].oneShot);
+  EXPECT_FLOAT_EQ(audio->Played()[1].volume, 0.3f);
+  EXPECT_DOUBLE_EQ(audio->Played()[2].delay, 0.1);
+  EXPECT_FLOAT_EQ(audio->Played()[2].volume, 1.f);  // the source's own volume
+  EXPECT_EQ(trace.lines[0], R"({"t": 0, "event": "sound", "clip": "Sounds/credit", "volume": 0.5, "delay": 0})");
+  EXPECT_EQ(trace.lines[2], R"({"t": 0, "event": "sound", "clip": "Sounds/credit", "volume": 1, "delay": 0.1})");
+  audio->Update(0.05);
+  EXPECT_TRUE(source->IsPlaying());
+  audio->Update(0.1);
+  EXPECT_FALSE(source->IsPlaying());  // a clip without samples is over as soon as it starts
+  source.reset();
+  audio->SetTrace(nullptr);
+}
+
+TEST(RecordingAudio, LoopPlaysUntilStopped) {
+  auto audio = CreateRecordingAudio();
+  MemoryTrace trace;
+  audio->SetTrace(&trace);
+  auto reel = audio->CreateSource();
+  reel->SetClip(audio->LoadClip("Sounds/reel_0"));
+  reel->SetLoop(true);
+  reel->SetVolume(1);
+  EXPECT_FALSE(reel->IsPlaying());
+  reel->Play();
+  audio->Update(10);
+  EXPECT_TRUE(reel->IsPlaying());
+  reel->Stop();
+  EXPECT_FALSE(reel->IsPlaying());
+  reel->Stop();  // stopping a stopped source is quiet
+  ASSERT_EQ(trace.lines.size(), 2u);
+  EXPECT_NE(trace.lines[0].find(R"("loop": true)"), std::string::npos);
+  EXPECT_NE(trace.lines[1].find(R"("event": "sound_stop")"), std::string::npos);
+  reel.reset();
+  audio->SetTrace(nullptr);
+}
+
+// A short mono 16-bit WAV of silence.
+void WriteWav(const fs::path& file) {
+  const int rate = 22050, samples = 2205;
+  std::ofstream o(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+  o << "RIFF";
+  u32(36 + samples * 2);
+  o << "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  o << "data";
+  u32(samples * 2);
+  for (int i = 0; i < samples; ++i) u16(0);
+}
+
+TEST(MixerAudio, WorksOrStaysSilentWithoutADeviceAndToleratesMissingClips) {
+  const fs::path dir = fs::path(QUINTARO_BINARY_DIR) / "test-sounds";
+  fs::create_directories(dir / "Sounds");
+  WriteWav(dir / "Sounds/stop.wav");
+  std::ofstream(dir / "Sounds/broken.ogg") << "not a sound";
+  ResourceCache::SetRoot(dir.string());
+  {
+    auto audio = CreateMixerAudio();
+    const AudioClip stop = audio->LoadClip("Sounds/stop");        // .ogg missing: the .wav
+    const AudioClip missing = audio->LoadClip("Sounds/nothing");
+    const AudioClip broken = audio->LoadClip("Sounds/broken");
+    EXPECT_EQ(stop.HasSamples(), audio->HasDevice());
+    EXPECT_FALSE(missing.HasSamples());
+    EXPECT_FALSE(broken.HasSamples());
+    EXPECT_EQ(missing.Name(), "Sounds/nothing");
+    auto source = audio->CreateSource();
+    source->PlayOneShot(stop, 1);
+    source->PlayOneShot(missing, 1);
+    source->SetClip(broken);
+    source->SetLoop(true);
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    source->Stop();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(audio->Played().size(), 3u);
+  }
+  ResourceCache::SetRoot(QUINTARO_ASSET_DIR);
+}
+
+}  // namespace
+}  // namespace quintaro

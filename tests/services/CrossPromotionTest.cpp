@@ -1,0 +1,356 @@
+#include "services/CrossPromotion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <ostream>
+
+#include "support/HttpDrive.h"
+#include "support/LoopbackHttpsServer.h"
+#include "support/Pictures.h"
+#include "app/BuildSettings.h"
+#include "support/TempDir.h"
+
+namespace quintaro {
+namespace {
+
+using test::LoopbackResponse;
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Files(const std::filesystem::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != decltype(it){}; ++it)
+    out.push_back(std::filesystem::relative(it->path(), dir).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The promotion service and its pictures on a loopback HTTPS server. `answer` is what "/cross/" says;
+// "{base}" in it stands for the server's own https address.
+class PromoTest : public ::testing::Test {
+ protected:
+  PromoTest()
+      : server_([this](const std::string& p) { return Route(p); }),
+        http_(Options()),
+        promo_(http_, system_, dir_ / "cache", server_.HostPort(),
+               {[this](const BannerPicture& pic, const std::string& link) { shown_.push_back({pic, link}); },
+                [this] { return banner_open_; },
+                [this](const std::string& e, const TraceFields& f) {
+                  if (e == "promo") reasons_.push_back(Describe(f));
+                }}) {}
+
+  HttpOptions Options() const {
+    HttpOptions o;
+    o.extra_ca_file = server_.CaFile().string();
+    return o;
+  }
+
+  static std::string Describe(const TraceFields& f) {
+    std::string s;
+    for (const auto& [k, v] : f)
+      if (const auto* text = std::get_if<std::string>(&v)) s += k + "=" + *text + " ";
+    return s;
+  }
+
+  LoopbackResponse Route(const std::string& path) {
+    const std::string base = "https://" + server_.HostPort();
+    if (path.starts_with("/cross/")) {
+      LoopbackResponse r;
+      {
+        std::lock_guard lock(cross_mutex_);  // the server thread reads what the test set
+        r = cross_;
+      }
+      for (auto at = r.body.find("{base}"); at != std::string::npos; at = r.body.find("{base}"))
+        r.body.replace(at, 6, base);
+      return r;
+    }
+    if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG") return {200, {}, test::MakePng(40, 30), 0};
+    if (path == "/pics/photo.JPG" || path == "/pics/ab") return {200, {}, test::MakePng(40, 30), 0};
+    if (path == "/pics/broken.png") return {200, {}, "this is not a picture", 0};
+    if (path == "/pics/flood.png") return {200, {}, "", 9 * 1024 * 1024};
+    if (path == "/pics/away.png") return {302, {{"Location", "http://" + server_.HostPort() + "/pics/promo.png"}}, "", 0};
+    return {404, {}, "", 0};
+  }
+
+  void SetCross(LoopbackResponse r) {
+    std::lock_guard lock(cross_mutex_);
+    cross_ = std::move(r);
+  }
+  void Answer(std::string body, int status = 200) { SetCross({status, {}, std::move(body), 0}); }
+
+  void Check() {
+    promo_.WWWBannerInfo();
+    ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo_.Busy(); }));
+  }
+
+  int PictureRequests() const {
+    int n = 0;
+    for (const auto& r : server_.Requests()) n += r.starts_with("/pics/");
+    return n;
+  }
+
+  test::TempDir dir_;
+  test::LoopbackHttpsServer server_;
+  Http http_;
+  RecordingSystem system_;
+  std::mutex cross_mutex_;
+  LoopbackResponse cross_;
+  bool banner_open_ = false;
+  std::vector<std::pair<BannerPicture, std::string>> shown_;
+  std::vector<std::string> reasons_;
+  CrossPromotion promo_;
+};
+
+TEST_F(PromoTest, GoodAnswerShowsTheBannerAndTheNextCheckUsesTheCache) {
+  Answer("{base}/pics/promo.png|https://example.com/get|ignored");
+  Check();
+  ASSERT_EQ(shown_.size(), 1u);
+  const auto file = dir_.path() / "cache" / "promo.png";
+  EXPECT_EQ(shown_[0].first.file, file);
+  EXPECT_EQ(shown_[0].first.width, 40);
+  EXPECT_EQ(shown_[0].first.height, 30);
+  EXPECT_EQ(shown_[0].second, "https://example.com/get");
+  EXPECT_TRUE(Slurp(file).starts_with("\x89PNG"));
+  EXPECT_EQ(server_.Requests().front(), "/cross/?title=pelkamo&platform=android&lang=en");
+  EXPECT_EQ(PictureRequests(), 1);
+
+  Check();
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(shown_[1].first.file, file);
+  EXPECT_EQ(PictureRequests(), 1) << "the cached picture is not downloaded again";
+  EXPECT_EQ(server_.Requests().size(), 3u);
+}
+
+TEST_F(PromoTest, RequestCarriesPlatformAndLanguage) {
+  RecordingSystem phone("iOS", "tw");
+  CrossPromotion promo(http_, phone, dir_ / "cache", server_.HostPort(), {});
+  Answer("");
+  promo.WWWBannerInfo();
+  ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo.Busy(); }));
+  EXPECT_EQ(server_.Requests().back(), "/cross/?title=pelkamo&platform=ios&lang=tw");
+}
+
+struct BadCase {
+  const char* name;
+  const char* answer;
+  int status;
+  std::size_t flood;
+  const char* reason;  // part of the trace's explanation
+};
+
+std::ostream& operator<<(std::ostream& os, const BadCase& c) { return os << c.name; }
+
+class PromoRefusal : public PromoTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(PromoRefusal, ShowsNothingAndWritesNothingOutsideTheCache) {
+  const auto& c = GetParam();
+  SetCross({c.status, {}, c.answer, c.flood});
+  Check();
+  EXPECT_TRUE(shown_.empty());
+  std::string all;
+  for (const auto& r : reasons_) all += r + "\n";
+  EXPECT_NE(all.find(c.reason), std::string::npos) << all;
+  // Nothing but the cache directory (and at most nothing inside it) exists under the test's folder.
+  for (const auto& f : Files(dir_.path())) EXPECT_TRUE(f == "cache") << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadAnswers, PromoRefusal,
+    ::testing::Values(
+        BadCase{"one field", "{base}/pics/promo.png", 200, 0, "malformed answer"},
+        BadCase{"empty first field", "|https://example.com/get", 200, 0, "malformed answer"},
+        BadCase{"empty answer", "", 200, 0, "malformed answer"},
+        BadCase{"service 404", "{base}/pics/promo.png|https://example.com/get", 404, 0, "HTTP status 404"},
+        BadCase{"answer flood", "", 200, 1024 * 1024, "larger than 65536"},
+        BadCase{"picture flood", "{base}/pics/flood.png|https://example.com/get", 200, 0, "larger than 8388608"},
+        BadCase{"picture 404", "{base}/pics/gone.png|https://example.com/get", 200, 0, "HTTP status 404"},
+        BadCase{"picture redirected to http", "{base}/pics/away.png|https://example.com/get", 200, 0,
+                "not supported"},
+        BadCase{"picture over http", "http://127.0.0.1:1/pics/promo.png|https://example.com/get", 200, 0,
+                "not supported"},
+        BadCase{"dot-dot name", "{base}/pics/..|https://example.com/get", 200, 0, "unsafe picture name"},
+        BadCase{"dot-dot inside name", "{base}/pics/..promo.png|https://example.com/get", 200, 0,
+                "unsafe picture name"},
+        BadCase{"encoded traversal", "{base}/pics/..%2F..%2Fevil.png|https://example.com/get", 200, 0,
+                "unsafe picture name"},
+        BadCase{"hidden name", "{base}/pics/.promo.png|https://example.com/get", 200, 0, "unsafe picture name"},
+        BadCase{"empty name", "{base}/pics/|https://example.com/get", 200, 0, "unsafe picture name"},
+        BadCase{"undecodable picture", "{base}/pics/broken.png|https://example.com/get", 200, 0,
+                "not a PNG or JPEG"},
+        BadCase{"script link", "{base}/pics/promo.png|javascript:alert(1)", 200, 0, "unsafe link"},
+        BadCase{"plain http link", "{base}/pics/promo.png|http://example.com/get", 200, 0, "unsafe link"},
+        BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"}),
+    [](const auto& p) {
+      std::string n = p.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST_F(PromoTest, DamagedCacheFileIsFetchedAgain) {
+  std::filesystem::create_directories(dir_.path() / "cache");
+  std::ofstream(dir_.path() / "cache" / "promo.png") << "half a picture";
+  Answer("{base}/pics/promo.png|https://example.com/get");
+  Check();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(PictureRequests(), 1);
+  EXPECT_TRUE(Slurp(dir_.path() / "cache" / "promo.png").starts_with("\x89PNG"));
+}
+
+TEST_F(PromoTest, StoredFormatFollowsTheNameOfThePicture) {
+  const struct {
+    const char* name;
+    const char* magic;
+  } cases[] = {{"PROMO.PNG", "\x89PNG"}, {"photo.JPG", "\xFF\xD8"}, {"ab", "\xFF\xD8"}};
+  for (const auto& c : cases) {
+    Answer(std::string("{base}/pics/") + c.name + "|https://example.com/get");
+    Check();
+    EXPECT_TRUE(Slurp(dir_.path() / "cache" / c.name).starts_with(c.magic)) << c.name;
+  }
+  EXPECT_EQ(shown_.size(), 3u);
+}
+
+TEST_F(PromoTest, OpenBannerIsNotShownTwiceButThePictureIsStillCached) {
+  banner_open_ = true;
+  Answer("{base}/pics/promo.png|https://example.com/get");
+  Check();
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "cache" / "promo.png"));
+  Check();  // from the cache, still open
+  EXPECT_TRUE(shown_.empty());
+  banner_open_ = false;
+  Check();
+  EXPECT_EQ(shown_.size(), 1u);
+}
+
+TEST_F(PromoTest, TwoChecksAtOnceShowOnlyWhileNothingIsOpen) {
+  Answer("{base}/pics/promo.png|https://example.com/get");
+  // Like the UI's ShowBanner, the handler opens the popup; the second check to finish finds it open.
+  bool open = false;
+  int shows = 0;
+  CrossPromotion promo(http_, system_, dir_ / "cache", server_.HostPort(),
+                       {[&](const BannerPicture&, const std::string&) {
+                          ++shows;
+                          open = true;
+                        },
+                        [&] { return open; }, {}});
+  promo.WWWBannerInfo();
+  promo.WWWBannerInfo();
+  ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo.Busy(); }));
+  EXPECT_EQ(shows, 1);
+}
+
+TEST_F(PromoTest, DestroyedPromotionNeverCallsBack) {
+  Answer("{base}/pics/promo.png|https://example.com/get");
+  {
+    CrossPromotion promo(http_, system_, dir_ / "cache", server_.HostPort(),
+                         {[](const BannerPicture&, const std::string&) { FAIL() << "shown after its owner died"; }, {}, {}});
+    promo.WWWBannerInfo();
+  }
+  for (int i = 0; i < 20; ++i) http_.Poll(std::chrono::milliseconds(5));
+  EXPECT_EQ(http_.Pending(), 0u);
+}
+
+TEST(CrossPromotionRules, AnswerFieldsAreSplitAtEveryBar) {
+  EXPECT_FALSE(ParseCrossAnswer("only"));
+  EXPECT_FALSE(ParseCrossAnswer("|link"));
+  const auto a = ParseCrossAnswer("pic||more");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->picture_url, "pic");
+  EXPECT_EQ(a->link, "");
+  EXPECT_EQ(ParseCrossAnswer("p|l|x|y")->link, "l");
+}
+
+TEST(CrossPromotionRules, CacheNamesAreTheLastSegmentWhenItIsPlain) {
+  const struct {
+    const char* url;
+    const char* name;  // nullptr: refused
+  } cases[] = {
+      {"https://h/a/b/promo_1-x.png", "promo_1-x.png"},
+      {"https://h/a/b/PROMO.PNG", "PROMO.PNG"},
+      {"promo.png", "promo.png"},
+      {"https://h/a/..", nullptr},
+      {"https://h/a/.", nullptr},
+      {"https://h/a/.hidden", nullptr},
+      {"https://h/a/x..png", nullptr},
+      {"https://h/a/", nullptr},
+      {"https://h/a/p.png?v=2", nullptr},
+      {"https://h/a/p%2Fq.png", nullptr},
+      {"https://h/a/p\\q.png", nullptr},
+      {"https://h/a/p q.png", nullptr},
+      {"https://h/a/\xC3\xA9.png", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto got = SafeCacheFileName(c.url);
+    if (c.name) {
+      EXPECT_EQ(got, c.name) << c.url;
+    } else {
+      EXPECT_FALSE(got) << c.url;
+    }
+  }
+  EXPECT_TRUE(SafeCacheFileName("https://h/" + std::string(MAX_CACHE_NAME, 'a')));
+  EXPECT_FALSE(SafeCacheFileName("https://h/" + std::string(MAX_CACHE_NAME + 1, 'a')));
+}
+
+TEST(CrossPromotionRules, PngOnlyForAPngEnding) {
+  EXPECT_EQ(CacheFormatFor("a.png"), PictureFormat::Png);
+  EXPECT_EQ(CacheFormatFor("a.PnG"), PictureFormat::Png);
+  EXPECT_EQ(CacheFormatFor("apng"), PictureFormat::Png);
+  EXPECT_EQ(CacheFormatFor("a.jpg"), PictureFormat::Jpeg);
+  EXPECT_EQ(CacheFormatFor("a.webp"), PictureFormat::Jpeg);
+  EXPECT_EQ(CacheFormatFor("ng"), PictureFormat::Jpeg);
+}
+
+TEST(CrossPromotionRules, RequestAddress) {
+  EXPECT_EQ(CrossRequestUrl("promo.example:8443", PlatformQuery("Android"), "en"),
+            "https://promo.example:8443/cross/?title=pelkamo&platform=android&lang=en");
+  EXPECT_EQ(PlatformQuery("iOS"), "ios");
+  EXPECT_EQ(PlatformQuery("Linux"), "android");
+}
+
+TEST(CrossPromotionRules, HostComesFromTheEnvironmentWhenWellFormed) {
+  ::setenv("QUINTARO_PROMO_HOST", "127.0.0.1:4443", 1);
+  EXPECT_EQ(PromoHost(), "127.0.0.1:4443");
+  for (const char* bad : {"evil.com/path?x=", "host:0", "host:99999", "host:", "-host", "a b", "host:12ab"}) {
+    ::setenv("QUINTARO_PROMO_HOST", bad, 1);
+    EXPECT_EQ(PromoHost(), settings::PromoHostDefault()) << bad;
+  }
+  ::unsetenv("QUINTARO_PROMO_HOST");
+  EXPECT_EQ(PromoHost(), settings::PromoHostDefault());
+}
+
+TEST(CrossPromotionRules, ResumeChecksFourHoursAfterTheLastBanner) {
+  const UtcTime now = *ParseDateTime("2026-05-01 12:00:00");
+  const struct {
+    const char* stored;
+    bool check;
+    bool stores_now;
+  } cases[] = {
+      {"", false, true},                     // first return: only records the time
+      {"not a date", false, true},
+      {"2026-05-01 08:00:00", false, false},  // exactly four hours: not yet
+      {"2026-05-01 07:59:59", true, false},
+      {"2026-04-01 00:00:00", true, false},
+      {"2026-05-01 13:00:00", false, false},  // a clock set back
+  };
+  for (const auto& c : cases) {
+    const auto d = DecideOnResume(c.stored, now);
+    EXPECT_EQ(d.check, c.check) << c.stored;
+    EXPECT_EQ(d.store_banner.has_value(), c.stores_now) << c.stored;
+    if (d.store_banner) {
+      EXPECT_EQ(*d.store_banner, "2026-05-01 12:00:00");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quintaro

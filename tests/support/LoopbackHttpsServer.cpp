@@ -1,0 +1,196 @@
+#include "support/LoopbackHttpsServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace quintaro::test {
+
+namespace {
+
+SSL_CTX* Ctx(void* p) { return static_cast<SSL_CTX*>(p); }
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string("loopback server: ") + what);
+}
+
+void AddExtension(X509* cert, int nid, const char* value) {
+  X509V3_CTX v3;
+  X509V3_set_ctx_nodb(&v3);
+  X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
+  Check(ext != nullptr, "certificate extension");
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+}
+
+// A self-signed P-256 certificate for 127.0.0.1, valid from an hour ago for a day.
+std::pair<EVP_PKEY*, X509*> MakeCertificate() {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  Check(key != nullptr, "key generation");
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), static_cast<long>(std::time(nullptr)));
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  AddExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
+  AddExtension(cert, NID_key_usage, "critical,digitalSignature,keyCertSign");
+  AddExtension(cert, NID_subject_key_identifier, "hash");
+  AddExtension(cert, NID_subject_alt_name, "IP:127.0.0.1");
+  Check(X509_sign(cert, key, EVP_sha256()) > 0, "signing");
+  return {key, cert};
+}
+
+bool WriteAll(SSL* ssl, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const int n = SSL_write(ssl, data.data() + done, static_cast<int>(data.size() - done));
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+const char* Reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 404: return "Not Found";
+    default: return "Status";
+  }
+}
+
+}  // namespace
+
+LoopbackHttpsServer::LoopbackHttpsServer(LoopbackRoute route, std::chrono::seconds lifetime)
+    : route_(std::move(route)), deadline_(std::chrono::steady_clock::now() + lifetime) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quintaro-tls-XXXXXX").string();
+  Check(::mkdtemp(pattern.data()) != nullptr, "temporary directory");
+  dir_ = pattern;
+  ca_file_ = dir_ / "ca.pem";
+
+  auto [key, cert] = MakeCertificate();
+  FILE* f = std::fopen(ca_file_.c_str(), "w");
+  Check(f != nullptr, "writing the certificate");
+  PEM_write_X509(f, cert);
+  std::fclose(f);
+
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  Check(ctx != nullptr, "TLS context");
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  Check(SSL_CTX_use_certificate(ctx, cert) == 1 && SSL_CTX_use_PrivateKey(ctx, key) == 1, "TLS identity");
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  ctx_ = ctx;
+
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  Check(listen_fd_ >= 0, "socket");
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  Check(::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0, "bind");
+  Check(::listen(listen_fd_, 16) == 0, "listen");
+  socklen_t len = sizeof addr;
+  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { Serve(); });
+}
+
+LoopbackHttpsServer::~LoopbackHttpsServer() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (listen_fd_ >= 0) ::close(listen_fd_);
+  SSL_CTX_free(Ctx(ctx_));
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::vector<std::string> LoopbackHttpsServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void LoopbackHttpsServer::Serve() {
+  // A client that gives up mid-answer must not kill the test process: SIGPIPE stays pending on this
+  // thread and the write just fails.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  while (!stop_ && std::chrono::steady_clock::now() < deadline_) {
+    pollfd p{listen_fd_, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    timeval tv{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    Handle(fd);
+    ::close(fd);
+  }
+}
+
+void LoopbackHttpsServer::Handle(int fd) {
+  std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(Ctx(ctx_)), &SSL_free);
+  if (!ssl) return;
+  SSL_set_fd(ssl.get(), fd);
+  if (SSL_accept(ssl.get()) != 1) {
+    ERR_clear_error();
+    return;
+  }
+  std::string request;
+  char buf[4096];
+  while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
+    const int n = SSL_read(ssl.get(), buf, sizeof buf);
+    if (n <= 0) return;
+    request.append(buf, static_cast<std::size_t>(n));
+  }
+  // "GET <target> HTTP/1.1"
+  const auto sp1 = request.find(' ');
+  const auto sp2 = request.find(' ', sp1 + 1);
+  if (sp1 == std::string::npos || sp2 == std::string::npos) return;
+  const std::string target = request.substr(sp1 + 1, sp2 - sp1 - 1);
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(target);
+  }
+  const LoopbackResponse r = route_(target);
+  std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + Reason(r.status) + "\r\nConnection: close\r\n";
+  for (const auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
+  if (r.flood_bytes > 0) {
+    head += "Transfer-Encoding: chunked\r\n\r\n";
+    if (!WriteAll(ssl.get(), head)) return;
+    const std::string chunk = "4000\r\n" + std::string(0x4000, 'x') + "\r\n";
+    for (std::size_t sent = 0; sent < r.flood_bytes && !stop_; sent += 0x4000)
+      if (!WriteAll(ssl.get(), chunk)) return;
+    WriteAll(ssl.get(), "0\r\n\r\n");
+  } else {
+    head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n\r\n";
+    if (!WriteAll(ssl.get(), head + r.body)) return;
+  }
+  SSL_shutdown(ssl.get());
+  ERR_clear_error();
+}
+
+}  // namespace quintaro::test
