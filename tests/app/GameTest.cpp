@@ -35,6 +35,8 @@ struct GameRun {
     driver = std::make_unique<HeadlessDriver>(*app, clock);
     game = BuildGameScene(*app, prefs, random);
     driver->RunFrames(1);
+    // The first starts greet the player with the rules; they cover the machine until closed.
+    driver->TapNamed("close");
   }
 
   std::vector<TraceLine> Events(std::string_view name) const {
@@ -87,7 +89,7 @@ TEST(GameStart, FirstStartStoresTheDefaultsAndShowsTheStoredState) {
   EXPECT_EQ(run.prefs.GetString("hourly", ""), "2026-12-23 10:10:00");
   EXPECT_EQ(run.prefs.GetString("daily", ""), "2026-12-23 11:00:00");
   EXPECT_EQ(run.prefs.GetString("ad", ""), "2026-12-23 10:00:00");
-  for (int r = 0; r < 3; ++r) EXPECT_EQ(run.game->ReelAt(0, r)->PaylineIndex(), std::array{6, 16, 4}[r]);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(run.game->ReelAt(0, r)->PaylineIndex(), (std::array{6, 16, 4}[r]));
   auto start = run.Events("start");
   ASSERT_EQ(start.size(), 1u);
   EXPECT_EQ(start[0].Int("credit"), 300);
