@@ -26,6 +26,7 @@
 #include "platform/Geometry.h"
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
+#include "platform/Trace.h"
 #include "ui/Resources.h"
 
 namespace quintaro {
