@@ -72,6 +72,8 @@ void Game::Awake() {
   host.app.SetTargetFrameRate(60);
   GetScene().SetFixedStep(0.005);
 
+  // The controller writes the sound events itself, naming each clip by its role ("stopSound").
+  host.app.GetAudio().SetTrace(nullptr);
   LoadSounds();
   sounds.audioSource = host.app.GetAudio().CreateSource();
   sounds.reelSource = host.app.GetAudio().CreateSource();
