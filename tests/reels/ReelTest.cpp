@@ -550,6 +550,36 @@ TEST_F(ReelFixture, SpinStartedDuringANudgeWinsAndTheNudgeThenEndsInPlace) {
   EXPECT_EQ(reports[1].kind, 'S');
 }
 
+// The game's handlers call back into the reels (a stop request for the next reel from inside a
+// report, a nudge once all have stopped); a handler may even replace the handlers it runs from.
+TEST_F(ReelFixture, HandlersMayCallBackIntoTheReelFromInsideItsProcessing) {
+  Make(2);
+  int adjusted = 0;
+  int adjustedStep = 0;
+  int stoppedStep = 0;
+  bool reaimed = false;
+  const auto reaim = [&](int, int, int) {
+    if (!reaimed) reel->StopReel(0, 9);  // re-aims from inside the report
+    reaimed = true;
+  };
+  const auto nudgeOnStop = [&](int, int) {
+    stoppedStep = step;
+    reel->SetCallback({}, {}, [&](int, int) {
+      ++adjusted;
+      adjustedStep = step;
+    });
+    reel->StartAdjust(1);
+  };
+  reel->SetCallback(reaim, nudgeOnStop, {});
+  reel->SpinReel(0);
+  reel->StopReel(0.3, 20);
+  ASSERT_TRUE(StepUntil([&] { return adjusted > 0; }));
+  EXPECT_EQ(adjustedStep - stoppedStep, 60);
+  EXPECT_EQ(reel->PaylineIndex(), 8);  // stopped on 9, then nudged up
+  Step(100);
+  EXPECT_EQ(adjusted, 1);
+}
+
 // --- glows -------------------------------------------------------------------------------------
 
 struct EffectCase {
