@@ -163,8 +163,9 @@ TEST(GameSpin, ReelsStopLeftToRightOnTheTimingOfTheirReports) {
     // cell below the payline, may still have a whole turn to go and rest after its neighbour.
     bool nudgedDown = false;
     for (int a : previousAdjust) nudgedDown = nudgedDown || a < 0;
-    if (!nudgedDown)
+    if (!nudgedDown) {
       for (int r = 0; r < 3; ++r) EXPECT_EQ(stopped[static_cast<std::size_t>(r)].Int("reel"), r);
+    }
     // Settlement comes 0.1 s after the last reel, plus 0.4 s for every nudge.
     const auto adjusted = run.Events("reel_adjusted");
     const double settled = run.Events("settle").at(0).Num("t");
