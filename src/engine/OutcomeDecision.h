@@ -89,8 +89,9 @@ constexpr bool CanSpin(std::int64_t credit, int bet) { return credit >= 1 && cre
 
   auto& stops = model.reel_index[machine];
   for (int r = 0; r < REEL_SIZE; ++r) {
-    stops[r] = random.Rand(0, StripLength(r));
-    out.drawn_stops[static_cast<std::size_t>(r)] = stops[r];
+    const int k = random.Rand(0, StripLength(r));
+    stops[r] = k;
+    out.drawn_stops[static_cast<std::size_t>(r)] = k;
   }
   for (int r = 0; r < REEL_SIZE; ++r) GetItem(model, machine, r);
   GetWin(model, machine, bet);
