@@ -30,7 +30,7 @@ struct OutcomeDecision {
   int type = NO_WIN;       // win type of payline 0
 };
 
-// Steps 8 to 12 of a spin start on machine 0. credit is the balance after the bet was taken and
+// The outcome half of a spin start, on machine 0. credit is the balance after the bet was taken and
 // spin_count the spins settled before this one. lucky_timer carries lucky mode from spin to spin
 // and is updated here. Leaves the final stops, windows and win arrays in the model.
 OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit, int spin_count,
