@@ -74,6 +74,8 @@ void Game::Awake() {
   GetScene().SetFixedStep(0.005);
   InitAds();  // the banner and the interstitial; the banner's height comes back to the canvas
 
+  // The controller writes the sound events itself, naming each clip by its role ("stopSound").
+  host.app.GetAudio().SetTrace(nullptr);
   LoadSounds();
   sounds.audioSource = host.app.GetAudio().CreateSource();
   sounds.reelSource = host.app.GetAudio().CreateSource();

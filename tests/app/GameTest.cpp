@@ -89,7 +89,8 @@ TEST(GameStart, FirstStartStoresTheDefaultsAndShowsTheStoredState) {
   EXPECT_EQ(run.prefs.GetString("hourly", ""), "2026-12-23 10:10:00");
   EXPECT_EQ(run.prefs.GetString("daily", ""), "2026-12-23 11:00:00");
   EXPECT_EQ(run.prefs.GetString("ad", ""), "2026-12-23 10:00:00");
-  for (int r = 0; r < 3; ++r) EXPECT_EQ(run.game->ReelAt(0, r)->PaylineIndex(), (std::array{6, 16, 4}[r]));
+  const std::array<int, 3> shown{6, 16, 4};
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(run.game->ReelAt(0, r)->PaylineIndex(), shown[static_cast<std::size_t>(r)]);
   auto start = run.Events("start");
   ASSERT_EQ(start.size(), 1u);
   EXPECT_EQ(start[0].Int("credit"), 300);
@@ -143,6 +144,7 @@ TEST(GameSpin, ReelsStopLeftToRightOnTheTimingOfTheirReports) {
   GameRun run(99);
   for (int n = 0; n < 20; ++n) {
     run.trace.lines.clear();
+    const std::vector<int> previousAdjust = run.game->Model().reel_adjust[0];
     run.Tap("spin");
     const double pressed = run.Events("spin").at(0).Num("t");
     run.FinishSpin();
@@ -158,8 +160,13 @@ TEST(GameSpin, ReelsStopLeftToRightOnTheTimingOfTheirReports) {
       const double gap = static_cast<double>(broken[r - 1].Int("gap"));
       EXPECT_GE(delay, (gap + 10) * 0.03 - 1e-6);
       EXPECT_LE(delay, (gap + 12) * 0.03 + 1.0 / 60 + 1e-6);
-      EXPECT_GT(stopped[r].Num("t"), stopped[r - 1].Num("t"));
-      EXPECT_EQ(stopped[r].Int("reel"), r);
+    }
+    // Left to right, unless a reel's last nudge went down: it then counts its reported gap one
+    // cell below the payline, may still have a whole turn to go and rest after its neighbour.
+    bool nudgedDown = false;
+    for (int a : previousAdjust) nudgedDown = nudgedDown || a < 0;
+    if (!nudgedDown) {
+      for (int r = 0; r < 3; ++r) EXPECT_EQ(stopped[static_cast<std::size_t>(r)].Int("reel"), r);
     }
     // Settlement comes 0.1 s after the last reel, plus 0.4 s for every nudge.
     const auto adjusted = run.Events("reel_adjusted");

@@ -283,6 +283,26 @@ TEST_F(ResourceTree, PicturesFitTheMainScreenLayout) {
   }
 }
 
+// Banners span the bottom strip edge to edge; full-screen ads stand portrait inside the canvas and
+// keep 100 units clear above and below for the network's countdown, close and skip controls.
+TEST_F(ResourceTree, HouseAdsFitWhereTheAdNetworkShowsThem) {
+  for (const char* path : res::HOUSEAD_BANNERS) {
+    SCOPED_TRACE(path);
+    Surface s = LoadPicture(path);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->w, 640);
+    EXPECT_LE(s->h, 100);
+  }
+  for (const char* path : res::HOUSEAD_SCREENS) {
+    SCOPED_TRACE(path);
+    Surface s = LoadPicture(path);
+    ASSERT_TRUE(s);
+    EXPECT_LE(s->w, 640);
+    EXPECT_LE(s->h, 1136 - 2 * 100);
+    EXPECT_GT(s->h, s->w) << "not portrait";
+  }
+}
+
 TEST_F(ResourceTree, PressedPicturesMatchTheirButtons) {
   for (const char* normal : {res::BT_SPIN, res::BT_BETMAX, res::BT_BETONE, res::BT_LEADER, res::BT_FREE}) {
     SCOPED_TRACE(normal);
