@@ -1,8 +1,8 @@
 // One frame of a scene shaped like the main screen, headless with the software renderer at
 // 640 x 1136: about 200 images (cabinet, 66 reel cells in three masked windows, 56 light pairs,
-// meters, buttons), 25 labels with outlines and best fit, 3 masks. "Busy" toggles the lights in a
-// chase and spins the reels every frame; "Idle" changes nothing and must rasterise no text
-// (the text_rasters counter).
+// meters, buttons), 25 labels with outlines and best fit, 3 masks. "Lights" runs the idle light
+// chase; "Busy" also spins all three reels every frame; "Idle" changes nothing and must rasterise
+// no text (the text_rasters counter).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -197,6 +197,18 @@ void BM_MainScreenLightsFrame(benchmark::State& state) {
   state.counters["text_rasters"] = static_cast<double>(Label::RasterCount() - rasters);
 }
 BENCHMARK(BM_MainScreenLightsFrame)->Unit(benchmark::kMicrosecond);
+
+// The same light show with every frame repainted whole (what a window's renderer does).
+void BM_MainScreenLightsFullRepaint(benchmark::State& state) {
+  MainScreen s;
+  for (auto* sp : s.spinners) sp->SetEnabled(false);
+  s.app->SetIncrementalDrawing(false);
+  for (auto _ : state) {
+    s.app->Frame(16'666'667);
+    s.app->Draw();
+  }
+}
+BENCHMARK(BM_MainScreenLightsFullRepaint)->Unit(benchmark::kMicrosecond);
 
 // The update part alone (no drawing), for comparison.
 void BM_MainScreenUpdateOnly(benchmark::State& state) {
