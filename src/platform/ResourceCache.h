@@ -29,9 +29,9 @@ class ResourceCache {
   // log builds, one log line per path).
   static Sprite LoadSprite(std::string_view path);
   static void SetSliceBorders(std::string_view path, SliceBorders borders);
-  // Reads a borders file: one picture per line, "PATH LEFT BOTTOM RIGHT TOP" (whitespace
-  // separated, '#' starts a comment). Returns false and names the first bad line in `error`
-  // without applying anything.
+  // Reads a slice table (the runtime tree's format, platform/AssetFiles.h: "NAME LEFT TOP RIGHT
+  // BOTTOM" per line). Returns false and names the first bad line in `error` without applying
+  // anything. The runtime tree's own "slices.txt" is read when the cache starts and on SetRoot.
   static bool LoadSliceBorders(const std::string& file, std::string* error);
 
   // Font files: ".ttf", ".otf".

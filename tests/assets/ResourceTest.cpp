@@ -2,6 +2,7 @@
 // decodes with the libraries the game uses, the number font keeps its ghost digits aligned, the sliced
 // pictures carry borders that fit the sizes they are stretched to, and the sounds are clean.
 #include "platform/AssetFiles.h"
+#include "platform/Sprite.h"
 #include "ui/Resources.h"
 
 #include <SDL.h>
@@ -316,3 +317,14 @@ TEST_F(ResourceTree, PressedPicturesMatchTheirButtons) {
 
 }  // namespace
 }  // namespace quintaro
+
+// The drawing side reads the same table: a sliced picture loaded by path carries its borders.
+TEST(ResourceTreeDrawing, LoadedPicturesCarryTheTablesSliceBorders) {
+  const quintaro::Sprite popup = quintaro::Sprite::Load(quintaro::res::POPUP_EMPTY);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup.Borders(), (quintaro::SliceBorders{64, 64, 64, 64}));
+  const quintaro::Sprite reel = quintaro::Sprite::Load("Images/reel");
+  ASSERT_TRUE(reel);
+  EXPECT_EQ(reel.Borders(), (quintaro::SliceBorders{12, 40, 12, 40}));  // left, bottom, right, top
+  EXPECT_FALSE(quintaro::Sprite::Load(quintaro::res::BG).Borders().Any());
+}
