@@ -23,7 +23,8 @@ int RunQuintaro(const std::string& args) {
 
 TEST(HeadlessSession, TheSameSeedStartAndScriptGiveTheSameTrace) {
   TempDir dir;
-  WriteFile(dir / "script.txt", "tap spin\nwait 6\ntap betone\ntap spin\nwait 6\ntap betmax\nwait 8\nquit\n");
+  // The rules greet the first starts and cover the machine until closed.
+  WriteFile(dir / "script.txt", "tap close\ntap spin\nwait 6\ntap betone\ntap spin\nwait 6\ntap betmax\nwait 8\nquit\n");
   std::string traces[2];
   for (int i = 0; i < 2; ++i) {
     const std::string data = (dir / ("data" + std::to_string(i))).string();

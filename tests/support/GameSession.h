@@ -77,10 +77,11 @@ struct GameSession {
     options.clock = &clock;
     app = std::make_unique<App>(options);
     app->GetScene().SetTrace(&trace);
-    // The audio backend's own record (plays and stops), apart from the game's "sound" lines.
-    app->GetAudio().SetTrace(&audioTrace);
     driver = std::make_unique<HeadlessDriver>(*app, clock);
     game = BuildGameScene(*app, prefs, random);
+    // The audio backend's own record (plays and stops), apart from the game's "sound" lines; the
+    // game turns the backend's trace off when it is created.
+    app->GetAudio().SetTrace(&audioTrace);
     // The ads were only requested so far: what they do once loaded can still be chosen.
     if (!o.ads.empty()) game->Ads()->network.SetBehaviour(ParseAdBehaviour(o.ads));
     driver->RunFrames(1);
