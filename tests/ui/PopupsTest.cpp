@@ -363,6 +363,34 @@ TEST(ReviewRequest, NeedsMoreThanFiftySpinsAndOneChanceInTwenty) {
   }
 }
 
+TEST(ReviewRequest, AWinsCountUpMayAskAndAnAcceptedRequestStopsTheAsking) {
+  GameSession s(WithPrefs([](SecurePrefs& p) {
+    p.SetInt("SpinCount", 40);
+    p.SetLong("Credit", 100000);
+  }));
+  s.Tap("close");
+  auto spinToTheEnd = [&] {
+    ASSERT_TRUE(s.Tap("spin"));
+    for (int i = 0; i < 60 * 60 && s.game->IsSpinning(); ++i) s.Frames(1);
+    ASSERT_FALSE(s.game->IsSpinning());
+  };
+  int spins = 0;
+  while (s.Popups("confirm", true) == 0 && spins < 200) {
+    s.ClearTrace();
+    spinToTheEnd();
+    ++spins;
+  }
+  ASSERT_EQ(s.Popups("confirm", true), 1) << "no request in " << spins << " spins";
+  // It comes with the end of a win's count-up.
+  ASSERT_EQ(s.Events("spin_end").size(), 1u);
+  EXPECT_GT(s.Events("settle")[0].Int("win"), 0);
+  EXPECT_DOUBLE_EQ(s.Events("popup").back().Num("t"), s.Events("spin_end")[0].Num("t"));
+  s.Tap("ok");
+  EXPECT_EQ(s.prefs.GetString("isReview1.2", ""), "True");
+  for (int n = 0; n < 40; ++n) spinToTheEnd();
+  EXPECT_EQ(s.Popups("confirm", true), 1);
+}
+
 TEST(ReviewRequest, WriteReviewInTheSettingsOpensTheStoreLink) {
   GameSession s;
   s.Tap("close");
