@@ -25,7 +25,8 @@ namespace quintaro {
 namespace {
 
 struct Session {
-  Session() : prefs(store), random(42) {
+  explicit Session(std::int64_t credit = 0, std::uint64_t seed = 42) : prefs(store), random(seed) {
+    if (credit > 0) prefs.SetLong("Credit", credit);
     AppOptions options;
     options.headless = true;
     options.clock = &clock;
@@ -80,26 +81,15 @@ BENCHMARK(BM_FrameIdleLightShow)->Unit(benchmark::kMicrosecond);
 
 // Frames while the reels run: a spin is restarted whenever the last one has ended.
 void BM_FrameSpinning(benchmark::State& state) {
-  MemoryStore store;
-  SecurePrefs prefs(store);
-  prefs.SetLong("Credit", 1'000'000'000);
-  VirtualClock clock{*ParseDateTime("2026-12-23 10:00:00")};
-  GameRandom random(3);
-  AppOptions options;
-  options.headless = true;
-  options.clock = &clock;
-  App app(options);
-  HeadlessDriver driver(app, clock);
-  Game* game = BuildGameScene(app, prefs, random);
-  driver.RunFrames(1);
+  Session s(1'000'000'000, 3);
   for (auto _ : state) {
-    if (!game->IsSpinning()) {
+    if (!s.game->IsSpinning()) {
       state.PauseTiming();
-      game->StartSpin();
+      s.game->StartSpin();
       state.ResumeTiming();
     }
-    driver.RunFrames(1);
-    app.Draw();
+    s.driver->RunFrames(1);
+    s.app->Draw();
   }
 }
 BENCHMARK(BM_FrameSpinning)->Unit(benchmark::kMicrosecond);
@@ -107,28 +97,17 @@ BENCHMARK(BM_FrameSpinning)->Unit(benchmark::kMicrosecond);
 // The slowest frame (CPU) of a session of 200 spins, settlement and count-up included.
 void BM_SlowestFrameOf200Spins(benchmark::State& state) {
   for (auto _ : state) {
-    MemoryStore store;
-    SecurePrefs prefs(store);
-    prefs.SetLong("Credit", 1'000'000);
-    VirtualClock clock{*ParseDateTime("2026-12-23 10:00:00")};
-    GameRandom random(11);
-    AppOptions options;
-    options.headless = true;
-    options.clock = &clock;
-    App app(options);
-    HeadlessDriver driver(app, clock);
-    Game* game = BuildGameScene(app, prefs, random);
-    driver.RunFrames(1);
+    Session s(1'000'000, 11);
     double slowest = 0;
     int spins = 0;
     while (spins < 200) {
-      if (!game->IsSpinning()) {
-        game->StartSpin();
+      if (!s.game->IsSpinning()) {
+        s.game->StartSpin();
         ++spins;
       }
       const auto t0 = std::chrono::steady_clock::now();
-      driver.RunFrames(1);
-      app.Draw();
+      s.driver->RunFrames(1);
+      s.app->Draw();
       slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["slowest_frame_ms"] = slowest;

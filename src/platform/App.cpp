@@ -107,6 +107,13 @@ struct App::Impl {
         }
         case SDL_KEYDOWN: {
           if (ev.key.repeat) break;
+          if (ev.key.keysym.sym == SDLK_F11 && window) {
+            // Fullscreen is the window's business: the canvas stays as made and is letterboxed.
+            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            UpdateViewport();
+            break;
+          }
           std::string name = SDL_GetKeyName(ev.key.keysym.sym);
           for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
           scene->Key(KeyEvent{std::move(name)});
