@@ -34,6 +34,8 @@ struct Session {
     driver = std::make_unique<HeadlessDriver>(*app, clock);
     game = BuildGameScene(*app, prefs, random);
     driver->RunFrames(1);
+    driver->TapNamed("close");  // the rules greet a new player; measure the machine itself
+    driver->RunFrames(1);
   }
   VirtualClock clock{*ParseDateTime("2026-12-23 10:00:00")};
   MemoryStore store;
