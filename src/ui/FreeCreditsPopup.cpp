@@ -180,6 +180,18 @@ void Game::AddFreeCredits(int amount) {
 
 void Game::OnFreeClose() {
   PlaySound(sounds.buttonSound, 1, 0);
+  // Hidden, the popup's counter stands still, so a count it has not finished would never end the
+  // spin waiting for it: a reward taken while a win was counted up cut the main meter's count
+  // short, and only this count was left to end the spin. The count is dropped here, and the spin
+  // ends now when it is settled and nothing else is counting. A spin not yet settled is left
+  // alone: its settlement gives the main meter a count of its own.
+  Number* popupCount = freeScreen.creditNumber_free;
+  if (popupCount->Current() < popupCount->Target()) {
+    popupCount->SetNumber(popupCount->Target());
+    const Number* mainCount = screen.creditNumber_game;
+    const bool settled = flags.isSpinning && flags.isRunLineEffect;
+    if (settled && mainCount->Current() >= mainCount->Target()) OnNumberAnimationEnded();
+  }
   if (!flags.isAdShown) {
     flags.isFreeView = false;
     CloseThroughInterstitial(views.freeView, "free");

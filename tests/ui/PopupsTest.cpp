@@ -223,6 +223,68 @@ TEST(FreeCredits, ACompletedVideoPaysThirtyAndSkipsTheNextInterstitial) {
   EXPECT_EQ(s.AdCount("interstitial show"), 1);
 }
 
+// The first spin ever is lucky (one draw for its length) and never broken; these stops rest
+// without a nudge on white bars, (60, 62, 60): triple white bar, 75 credits at bet 3, which the
+// main meter counts up for almost six seconds.
+void ScriptTripleWhiteBar(testing::QueuedRandom& random) {
+  for (int v : {7, 8, 10, 2}) random.Push(v);
+}
+
+// Runs frames until the spin has settled (bounded).
+void UntilSettled(GameSession& s) {
+  for (int i = 0; i < 60 * 10 && s.Events("settle").empty(); ++i) s.Frames(1);
+  ASSERT_EQ(s.Events("settle").size(), 1u);
+}
+
+TEST(FreeCredits, ClosingThePopupBeforeItsCountEndsStillEndsTheSpin) {
+  // A reward taken while a win is counted up cuts the main meter's count short, so the popup's
+  // own count has to end the spin. Closed before that count is over, the popup is hidden and its
+  // counter stands still: the spin must end all the same, or no spin can ever start again.
+  GameSession s(WithPrefs(BothRewardsDue).Ads("interstitial=nofill,video=nofill"));
+  ScriptTripleWhiteBar(s.random);
+  s.Tap("close");
+  ASSERT_TRUE(s.Tap("spin"));
+  UntilSettled(s);
+  ASSERT_EQ(s.Events("settle")[0].Int("win"), 75);
+  ASSERT_TRUE(s.game->IsSpinning());
+
+  s.Tap("free");
+  s.Tap("hourly");
+  s.Wait(0.5);
+  s.Tap("close");
+  s.Wait(10);
+  EXPECT_FALSE(s.game->IsSpinning());
+  EXPECT_EQ(s.Events("spin_end").size(), 1u);
+  EXPECT_EQ(s.game->Credit(), 300 - 3 + 75 + 50);
+  // Reopened later, the popup shows the total at once, and the machine plays on.
+  s.Tap("free");
+  EXPECT_EQ(s.game->FreeCreditCounter()->Current(), 422);
+  s.Tap("close");
+  EXPECT_TRUE(s.Tap("spin"));
+  EXPECT_EQ(s.Events("spin").size(), 2u);
+}
+
+TEST(FreeCredits, ClosingThePopupBeforeTheSpinSettlesLeavesTheEndToTheSpin) {
+  // Taken while the reels still turn, the reward's count is cut by the close; the spin is not
+  // over then, and it ends when the main meter has counted its own win up.
+  GameSession s(WithPrefs(BothRewardsDue).Ads("interstitial=nofill,video=nofill"));
+  ScriptTripleWhiteBar(s.random);
+  s.Tap("close");
+  ASSERT_TRUE(s.Tap("spin"));
+  s.Tap("free");
+  s.Tap("hourly");
+  s.Tap("close");
+  EXPECT_TRUE(s.game->IsSpinning());
+  UntilSettled(s);
+  EXPECT_TRUE(s.game->IsSpinning());
+  s.Wait(4);
+  EXPECT_TRUE(s.game->IsSpinning());  // still counting the 75 up
+  s.Wait(3);
+  EXPECT_FALSE(s.game->IsSpinning());
+  EXPECT_EQ(s.game->CreditCounter()->Current(), 300 - 3 + 50 + 75);
+  EXPECT_EQ(s.Events("spin_end").size(), 1u);
+}
+
 TEST(FreeCredits, TooFewCreditsOpenThePopupOnce) {
   GameSession s(WithPrefs([](SecurePrefs& p) { p.SetLong("Credit", 0); }));
   EXPECT_EQ(s.game->Credit(), 0);
