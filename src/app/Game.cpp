@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "ads/GameAds.h"
 #include "app/BuildSettings.h"
 #include "app/SecurePrefs.h"
 #include "platform/App.h"
@@ -71,6 +72,7 @@ void Game::Awake() {
   canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi());
   host.app.SetTargetFrameRate(60);
   GetScene().SetFixedStep(0.005);
+  InitAds();  // the banner and the interstitial; the banner's height comes back to the canvas
 
   // The controller writes the sound events itself, naming each clip by its role ("stopSound").
   host.app.GetAudio().SetTrace(nullptr);
@@ -132,10 +134,18 @@ void Game::Start() {
   views.infoView = scene.Find("InfoView");
   views.bannerView = scene.Find("BannerView");
 
+  InitVideoAds();
   InitGameView();
+  InitInfoView();
   InstallKeys();
 
+  // The rules greet the first six starts.
   const int openCount = prefs.GetInt("OpenCount", 0);
+  if (openCount >= 6) {
+    // The cross-promotion check starts here (services).
+  } else {
+    ShowRules();
+  }
   prefs.SetInt("OpenCount", openCount + 1);
 
   Trace("start")
@@ -148,7 +158,11 @@ void Game::Start() {
   StartSequence(ShowLightEffect(168));
 }
 
-void Game::Update(float) {}
+void Game::Update(float) {
+  UpdateAds();
+  // The free button blinks only while a reward is due.
+  if (!flags.isHourly && !flags.isDaily && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
+}
 
 Reel* Game::ReelAt(int m, int r) const {
   if (m < 0 || m >= static_cast<int>(reels.size())) return nullptr;

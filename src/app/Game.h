@@ -33,12 +33,15 @@ namespace quintaro {
 
 class App;
 class Blink;
+class Button;
 class Image;
 class Label;
 class Number;
 class Random;
 class Reel;
 class SecurePrefs;
+class Timer;
+struct GameAds;
 
 // What the controller is given by whoever builds the scene (the window, the headless driver,
 // a test). Everything here outlives the Game.
@@ -63,6 +66,8 @@ class Game : public Component {
 
   static constexpr const char* COMMON_FONT = res::COMMON_FONT;
   static constexpr const char* NUMBER_FONT = res::NUMBER_FONT;
+  // The pale yellow of popup texts.
+  static constexpr Color TEXT_COLOR{1, 1, 0.75f, 1};
 
   explicit Game(GameHost host);
   ~Game() override;
@@ -102,6 +107,10 @@ class Game : public Component {
   // The full-screen ad between two steps of play; `callback` runs once it is over, or at once.
   void ShowInterstitial(std::function<void()> callback);
 
+  // --- game services (services/) -----------------------------------------------------------
+  void OnAchievement();
+  void OnLeaderBoard();
+
   // --- read access for the trace, the headless driver and tests ------------------------------
   std::int64_t Credit() const { return money._credit; }
   int Bet() const { return money._bet; }
@@ -114,6 +123,17 @@ class Game : public Component {
   float BannerHeight() const { return canvas.BANNER_HEIGHT; }
   Reel* ReelAt(int machine, int reel) const;
   Number* CreditCounter() const { return screen.creditNumber_game; }
+  bool IsSound() const { return flags.isSound; }
+  bool IsReview() const { return flags.isReview; }
+  bool IsFreeView() const { return flags.isFreeView; }
+  bool IsHourly() const { return flags.isHourly; }
+  bool IsDaily() const { return flags.isDaily; }
+  Blink* FreeCreditBlink() const { return screen.freeCreditBlink; }
+  Number* FreeCreditCounter() const { return freeScreen.creditNumber_free; }
+  Label* HourlyText() const { return freeScreen.hourlyText; }
+  Label* DailyText() const { return freeScreen.dailyText; }
+  // The advertising objects (for QA behaviour and tests); null only before creation.
+  GameAds* Ads() const { return ads.get(); }
 
   // The design canvas of a screen of that many pixels, and the banner height its density gives.
   struct CanvasSize {
@@ -169,6 +189,19 @@ class Game : public Component {
     Label* hourlyGetText = nullptr;
     Label* dailyGetText = nullptr;
     Number* creditNumber_free = nullptr;
+    Button* hourlyButton = nullptr;
+    Button* dailyButton = nullptr;
+    Timer* hourlyTimer = nullptr;
+    Timer* dailyTimer = nullptr;
+    Node* closeButton = nullptr;
+  };
+  // The settings popup's links, made at start-up.
+  struct InfoScreen {
+    Image* soundImage = nullptr;
+    Label* soundLabel = nullptr;
+    Node* closeButton = nullptr;
+    Node* leaderboardButton = nullptr;
+    Ref<Node> mainLeaderboard;  // the main screen's button of the same tap name
   };
   struct Sounds {
     AudioClip buttonSound, stopSound, winSound, adjustSound, creditSound;
@@ -187,6 +220,28 @@ class Game : public Component {
   void LoadSounds();
   void InstallKeys();
 
+  // The free credits popup (ui/FreeCreditsPopup.cpp). `daily` picks the daily reward, else the 4-hour one.
+  void OnRewardDue(bool daily);
+  void OnCollectReward(bool daily);
+  void OnVideoResult(bool watched);
+  void AddFreeCredits(int amount);
+  void OnFreeClose();
+  void ReviewCheck();
+  // The dimmed "PLEASE WAIT..." cover over the game while an interstitial is pending; the
+  // interstitial's continuation takes it down and runs the review check.
+  void CloseThroughInterstitial(Node* view, std::string_view popup);
+  void TracePopup(std::string_view name, bool open);
+  // The settings popup (ui/SettingsPopup.cpp).
+  void OnSoundSwitch();
+  void OnInfoClose();
+  // Advertising (ads/GameAds.cpp): creation, start-up and the per-frame pump.
+  void InitAds();
+  void InitVideoAds();
+  void UpdateAds();
+  void PresentAds();
+  // Puts the rewarded video on the popup's watch-ad button; its results go to OnVideoResult.
+  void AttachRewardedVideo(Node* button);
+
   GameHost host;
   std::array<std::string, 11> achievementID;
   CanvasSize canvas;
@@ -198,8 +253,12 @@ class Game : public Component {
   Views views;
   MainScreen screen;
   FreeScreen freeScreen;
+  InfoScreen infoScreen;
   Sounds sounds;
   int keyHandler = 0;
+  // Declared last so it is destroyed first: no ad event can reach the rest of the controller
+  // while it is being taken apart.
+  std::unique_ptr<GameAds> ads;
 };
 
 }  // namespace quintaro

@@ -169,7 +169,7 @@ void Game::OnNumberAnimationEnded() {
   Trace("spin_end");
   const int r = host.random.Rand(0, 100);
   const bool ask = !flags.isReview && money.spin_count > 30 && (r < 5 || (r <= 9 && money._win >= 50));
-  (void)ask;
+  ShowReviewAlert(ask);
 }
 
 }  // namespace quintaro

@@ -1,0 +1,120 @@
+// The transient popups on the main screen's layer: the rules of the nudge marks, the game's one
+// two-button dialog, and the store review request made with it. Each call makes a new popup; its
+// buttons destroy it. None of them plays a sound except through OnReview.
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "app/Game.h"
+#include "app/SecurePrefs.h"
+#include "platform/App.h"
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/LinkOpener.h"
+#include "platform/Trace.h"
+#include "ui/ElementFactory.h"
+
+namespace quintaro {
+
+namespace {
+
+constexpr Color WHITE{1, 1, 1, 1};
+constexpr Color BLACK{0, 0, 0, 1};
+constexpr const char* APP_ID = "com.osterkin.pelkamo";
+constexpr const char* REVIEW_URL_PREFIX = "market://details?id=";
+
+Node* Attach(Node* child, Node* parent, Vec2 position) {
+  child->SetParent(parent);
+  child->SetLocalPosition(position);
+  return child;
+}
+
+}  // namespace
+
+void Game::ShowRules() {
+  Node* backdrop = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.gameView, {0, 0});
+  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 780}, WHITE), backdrop, {0, 0});
+  Attach(CreateImage("Images/intro", {}, WHITE), panel, {0, 370})->SetLocalScale(0.7f);
+  Node* close = Attach(CreateButton("Images/bt_close", {},
+                                    [this, popup = Ref<Node>(backdrop)] {
+                                      Node* b = popup.Get();
+                                      if (!b || b->IsDestroyed()) return;
+                                      b->Destroy();
+                                      TracePopup("rules", false);
+                                    }),
+                       panel, {260, 380});
+
+  // One row per nudge mark: the red, white and blue bars carrying it, and what the mark does.
+  struct Row {
+    int mark;
+    float y;
+    const char* rule;
+    float ruleY;
+  };
+  const Row rows[] = {
+      {1, 210, "Moves to payline if appears over payline.", 120},
+      {2, 0, "Moves to payline if appears under payline.", -90},
+      {3, -210, "Moves to payline if appears under or over payline.", -305},
+  };
+  for (const Row& row : rows) {
+    const int tens[] = {7, 6, 5};
+    const float xs[] = {-150, 0, 150};
+    for (int i = 0; i < 3; ++i)
+      Attach(CreateImage(fmt::format("Images/item_{0}{1}", tens[i], row.mark), {}, WHITE), panel, {xs[i], row.y})
+          ->SetLocalScale(0.8f);
+    Attach(CreateLabel(COMMON_FONT, row.rule, 30, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, row.ruleY});
+  }
+
+  RegisterTap("close", close);
+  TracePopup("rules", true);
+}
+
+void Game::ShowConfirm(const std::string& title, const std::string& body, const std::string& ok, const std::string& cancel,
+                       std::function<void(bool)> callback) {
+  Node* backdrop = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.gameView, {0, 0});
+  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 320}, WHITE), backdrop, {0, 0});
+  Attach(CreateLabel(COMMON_FONT, title, 40, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 100});
+  Attach(CreateLabel(COMMON_FONT, body, 30, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 10});
+
+  // The result action runs before the dialog goes; one answer per dialog.
+  auto answer = [this, popup = Ref<Node>(backdrop), callback = std::move(callback)](bool accepted) {
+    Node* b = popup.Get();
+    if (!b || b->IsDestroyed()) return;
+    if (callback) callback(accepted);
+    b->Destroy();
+    TracePopup("confirm", false);
+  };
+  auto captioned = [&](const char* sprite, const std::string& caption, bool accepted, Vec2 at) {
+    Node* button = Attach(CreateButton(sprite, {220, 60}, [answer, accepted] { answer(accepted); }), panel, at);
+    Node* text = Attach(CreateLabel(COMMON_FONT, caption, 35, WHITE, Vec2{400, 100}, 4), button, {0, 0});
+    text->GetComponent<Label>()->SetOutline(BLACK);
+    return button;
+  };
+  RegisterTap("ok", captioned("Images/bt_green", ok, true, {120, -100}));
+  RegisterTap("cancel", captioned("Images/bt_gray", cancel, false, {-120, -100}));
+  TracePopup("confirm", true);
+}
+
+void Game::ShowReviewAlert(bool condition) {
+  if (!condition) return;
+  ShowConfirm("Review 'Quintaro'", "Are your enjoying 'Quintaro'? Please rate and review 'Quintaro'!", "REVIEW", "LATER",
+              [this](bool accepted) {
+                // "LATER" stores nothing, so the request can come again.
+                if (!accepted) return;
+                flags.isReview = true;
+                host.prefs.SetString("isReview1.2", "True");
+                OnReview();
+              });
+}
+
+void Game::OnReview() {
+  PlaySound(sounds.buttonSound, 1, 0);
+  const std::string link = std::string(REVIEW_URL_PREFIX) + APP_ID;
+  // A headless session never hands anything to the desktop; the trace says what would have opened.
+  const bool opened = !host.app.IsHeadless() && OpenLinkWithSystem(link);
+  Trace("link").Str("url", link).Bool("opened", opened);
+}
+
+}  // namespace quintaro
