@@ -43,8 +43,8 @@ Node* Attach(Node* child, Node* parent, Vec2 position) {
 }
 
 Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
-  Node* button = Attach(CreateButton(sprite, {220, 60}, std::move(onClick)), parent, at);
-  Node* text = Attach(CreateLabel(Game::COMMON_FONT, caption, 35, WHITE, Vec2{400, 100}, 4), button, {0, 0});
+  Node* button = Attach(CreateButton(sprite, {190, 60}, std::move(onClick)), parent, at);
+  Node* text = Attach(CreateLabel(Game::COMMON_FONT, caption, 35, WHITE, Vec2{170, 50}, 4), button, {0, 0});
   text->GetComponent<Label>()->SetOutline(BLACK);
   return button;
 }
@@ -56,11 +56,12 @@ void Game::ShowSignInPrompt() {
   if (Node* open = e.signInPrompt.Get(); open && !open->IsDestroyed()) return;  // one prompt answers every press
 
   Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.bannerView, {0, 0});
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 400}, WHITE), cover, {0, 0});
-  Attach(CreateLabel(COMMON_FONT, "Sign in", 45, TEXT_COLOR, Vec2{500, 80}, 4), panel, {0, 140});
+  // The frame of the panel picture is about 50 units wide: everything stays inside it.
+  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 440}, WHITE), cover, {0, 0});
+  Attach(CreateLabel(COMMON_FONT, "Sign in", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 130});
   Attach(CreateLabel(COMMON_FONT, "Keep your Total Wins and Achievements in a player account on this computer?", 30,
-                     TEXT_COLOR, Vec2{480, 160}, 4),
-         panel, {0, 30});
+                     TEXT_COLOR, Vec2{420, 150}, 4),
+         panel, {0, 20});
 
   // The prompt goes before the account is told, so whatever the answer opens comes over the game.
   auto answer = [this](bool accept) {
@@ -71,8 +72,8 @@ void Game::ShowSignInPrompt() {
     TracePopup("sign_in", false);
     engagement->services.Games().AnswerPrompt(accept);
   };
-  Node* ok = CaptionedButton("Images/bt_green", "SIGN IN", [answer] { answer(true); }, panel, {120, -120});
-  Node* cancel = CaptionedButton("Images/bt_gray", "CANCEL", [answer] { answer(false); }, panel, {-120, -120});
+  Node* ok = CaptionedButton("Images/bt_green", "SIGN IN", [answer] { answer(true); }, panel, {105, -130});
+  Node* cancel = CaptionedButton("Images/bt_gray", "CANCEL", [answer] { answer(false); }, panel, {-105, -130});
 
   e.signInPrompt = cover;
   e.promptTaps.Borrow(GetScene().Taps(), "ok", ok);
@@ -86,17 +87,17 @@ void Game::ShowLeaderboardScreen(const LeaderboardScreen& board) {
   Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.bannerView, {0, 0});
   cover->SetName("leaderboard");  // the popup's name in the trace
   Node* panel = Attach(CreateImage("Images/popup_empty", {540, 480}, WHITE), cover, {0, 0});
-  Attach(CreateLabel(COMMON_FONT, "LEADERBOARD", 45, TEXT_COLOR, Vec2{460, 80}, 4), panel, {0, 180});
-  Attach(CreateLabel(COMMON_FONT, "Total Wins", 30, TEXT_COLOR, Vec2{460, 60}, 4), panel, {0, 115});
+  Attach(CreateLabel(COMMON_FONT, "LEADERBOARD", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 165});
+  Attach(CreateLabel(COMMON_FONT, "Total Wins", 30, TEXT_COLOR, Vec2{420, 50}, 4), panel, {0, 110});
 
-  Node* row = Attach(CreateImage("Images/number_bg", {460, 80}, WHITE), panel, {0, 20});
-  Attach(CreateLabel(COMMON_FONT, "1.  " + board.player_name, 32, WHITE, Vec2{240, 70}, LEFT), row, {-95, 0});
-  const std::string score = board.score ? FormatAmount(*board.score) : "-";
-  Node* value = Attach(CreateLabel(NUMBER_FONT, score, 45, Color{1, 0, 0, 1}, Vec2{190, 70}, RIGHT), row, {120, 0});
+  Node* row = Attach(CreateImage("Images/number_bg", {420, 80}, WHITE), panel, {0, 20});
+  Attach(CreateLabel(COMMON_FONT, "1.  " + board.player_name, 30, WHITE, Vec2{210, 70}, LEFT), row, {-90, 0});
+  const std::string score = board.score ? FormatAmount(*board.score) : "";
+  Node* value = Attach(CreateLabel(NUMBER_FONT, score, 45, Color{1, 0, 0, 1}, Vec2{170, 70}, RIGHT), row, {110, 0});
   value->GetComponent<Label>()->SetOutline(Color{0.5882353f, 0, 0, 1});
 
   Attach(CreateLabel(COMMON_FONT, board.score ? "Your best total on this computer." : "Win to put your total here!", 28,
-                     TEXT_COLOR, Vec2{460, 60}, 4),
+                     TEXT_COLOR, Vec2{420, 60}, 4),
          panel, {0, -90});
 
   Node* close = Attach(CreateButton("Images/bt_close", {}, [this] {
@@ -115,11 +116,11 @@ void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
   GameEngagement& e = *engagement;
   Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.bannerView, {0, 0});
   cover->SetName("achievements");
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 900}, WHITE), cover, {0, 0});
-  Attach(CreateLabel(COMMON_FONT, "ACHIEVEMENTS", 45, TEXT_COLOR, Vec2{460, 80}, 4), panel, {0, 390});
+  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 940}, WHITE), cover, {0, 0});
+  Attach(CreateLabel(COMMON_FONT, "ACHIEVEMENTS", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 355});
 
   int unlocked = 0;
-  float y = 310;
+  float y = 290;
   for (const AchievementEntry& entry : board.entries) {
     const auto at = std::find(e.achievementIds.begin(), e.achievementIds.end(), entry.id);
     const std::string title = at == e.achievementIds.end()
@@ -128,17 +129,19 @@ void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
     const bool done = entry.unlocked.has_value() || entry.progress >= 100.0;
     unlocked += done;
     const Color color = done ? TEXT_COLOR : LOCKED;
-    Attach(CreateLabel(COMMON_FONT, title, 30, color, Vec2{300, 56}, LEFT), panel, {-80, y});
-    const std::string status = done ? "UNLOCKED" : entry.progress > 0 ? FormatAmount(static_cast<std::int64_t>(entry.progress)) + "%" : "LOCKED";
-    Attach(CreateLabel(COMMON_FONT, status, 26, color, Vec2{150, 56}, RIGHT), panel, {165, y});
-    y -= 64;
+    Attach(CreateLabel(COMMON_FONT, title, 26, color, Vec2{270, 50}, LEFT), panel, {-80, y});
+    const std::string status = done                ? "UNLOCKED"
+                               : entry.progress > 0 ? FormatAmount(static_cast<std::int64_t>(entry.progress)) + "%"
+                                                    : "LOCKED";
+    Attach(CreateLabel(COMMON_FONT, status, 22, color, Vec2{140, 50}, RIGHT), panel, {140, y});
+    y -= 60;
   }
 
   Node* close = Attach(CreateButton("Images/bt_close", {}, [this] {
                          PlaySound(sounds.buttonSound, 1, 0);
                          CloseBoardScreen();
                        }),
-                       panel, {260, 440});
+                       panel, {260, 460});
   e.boardScreen = cover;
   e.boardTaps.Borrow(GetScene().Taps(), "close", close);
   Trace("games").Str("what", "screen").Str("screen", "achievements").Int("unlocked", unlocked);
