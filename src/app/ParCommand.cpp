@@ -248,8 +248,8 @@ std::string Svg(const std::vector<BetReport>& reports) {
       const double y = y_of(std::pow(10.0, -d));
       fmt::format_to(std::back_inserter(out),
                      "<line x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>"
-                     "<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\">1e-{}</text>\n",
-                     kLeft, kLeft + plot_w, y, y, kLeft - 6, y + 4, d);
+                     "<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\">{}</text>\n",
+                     kLeft, kLeft + plot_w, y, y, kLeft - 6, y + 4, d == 0 ? std::string("1") : fmt::format("1e-{}", d));
     }
     const double slot_w = plot_w / static_cast<double>(exact.size());
     const double bar_w = slot_w * (b.simulation ? 0.38 : 0.7);
@@ -274,8 +274,9 @@ std::string Svg(const std::vector<BetReport>& reports) {
       ++column;
     }
     fmt::format_to(std::back_inserter(out),
-                   "<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">credits won (probability, log scale)</text>\n",
-                   kLeft + plot_w / 2, kTop + plot_h + 36);
+                   "<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">credits won in one spin</text>\n"
+                   "<text transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">probability (log scale)</text>\n",
+                   kLeft + plot_w / 2, kTop + plot_h + 36, kTop + plot_h / 2);
     fmt::format_to(std::back_inserter(out),
                    "<rect x=\"{0}\" y=\"{1}\" width=\"10\" height=\"10\" fill=\"#1f4e9c\"/>"
                    "<text x=\"{2}\" y=\"{3}\">exact</text>\n",

@@ -30,7 +30,7 @@ struct OutcomeDecision {
   int type = NO_WIN;       // win type of payline 0
 };
 
-// Steps 8 to 12 of a spin start on machine 0. credit is the balance after the bet was taken and
+// The outcome half of a spin start, on machine 0. credit is the balance after the bet was taken and
 // spin_count the spins settled before this one. lucky_timer carries lucky mode from spin to spin
 // and is updated here. Leaves the final stops, windows and win arrays in the model.
 OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit, int spin_count,
@@ -89,8 +89,9 @@ constexpr bool CanSpin(std::int64_t credit, int bet) { return credit >= 1 && cre
 
   auto& stops = model.reel_index[machine];
   for (int r = 0; r < REEL_SIZE; ++r) {
-    stops[r] = random.Rand(0, StripLength(r));
-    out.drawn_stops[static_cast<std::size_t>(r)] = stops[r];
+    const int k = random.Rand(0, StripLength(r));
+    stops[r] = k;
+    out.drawn_stops[static_cast<std::size_t>(r)] = k;
   }
   for (int r = 0; r < REEL_SIZE; ++r) GetItem(model, machine, r);
   GetWin(model, machine, bet);

@@ -107,6 +107,13 @@ struct App::Impl {
         }
         case SDL_KEYDOWN: {
           if (ev.key.repeat) break;
+          if (ev.key.keysym.sym == SDLK_F11 && window) {
+            // Fullscreen is the window's business: the canvas stays as made and is letterboxed.
+            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            UpdateViewport();
+            break;
+          }
           std::string name = SDL_GetKeyName(ev.key.keysym.sym);
           for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
           scene->Key(KeyEvent{std::move(name)});
@@ -114,7 +121,10 @@ struct App::Impl {
         }
         case SDL_WINDOWEVENT:
           switch (ev.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateViewport(); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+              UpdateViewport();
+              sceneRenderer->Invalidate();
+              break;
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN: SetPaused(true); break;
             case SDL_WINDOWEVENT_RESTORED:
@@ -185,7 +195,11 @@ App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
   m.scene = std::make_unique<Scene>(m.clock);
   m.scene->MakeCurrent();
   m.scene->Root().SetSize(m.canvas);
-  m.sceneRenderer = std::make_unique<SceneRenderer>(m.renderer);
+  // Only the headless surface keeps its pixels between frames; a window's back buffer does not.
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(m.renderer, &info);
+  m.sceneRenderer =
+      std::make_unique<SceneRenderer>(m.renderer, m.headless, (info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.headless);
   m.UpdateViewport();
 }
 
@@ -222,6 +236,7 @@ void App::Quit(int code) {
 bool App::QuitRequested() const { return impl_->quit; }
 Vec2 App::PixelToCanvas(float px, float py) const { return impl_->PixelToCanvas(px, py); }
 RenderStats App::Stats() const { return impl_->sceneRenderer->Stats(); }
+void App::SetIncrementalDrawing(bool on) { impl_->sceneRenderer->SetIncremental(on); }
 
 void App::Frame(std::int64_t frameNs) {
   Impl& m = *impl_;
@@ -243,22 +258,15 @@ void App::Draw() {
   m.drawn = true;
 }
 
+namespace {
+// A copy of what was drawn last, or null with SDL's reason.
+SDL_Surface* ReadBack(App::Impl& m);
+}  // namespace
+
 bool App::SaveScreenshot(const std::string& path, std::string* error) {
-  Impl& m = *impl_;
-  if (!m.drawn) Draw();
-  SDL_RenderFlush(m.renderer);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(m.renderer, &w, &h);
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, PIXEL_FORMAT);
+  SDL_Surface* shot = ReadBack(*impl_);
   if (!shot) {
     if (error) *error = SDL_GetError();
-    return false;
-  }
-  if (m.headless) {
-    SDL_BlitSurface(m.target, nullptr, shot, nullptr);
-  } else if (SDL_RenderReadPixels(m.renderer, nullptr, PIXEL_FORMAT, shot->pixels, shot->pitch) != 0) {
-    if (error) *error = SDL_GetError();
-    SDL_FreeSurface(shot);
     return false;
   }
   const bool ok = IMG_SavePNG(shot, path.c_str()) == 0;
@@ -266,6 +274,29 @@ bool App::SaveScreenshot(const std::string& path, std::string* error) {
   SDL_FreeSurface(shot);
   return ok;
 }
+
+Sprite App::Capture() {
+  SDL_Surface* shot = ReadBack(*impl_);
+  return shot ? Sprite(MakeSpriteData(shot, "screenshot")) : Sprite();
+}
+
+namespace {
+SDL_Surface* ReadBack(App::Impl& m) {
+  SDL_RenderFlush(m.renderer);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(m.renderer, &w, &h);
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, PIXEL_FORMAT);
+  if (!shot) return nullptr;
+  if (m.headless) {
+    SDL_SetSurfaceBlendMode(m.target, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(m.target, nullptr, shot, nullptr);
+  } else if (SDL_RenderReadPixels(m.renderer, nullptr, PIXEL_FORMAT, shot->pixels, shot->pitch) != 0) {
+    SDL_FreeSurface(shot);
+    return nullptr;
+  }
+  return shot;
+}
+}  // namespace
 
 int App::Run() {
   Impl& m = *impl_;

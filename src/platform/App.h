@@ -31,6 +31,7 @@
 #include "platform/Clock.h"
 #include "platform/Geometry.h"
 #include "platform/Scene.h"
+#include "platform/Sprite.h"
 
 namespace quintaro {
 
@@ -55,6 +56,7 @@ struct AppOptions {
 struct RenderStats {
   int drawCalls = 0;     // textured or filled rectangles submitted in the last frame
   int culled = 0;        // elements skipped as outside their clip or the target
+  long damagedPixels = -1;  // pixels redrawn by damage drawing; -1 for a full redraw
   std::int64_t textRasters = 0;  // process-wide Label::RasterCount()
 };
 
@@ -93,10 +95,15 @@ class App {
   void Quit(int code = 0);
   bool QuitRequested() const;
 
-  // Draws the scene into the target now (Frame does it too).
+  // Draws the scene into the target now (Frame does it too). Headless, only what changed since the
+  // last Draw is redrawn (the picture is the same as a full redraw); SetIncrementalDrawing(false)
+  // repaints everything every time.
   void Draw();
+  void SetIncrementalDrawing(bool on);
   // Writes the last drawn frame as PNG. False with a reason on failure.
   bool SaveScreenshot(const std::string& path, std::string* error);
+  // The last drawn frame as a picture (empty on failure).
+  Sprite Capture();
   RenderStats Stats() const;
 
   // Canvas point of a pixel of the drawing target (for tests of the letterbox).

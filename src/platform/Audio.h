@@ -1,7 +1,7 @@
 // Sound: clips loaded by resource path and sources that play them.
 //
 //   Audio& audio = app.GetAudio();
-//   AudioClip stop = audio.LoadClip("Sounds/stop");      // tries .ogg, then .wav
+//   AudioClip stop = audio.LoadClip("Sounds/stopSound"); // tries .ogg, then .wav
 //   auto oneShot = audio.CreateSource();
 //   oneShot->PlayOneShot(stop, 0.5f);                   // mixed with other one-shots, own volume
 //   oneShot->SetClip(win); oneShot->PlayDelayed(0.1);   // replaces the source's current clip;

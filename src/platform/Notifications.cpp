@@ -212,33 +212,34 @@ void SqliteNotificationService::Cancel(int id) {
   RefreshNextDue();
 }
 
-void SqliteNotificationService::Update(int id, const NotificationContent& n, std::string_view channel) {
-  db_.Prepare(
-         "UPDATE notification SET channel = ?2, title = ?3, text = ?4, small_icon = ?5, large_icon = ?6, "
-         "fire_local = ?7 WHERE id = ?1 AND status = 1")
-      .Bind(1, std::int64_t{id})
+namespace {
+// The seven columns a notification is written with, bound in one place for update and send.
+template <class Statement>
+Statement& BindNotification(Statement& st, int id, const NotificationContent& n, std::string_view channel) {
+  st.Bind(1, std::int64_t{id})
       .Bind(2, channel)
       .Bind(3, n.title)
       .Bind(4, n.text)
       .Bind(5, n.small_icon)
       .Bind(6, n.large_icon)
-      .Bind(7, FormatLocalDateTime(n.fire_time))
-      .Run();
+      .Bind(7, FormatLocalDateTime(n.fire_time));
+  return st;
+}
+}  // namespace
+
+void SqliteNotificationService::Update(int id, const NotificationContent& n, std::string_view channel) {
+  auto st = db_.Prepare(
+      "UPDATE notification SET channel = ?2, title = ?3, text = ?4, small_icon = ?5, large_icon = ?6, "
+      "fire_local = ?7 WHERE id = ?1 AND status = 1");
+  BindNotification(st, id, n, channel).Run();
   RefreshNextDue();
 }
 
 void SqliteNotificationService::Send(int id, const NotificationContent& n, std::string_view channel) {
-  db_.Prepare(
-         "INSERT OR REPLACE INTO notification(id, channel, title, text, small_icon, large_icon, fire_local, status) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1)")
-      .Bind(1, std::int64_t{id})
-      .Bind(2, channel)
-      .Bind(3, n.title)
-      .Bind(4, n.text)
-      .Bind(5, n.small_icon)
-      .Bind(6, n.large_icon)
-      .Bind(7, FormatLocalDateTime(n.fire_time))
-      .Run();
+  auto st = db_.Prepare(
+      "INSERT OR REPLACE INTO notification(id, channel, title, text, small_icon, large_icon, fire_local, status) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1)");
+  BindNotification(st, id, n, channel).Run();
   RefreshNextDue();
 }
 

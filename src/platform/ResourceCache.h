@@ -1,4 +1,4 @@
-// Resource lookup by the game's resource paths ("Images/bg", "Fonts/Rambla-Bold", "Sounds/stop"):
+// Resource lookup by the game's resource paths ("Images/bg", "Fonts/Rambla-Bold", "Sounds/stopSound"):
 // a path is looked up under the runtime resource tree (QUINTARO_ASSET_DIR, or the environment
 // variable QUINTARO_ASSETS when set) with the usual extensions tried in turn. A path that already
 // names an existing file (absolute, or with its extension) is used as it is, which is how tests
@@ -29,9 +29,9 @@ class ResourceCache {
   // log builds, one log line per path).
   static Sprite LoadSprite(std::string_view path);
   static void SetSliceBorders(std::string_view path, SliceBorders borders);
-  // Reads a borders file: one picture per line, "PATH LEFT BOTTOM RIGHT TOP" (whitespace
-  // separated, '#' starts a comment). Returns false and names the first bad line in `error`
-  // without applying anything.
+  // Reads a slice table (the runtime tree's format, platform/AssetFiles.h: "NAME LEFT TOP RIGHT
+  // BOTTOM" per line). Returns false and names the first bad line in `error` without applying
+  // anything. The runtime tree's own "slices.txt" is read when the cache starts and on SetRoot.
   static bool LoadSliceBorders(const std::string& file, std::string* error);
 
   // Font files: ".ttf", ".otf".

@@ -100,12 +100,12 @@ class Component {
   // Life token: expires when the component is destroyed (used by Ref and the sequences).
   std::weak_ptr<const void> LifeToken() const { return life_; }
 
-  bool started_ = false;  // for the scene's walk
-
  private:
   friend class Node;
+  friend class Scene;
   Node* node_ = nullptr;
   bool enabled_ = true;
+  bool started_ = false;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

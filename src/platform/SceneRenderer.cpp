@@ -19,15 +19,136 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 bool Overlaps(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b) == SDL_TRUE; }
 
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect out;
+  SDL_UnionRect(&a, &b, &out);
+  return out;
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b) == SDL_TRUE; }
+
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+long Area(const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; }
+
+// Adds a rectangle to a set of damaged rectangles, merging it with any it touches, so the set stays
+// small and never overlaps (overlaps would only cost time: each rectangle is cleared and redrawn).
+void AddDamage(std::vector<SDL_Rect>& set, SDL_Rect r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+      const SDL_Rect& s = set[i];
+      // Touching or overlapping (a 1-pixel margin merges neighbours into one rectangle).
+      const SDL_Rect grown{s.x - 1, s.y - 1, s.w + 2, s.h + 2};
+      if (Overlaps(grown, r)) {
+        r = Union(s, r);
+        set.erase(set.begin() + static_cast<std::ptrdiff_t>(i));
+        merged = true;
+        break;
+      }
+    }
+  }
+  set.push_back(r);
+}
 }  // namespace
+
+bool SceneRenderer::Item::SameLook(const Item& o) const {
+  return tex == o.tex && serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst) && SameRect(clip, o.clip) &&
+         r == o.r && g == o.g && b == o.b && a == o.a && blend == o.blend;
+}
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [k, e] : tex_)
     if (e.tex) SDL_DestroyTexture(e.tex);
+  for (auto& [k, v] : variants_)
+    if (v.tex) SDL_DestroyTexture(v.tex);
 }
 
-SDL_Texture* SceneRenderer::SpriteTexture(const std::shared_ptr<Sprite::Data>& d) {
+bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_ptr<void>& life,
+                               std::uint64_t version) {
+  const SDL_Rect src = it.src.w > 0 ? it.src : SDL_Rect{0, 0, surface->w, surface->h};
+  const Uint32 mod = (Uint32{it.r} << 24) | (Uint32{it.g} << 16) | (Uint32{it.b} << 8) | it.a;
+  const VariantKey key{surface, version, src, it.dst.w, it.dst.h, mod};
+  auto found = variants_.find(key);
+  if (found != variants_.end() && found->second.life.expired()) {
+    SDL_DestroyTexture(found->second.tex);
+    variants_.erase(found);
+    found = variants_.end();
+  }
+  if (found == variants_.end()) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, it.dst.w, it.dst.h, 32, PIXEL_FORMAT);
+    if (!out) return false;
+    int ok;
+    if (src.w == it.dst.w && src.h == it.dst.h) {
+      SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+      ok = SDL_BlitSurface(surface, &src, out, nullptr);
+    } else {
+      SDL_Rect s2 = src;
+      ok = SDL_SoftStretchLinear(surface, &s2, out, nullptr);
+    }
+    if (ok != 0) {
+      SDL_FreeSurface(out);
+      return false;
+    }
+    // Apply the colour, and see whether the result can be copied without blending.
+    bool opaque = true;
+    const bool tinted = mod != 0xffffffffu;
+    SDL_LockSurface(out);
+    for (int y = 0; y < out->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+      for (int x = 0; x < out->w; ++x) {
+        Uint32 p = row[x];
+        if (tinted) {
+          const Uint32 a = ((p >> 24) * it.a + 127) / 255, r = (((p >> 16) & 255) * it.r + 127) / 255,
+                       g = (((p >> 8) & 255) * it.g + 127) / 255, b = ((p & 255) * it.b + 127) / 255;
+          p = (a << 24) | (r << 16) | (g << 8) | b;
+          row[x] = p;
+        }
+        opaque &= (p >> 24) == 255;
+      }
+    }
+    SDL_UnlockSurface(out);
+    Variant v;
+    v.tex = SDL_CreateTextureFromSurface(r_, out);
+    SDL_FreeSurface(out);
+    if (!v.tex) return false;
+    v.opaque = opaque;
+    SDL_SetTextureBlendMode(v.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    v.life = life;
+    v.serial = nextSerial_++;
+    found = variants_.emplace(key, v).first;
+  }
+  Variant& v = found->second;
+  v.lastUsed = frames_;
+  it.tex = v.tex;
+  it.serial = v.serial;
+  it.src = {0, 0, 0, 0};
+  it.r = it.g = it.b = it.a = 255;
+  it.blend = v.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  it.stretched = false;
+  return true;
+}
+
+void SceneRenderer::SweepVariants() {
+  // Kept while drawn in one of the last two frames: an item that stops changing keeps its copy.
+  for (auto it = variants_.begin(); it != variants_.end();) {
+    if (it->second.lastUsed + 2 < frames_ || it->second.life.expired()) {
+      SDL_DestroyTexture(it->second.tex);
+      it = variants_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+SDL_Texture* SceneRenderer::SpriteTexture(const std::shared_ptr<Sprite::Data>& d, std::uint64_t& serial) {
   auto& e = tex_[d.get()];
   if (e.tex && e.life.expired()) {  // a new picture at the address of a freed one
     SDL_DestroyTexture(e.tex);
@@ -38,16 +159,20 @@ SDL_Texture* SceneRenderer::SpriteTexture(const std::shared_ptr<Sprite::Data>& d
     e.life = std::static_pointer_cast<void>(d);
     e.w = d->surface->w;
     e.h = d->surface->h;
+    e.serial = nextSerial_++;
   }
+  serial = e.serial;
   return e.tex;
 }
 
-SDL_Texture* SceneRenderer::RasterTexture(const Label::Raster& r) {
+SDL_Texture* SceneRenderer::RasterTexture(const Label::Raster& r, std::uint64_t& serial) {
   auto& e = tex_[&r];
   if (e.tex && (e.life.expired() || e.version != r.version)) {
     if (!e.life.expired() && e.w == r.surface->w && e.h == r.surface->h) {
       SDL_UpdateTexture(e.tex, nullptr, r.surface->pixels, r.surface->pitch);
       e.version = r.version;
+      e.serial = nextSerial_++;
+      serial = e.serial;
       return e.tex;
     }
     SDL_DestroyTexture(e.tex);
@@ -60,7 +185,9 @@ SDL_Texture* SceneRenderer::RasterTexture(const Label::Raster& r) {
     e.version = r.version;
     e.w = r.surface->w;
     e.h = r.surface->h;
+    e.serial = nextSerial_++;
   }
+  serial = e.serial;
   return e.tex;
 }
 
@@ -75,25 +202,131 @@ void SceneRenderer::Sweep() {
   }
 }
 
-void SceneRenderer::SetClip(const SDL_Rect& clip) {
-  if (SDL_RectEquals(&clip, &currentClip_)) return;
-  currentClip_ = clip;
-  SDL_RenderSetClipRect(r_, &clip);
+void SceneRenderer::Push(Item it) {
+  it.bounds = Intersect(it.dst, it.clip);
+  if (it.bounds.w <= 0 || it.bounds.h <= 0) {
+    ++stats_.culled;
+    return;
+  }
+  items_.push_back(it);
 }
 
 void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   vp_ = vp;
   stats_ = {};
-  if (++frames_ % 120 == 0) Sweep();
+  items_.clear();
+  const SDL_Rect canvas{Round(vp.originX), Round(vp.originY), Round(vp.canvas.x * vp.ppu), Round(vp.canvas.y * vp.ppu)};
+  ++frames_;
+  for (auto& ch : scene.Root().Children()) Visit(*ch, {0, 0}, {1, 1}, canvas);
+  // Textures of pictures and texts that are gone: only now, so no item of this frame points at one.
+  if (frames_ % 120 == 0) Sweep();
+  SweepVariants();
+
+  const bool vpSame = vp.originX == lastVp_.originX && vp.originY == lastVp_.originY && vp.ppu == lastVp_.ppu &&
+                      vp.canvas == lastVp_.canvas;
+  if (!(retained_ && incremental_ && valid_ && vpSame && DrawDamage(canvas))) DrawAll(canvas);
+  valid_ = true;
+  lastVp_ = vp;
+  std::swap(last_, items_);
+  stats_.textRasters = Label::RasterCount();
+}
+
+void SceneRenderer::DrawItem(const Item& it, const SDL_Rect& clip) {
+  SDL_RenderSetClipRect(r_, &clip);
+  if (!it.tex) {
+    SDL_SetRenderDrawBlendMode(r_, it.blend);
+    SDL_SetRenderDrawColor(r_, it.r, it.g, it.b, it.a);
+    SDL_RenderFillRect(r_, &it.dst);
+  } else {
+    SDL_SetTextureColorMod(it.tex, it.r, it.g, it.b);
+    SDL_SetTextureAlphaMod(it.tex, it.a);
+    SDL_SetTextureBlendMode(it.tex, it.blend);
+    SDL_RenderCopy(r_, it.tex, it.src.w > 0 ? &it.src : nullptr, &it.dst);
+  }
+  ++stats_.drawCalls;
+}
+
+void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
   SDL_RenderSetClipRect(r_, nullptr);
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   SDL_RenderClear(r_);
-  const SDL_Rect canvas{Round(vp.originX), Round(vp.originY), Round(vp.canvas.x * vp.ppu), Round(vp.canvas.y * vp.ppu)};
-  currentClip_ = {0, 0, 0, 0};
-  SetClip(canvas);
-  for (auto& ch : scene.Root().Children()) Visit(*ch, {0, 0}, {1, 1}, canvas);
-  stats_.textRasters = Label::RasterCount();
+  (void)canvas;
+  for (const Item& it : items_) DrawItem(it, it.clip);
+  stats_.damagedPixels = -1;
+}
+
+bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
+  std::vector<SDL_Rect> damage;
+  // Pair this frame's items with last frame's by component and piece. Kept items must keep their
+  // order, or the overlaps could come out differently: then everything is drawn again.
+  std::unordered_map<std::uint64_t, std::size_t> lastIndex;
+  lastIndex.reserve(last_.size() * 2);
+  auto keyOf = [](const Item& it) {
+    return (reinterpret_cast<std::uintptr_t>(it.key) << 4) ^ static_cast<std::uint64_t>(it.piece);
+  };
+  for (std::size_t i = 0; i < last_.size(); ++i) lastIndex.emplace(keyOf(last_[i]), i);
+  std::vector<bool> matched(last_.size(), false);
+  std::size_t prev = 0;
+  bool first = true;
+  for (const Item& it : items_) {
+    auto f = lastIndex.find(keyOf(it));
+    if (f == lastIndex.end() || last_[f->second].key != it.key || last_[f->second].piece != it.piece ||
+        matched[f->second]) {
+      AddDamage(damage, it.bounds);
+      continue;
+    }
+    const std::size_t j = f->second;
+    matched[j] = true;
+    if (!first && j < prev) return false;  // reordered
+    first = false;
+    prev = j;
+    if (!it.SameLook(last_[j])) {
+      AddDamage(damage, it.bounds);
+      AddDamage(damage, last_[j].bounds);
+    }
+  }
+  for (std::size_t j = 0; j < last_.size(); ++j)
+    if (!matched[j]) AddDamage(damage, last_[j].bounds);
+  if (damage.empty()) {
+    stats_.damagedPixels = 0;
+    return true;
+  }
+
+  // Stretched items are redrawn whole or not at all.
+  for (int round = 0; round < 8; ++round) {
+    bool grew = false;
+    for (const Item& it : items_) {
+      if (!it.stretched) continue;
+      for (const SDL_Rect& d : damage)
+        if (Overlaps(d, it.bounds) && !Contains(d, it.bounds)) {
+          AddDamage(damage, it.bounds);
+          grew = true;
+          break;
+        }
+    }
+    if (!grew) break;
+  }
+  long area = 0;
+  for (auto& d : damage) {
+    d = Intersect(d, canvas);
+    area += Area(d);
+  }
+  if (area * 2 > Area(canvas)) return false;  // cheaper to draw it all
+
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+  for (const SDL_Rect& d : damage) {
+    if (d.w <= 0 || d.h <= 0) continue;
+    SDL_RenderSetClipRect(r_, &d);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderFillRect(r_, &d);
+    for (const Item& it : items_)
+      if (Overlaps(it.bounds, d)) DrawItem(it, Intersect(it.clip, d));
+  }
+  stats_.damagedPixels = area;
+  return true;
 }
 
 void SceneRenderer::Visit(Node& n, Vec2 parentPos, Vec2 parentScale, const SDL_Rect& clip) {
@@ -114,9 +347,9 @@ void SceneRenderer::Visit(Node& n, Vec2 parentPos, Vec2 parentScale, const SDL_R
     if (!c->IsEnabled()) continue;
     Component* comp = c.get();
     if (auto* img = dynamic_cast<Image*>(comp))
-      DrawImage(*img, rect, sc, clip);
+      AddImage(*img, rect, sc, clip);
     else if (auto* label = dynamic_cast<Label*>(comp))
-      DrawLabel(*label, cx, cy, sc, clip);
+      AddLabel(*label, cx, cy, sc, clip);
     else if (dynamic_cast<Mask*>(comp))
       masks = true;
   }
@@ -130,33 +363,40 @@ void SceneRenderer::Visit(Node& n, Vec2 parentPos, Vec2 parentScale, const SDL_R
   for (auto& ch : n.Children()) Visit(*ch, pos, sc, clip);
 }
 
-void SceneRenderer::DrawImage(Image& img, const SDL_Rect& dst, Vec2 scale, const SDL_Rect& clip) {
+void SceneRenderer::AddImage(Image& img, const SDL_Rect& dst, Vec2 scale, const SDL_Rect& clip) {
   const Color c = img.GetColor() * img.Tint();
   if (c.a <= 0.5f / 255.f || dst.w <= 0 || dst.h <= 0) return;
-  if (!Overlaps(dst, clip)) {
-    ++stats_.culled;
-    return;
-  }
-  SetClip(clip);
+  Item it;
+  it.key = &img;
+  it.dst = dst;
+  it.clip = clip;
+  it.r = Byte(c.r);
+  it.g = Byte(c.g);
+  it.b = Byte(c.b);
+  it.a = Byte(c.a);
   const Sprite& s = img.DrawnSprite();
   if (!s) {
-    SDL_SetRenderDrawBlendMode(r_, c.a >= 1.f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-    SDL_RenderFillRect(r_, &dst);
-    ++stats_.drawCalls;
+    it.blend = c.a >= 1.f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    Push(it);
     return;
   }
   const auto& d = s.GetData();
-  SDL_Texture* tex = SpriteTexture(d);
-  if (!tex) return;
-  SDL_SetTextureColorMod(tex, Byte(c.r), Byte(c.g), Byte(c.b));
-  SDL_SetTextureAlphaMod(tex, Byte(c.a));
-  SDL_SetTextureBlendMode(tex, d->opaque && c.a >= 1.f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  it.tex = SpriteTexture(d, it.serial);
+  if (!it.tex) return;
+  it.blend = d->opaque && c.a >= 1.f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   const int sw = d->surface->w, sh = d->surface->h;
   const SliceBorders sb = d->borders;
+  const std::weak_ptr<void> life = std::static_pointer_cast<void>(d);
+  auto push = [&](Item& p) {
+    const int pw = p.src.w > 0 ? p.src.w : sw, ph = p.src.h > 0 ? p.src.h : sh;
+    p.stretched = p.dst.w != pw || p.dst.h != ph;
+    const bool modded = (p.r & p.g & p.b & p.a) != 255;
+    // Only what will be seen is worth preparing (reel cells far outside their window are not).
+    if (software_ && (p.stretched || modded) && Overlaps(p.dst, p.clip)) UseVariant(p, d->surface, life, 0);
+    Push(p);
+  };
   if (img.GetType() != Image::Type::Sliced || !sb.Any() || (dst.w == sw && dst.h == sh)) {
-    SDL_RenderCopy(r_, tex, nullptr, &dst);
-    ++stats_.drawCalls;
+    push(it);
     return;
   }
   // Nine pieces: the borders keep their size in design units (scaled with the node), the middle
@@ -179,30 +419,32 @@ void SceneRenderer::DrawImage(Image& img, const SDL_Rect& dst, Vec2 scale, const
   const int dy[4] = {dst.y, dst.y + Round(bt), dst.y + dst.h - Round(bb), dst.y + dst.h};
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
-      const SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
-      const SDL_Rect to{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
-      if (src.w <= 0 || src.h <= 0 || to.w <= 0 || to.h <= 0) continue;
-      SDL_RenderCopy(r_, tex, &src, &to);
-      ++stats_.drawCalls;
+      Item p = it;
+      p.piece = j * 3 + i + 1;
+      p.src = {sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+      p.dst = {dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+      if (p.src.w <= 0 || p.src.h <= 0 || p.dst.w <= 0 || p.dst.h <= 0) continue;
+      push(p);
     }
 }
 
-void SceneRenderer::DrawLabel(Label& label, float cx, float cy, Vec2 scale, const SDL_Rect& clip) {
+void SceneRenderer::AddLabel(Label& label, float cx, float cy, Vec2 scale, const SDL_Rect& clip) {
   const Label::Raster* r = label.EnsureRaster();
   if (!r || !r->surface) return;
   const int w = Round(static_cast<float>(r->surface->w) * std::fabs(scale.x));
   const int h = Round(static_cast<float>(r->surface->h) * std::fabs(scale.y));
   if (w <= 0 || h <= 0) return;
-  const SDL_Rect dst{Round(cx - w * 0.5f), Round(cy - h * 0.5f), w, h};
-  if (!Overlaps(dst, clip)) {
-    ++stats_.culled;
-    return;
-  }
-  SDL_Texture* tex = RasterTexture(*r);
-  if (!tex) return;
-  SetClip(clip);
-  SDL_RenderCopy(r_, tex, nullptr, &dst);
-  ++stats_.drawCalls;
+  Item it;
+  it.key = &label;
+  it.dst = {Round(cx - w * 0.5f), Round(cy - h * 0.5f), w, h};
+  it.clip = clip;
+  it.tex = RasterTexture(*r, it.serial);
+  if (!it.tex) return;
+  it.blend = SDL_BLENDMODE_BLEND;
+  it.stretched = w != r->surface->w || h != r->surface->h;
+  if (software_ && it.stretched && Overlaps(it.dst, it.clip))
+    UseVariant(it, r->surface, std::static_pointer_cast<void>(r->life), r->version);
+  Push(it);
 }
 
 }  // namespace quintaro

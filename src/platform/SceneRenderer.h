@@ -1,5 +1,17 @@
 // Private to src/platform: draws a Scene with an SDL_Renderer (a window's, or the software
 // renderer of a headless surface). Keeps one texture per picture and per text rendering.
+//
+// Drawing goes in two passes: the tree is turned into a list of draw items (one per rectangle
+// copied or filled), then the list is drawn. On a target that keeps its pixels between frames (the
+// headless surface) only the damage is redrawn: the rectangles of items that appeared, went or
+// changed since the last frame, grown until they hold every stretched item they touch whole (a
+// stretched copy cut by a clip does not sample exactly like the uncut one). Every damaged
+// rectangle is cleared and all items over it are drawn again in order, so the result is the same
+// picture a full redraw makes.
+//
+// With the software renderer, stretched copies and copies with a colour or opacity applied are
+// several times slower than plain ones, so such an item is drawn from a prepared copy of its
+// picture at its drawn size with the colour applied, kept while it is in use (a few frames).
 #pragma once
 
 #include <SDL.h>
@@ -7,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/Scene.h"
@@ -26,12 +39,19 @@ struct Viewport {
 
 class SceneRenderer {
  public:
-  explicit SceneRenderer(SDL_Renderer* renderer) : r_(renderer) {}
+  // `retained`: the target keeps its pixels from one frame to the next, so damage drawing is possible.
+  // `software`: prepare stretched and tinted copies (see above).
+  SceneRenderer(SDL_Renderer* renderer, bool retained, bool software)
+      : r_(renderer), retained_(retained), software_(software) {}
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
   ~SceneRenderer();
 
   void Draw(Scene& scene, const Viewport& vp);
+  // The next Draw repaints everything.
+  void Invalidate() { valid_ = false; }
+  // Off: every Draw repaints everything (the last full picture stays a valid start for damage).
+  void SetIncremental(bool on) { incremental_ = on; }
   const RenderStats& Stats() const { return stats_; }
 
  private:
@@ -39,22 +59,77 @@ class SceneRenderer {
     SDL_Texture* tex = nullptr;
     std::weak_ptr<void> life;
     std::uint64_t version = 0;
+    std::uint64_t serial = 0;  // changes whenever the pixels behind `tex` change
     int w = 0, h = 0;
   };
+  struct Item {
+    const void* key = nullptr;  // the component
+    int piece = 0;              // which of its rectangles
+    SDL_Texture* tex = nullptr; // null: a filled rectangle
+    std::uint64_t serial = 0;
+    SDL_Rect src{0, 0, 0, 0};   // w == 0: the whole texture
+    SDL_Rect dst{0, 0, 0, 0};
+    SDL_Rect clip{0, 0, 0, 0};
+    SDL_Rect bounds{0, 0, 0, 0};  // dst within clip
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    bool stretched = false;
+    bool SameLook(const Item& o) const;
+  };
+
   void Visit(Node& n, Vec2 parentPos, Vec2 parentScale, const SDL_Rect& clip);
-  void DrawImage(Image& img, const SDL_Rect& dst, Vec2 scale, const SDL_Rect& clip);
-  void DrawLabel(Label& label, float cx, float cy, Vec2 scale, const SDL_Rect& clip);
-  void SetClip(const SDL_Rect& clip);
-  SDL_Texture* SpriteTexture(const std::shared_ptr<Sprite::Data>& d);
-  SDL_Texture* RasterTexture(const Label::Raster& r);
+  void AddImage(Image& img, const SDL_Rect& dst, Vec2 scale, const SDL_Rect& clip);
+  void AddLabel(Label& label, float cx, float cy, Vec2 scale, const SDL_Rect& clip);
+  void Push(Item it);
+  void DrawItem(const Item& it, const SDL_Rect& clip);
+  void DrawAll(const SDL_Rect& canvas);
+  bool DrawDamage(const SDL_Rect& canvas);
+  SDL_Texture* SpriteTexture(const std::shared_ptr<Sprite::Data>& d, std::uint64_t& serial);
+  SDL_Texture* RasterTexture(const Label::Raster& r, std::uint64_t& serial);
   void Sweep();
+  // A prepared copy of `src` (a part of `surface`) at w x h with the colour applied; null on failure.
+  bool UseVariant(Item& it, SDL_Surface* surface, const std::weak_ptr<void>& life, std::uint64_t version);
+  void SweepVariants();
+
+  struct VariantKey {
+    const void* surface;
+    std::uint64_t version;
+    SDL_Rect src;
+    int w, h;
+    Uint32 mod;
+    bool operator==(const VariantKey& o) const {
+      return surface == o.surface && version == o.version && SDL_RectEquals(&src, &o.src) && w == o.w && h == o.h &&
+             mod == o.mod;
+    }
+  };
+  struct VariantHash {
+    std::size_t operator()(const VariantKey& k) const {
+      std::size_t h = std::hash<const void*>()(k.surface) ^ (k.version * 0x9e3779b97f4a7c15ull);
+      for (int v : {k.src.x, k.src.y, k.src.w, k.src.h, k.w, k.h}) h = h * 1000003u ^ static_cast<std::size_t>(v);
+      return h ^ (static_cast<std::size_t>(k.mod) << 1);
+    }
+  };
+  struct Variant {
+    SDL_Texture* tex = nullptr;
+    std::weak_ptr<void> life;
+    std::uint64_t serial = 0;
+    std::uint64_t lastUsed = 0;
+    bool opaque = false;
+  };
 
   SDL_Renderer* r_;
+  bool retained_;
+  bool software_;
+  std::unordered_map<VariantKey, Variant, VariantHash> variants_;
+  bool incremental_ = true;
+  bool valid_ = false;
   Viewport vp_;
+  Viewport lastVp_;
   RenderStats stats_;
-  SDL_Rect currentClip_{0, 0, 0, 0};
+  std::vector<Item> items_, last_;
   std::unordered_map<const void*, TexEntry> tex_;
   std::uint64_t frames_ = 0;
+  std::uint64_t nextSerial_ = 1;
 };
 
 }  // namespace quintaro

@@ -19,7 +19,9 @@
 //  - Every sequence has an owner (a Component, a Node, or a SequenceScope). When the owner is
 //    destroyed the sequence is dropped at the next frame without running further; its locals are
 //    destroyed then. A coroutine must therefore take its parameters by value: references into the
-//    caller's frame would dangle by the first resume.
+//    caller's frame would dangle by the first resume. For the same reason a lambda coroutine must
+//    outlive its sequence (its captures live in the lambda object, not in the coroutine): prefer
+//    member functions.
 //  - An exception escaping a sequence is never swallowed: from the first step it propagates out of
 //    StartSequence to the caller; later, out of the frame loop's step.
 //  - A Sequence that is created and never started is destroyed unrun ([[nodiscard]] catches that).

@@ -4,6 +4,9 @@
 #include <map>
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "platform/AssetFiles.h"
 #include "platform/DebugLog.h"
 #include "platform/ResourceCache.h"
 #include "platform/SdlInternal.h"
@@ -132,6 +135,13 @@ struct Cache {
   std::map<std::string, SliceBorders, std::less<>> borders;
 };
 
+// The runtime tree carries the 9-slice borders of its sliced pictures in one table beside them.
+void LoadRootSlices(Cache& c) {
+  const auto table = LoadSliceTable(std::filesystem::path(c.root) / "slices.txt");
+  if (!table) return;  // no table (a test tree): pictures without borders
+  for (const auto& [path, b] : *table) c.borders[path] = SliceBorders{b.left, b.bottom, b.right, b.top};
+}
+
 Cache& TheCache() {
   static Cache c = [] {
     Cache k;
@@ -143,6 +153,11 @@ Cache& TheCache() {
 #endif
     return k;
   }();
+  static const bool slicesLoaded = [] {
+    LoadRootSlices(c);
+    return true;
+  }();
+  (void)slicesLoaded;
   return c;
 }
 
@@ -152,7 +167,11 @@ bool IsFile(const std::string& p) {
 }
 }  // namespace
 
-void ResourceCache::SetRoot(std::string dir) { TheCache().root = std::move(dir); }
+void ResourceCache::SetRoot(std::string dir) {
+  Cache& c = TheCache();
+  c.root = std::move(dir);
+  LoadRootSlices(c);
+}
 const std::string& ResourceCache::Root() { return TheCache().root; }
 
 std::string ResourceCache::Resolve(std::string_view path, std::initializer_list<std::string_view> exts) {
@@ -194,40 +213,9 @@ void ResourceCache::SetSliceBorders(std::string_view path, SliceBorders borders)
 }
 
 bool ResourceCache::LoadSliceBorders(const std::string& file, std::string* error) {
-  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-  if (!rw) {
-    if (error) *error = file + ": cannot open";
-    return false;
-  }
-  const Sint64 n = SDL_RWsize(rw);
-  std::string text(static_cast<std::size_t>(std::max<Sint64>(n, 0)), '\0');
-  const size_t got = n > 0 ? SDL_RWread(rw, text.data(), 1, text.size()) : 0;
-  SDL_RWclose(rw);
-  text.resize(got);
-  std::vector<std::pair<std::string, SliceBorders>> parsed;
-  std::size_t lineNo = 0, pos = 0;
-  while (pos <= text.size()) {
-    const std::size_t end = std::min(text.find('\n', pos), text.size());
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNo;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    char name[512];
-    int l, b, r, t;
-    char extra;
-    if (line.find_first_not_of(" \t\r") == std::string::npos) {
-      if (end >= text.size()) break;
-      continue;
-    }
-    if (std::sscanf(line.c_str(), "%511s %d %d %d %d %c", name, &l, &b, &r, &t, &extra) != 5 || l < 0 || b < 0 ||
-        r < 0 || t < 0) {
-      if (error) *error = file + ":" + std::to_string(lineNo) + ": expected PATH LEFT BOTTOM RIGHT TOP";
-      return false;
-    }
-    parsed.emplace_back(name, SliceBorders{l, b, r, t});
-    if (end >= text.size()) break;
-  }
-  for (auto& [p, sb] : parsed) SetSliceBorders(p, sb);
+  const auto table = LoadSliceTable(file, error);
+  if (!table) return false;
+  for (const auto& [path, b] : *table) SetSliceBorders(path, SliceBorders{b.left, b.bottom, b.right, b.top});
   return true;
 }
 

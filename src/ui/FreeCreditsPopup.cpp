@@ -10,11 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "ads/GameAds.h"
 #include "app/Game.h"
 #include "app/SecurePrefs.h"
 #include "platform/Button.h"
-#include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/Random.h"
 #include "platform/Trace.h"

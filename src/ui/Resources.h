@@ -68,6 +68,20 @@ inline std::string ItemImage(int code) { return ITEM_PREFIX + std::to_string(cod
 inline std::string ItemGlowImage(int code) { return ItemImage(code) + PRESSED_SUFFIX; }
 inline std::string PressedImage(std::string_view normal) { return std::string(normal) + PRESSED_SUFFIX; }
 
+// House ads of the local ad network (platform/AdNetworkLocal.cpp names them). The banners fill a bottom
+// strip as wide as the design canvas; the full-screen and video pictures are portrait and drawn
+// centred, clear of the strips above and below them where the network puts its controls.
+inline constexpr const char* HOUSEAD_BANNER_0 = "Images/housead_banner_0";
+inline constexpr const char* HOUSEAD_BANNER_1 = "Images/housead_banner_1";
+inline constexpr const char* HOUSEAD_FULL_0 = "Images/housead_full_0";
+inline constexpr const char* HOUSEAD_FULL_1 = "Images/housead_full_1";
+inline constexpr const char* HOUSEAD_FULL_2 = "Images/housead_full_2";
+inline constexpr const char* HOUSEAD_VIDEO_0 = "Images/housead_video_0";
+inline constexpr const char* HOUSEAD_VIDEO_1 = "Images/housead_video_1";
+inline constexpr std::array HOUSEAD_BANNERS = {HOUSEAD_BANNER_0, HOUSEAD_BANNER_1};
+inline constexpr std::array HOUSEAD_SCREENS = {HOUSEAD_FULL_0, HOUSEAD_FULL_1, HOUSEAD_FULL_2, HOUSEAD_VIDEO_0,
+                                               HOUSEAD_VIDEO_1};
+
 // Notification icons (large and small).
 inline constexpr const char* ICON_LARGE = "icon_0";
 inline constexpr const char* ICON_SMALL = "icon_1";
@@ -91,7 +105,8 @@ inline constexpr std::array IMAGES = {
     BT_FREE, BT_FREE_ON, BT_FREE_FIRE, BT_SETTING, BT_CLOSE, BT_BLUE, BT_GREEN, BT_GRAY,
     POPUP_EMPTY, TXT_FREE_CREDITS, INTRO, STAR,
     TXT_TRIPLE_WILD, TXT_RWB, TXT_TRIPLE_R, TXT_TRIPLE_W, TXT_TRIPLE_B, TXT_TRIPLE_ANY, TXT_AWESOME,
-    ICON_LARGE, ICON_SMALL};
+    HOUSEAD_BANNER_0, HOUSEAD_BANNER_1, HOUSEAD_FULL_0, HOUSEAD_FULL_1, HOUSEAD_FULL_2, HOUSEAD_VIDEO_0,
+    HOUSEAD_VIDEO_1, ICON_LARGE, ICON_SMALL};
 inline constexpr std::array FONTS = {COMMON_FONT, NUMBER_FONT, FALLBACK_FONT};
 inline constexpr std::array ONE_SHOT_SOUNDS = {BUTTON_SOUND, STOP_SOUND, WIN_SOUND, ADJUST_SOUND, CREDIT_SOUND};
 // Pictures the screens stretch to other sizes; each has its borders in SLICE_TABLE.

@@ -1,7 +1,6 @@
 // The transient popups on the main screen's layer: the rules of the nudge marks, the game's one
 // two-button dialog, and the store review request made with it. Each call makes a new popup; its
 // buttons destroy it. None of them plays a sound except through OnReview.
-#include <memory>
 #include <string>
 
 #include <fmt/format.h>
@@ -10,9 +9,8 @@
 #include "app/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/Button.h"
-#include "platform/Image.h"
 #include "platform/Label.h"
-#include "platform/LinkOpener.h"
+#include "platform/System.h"
 #include "platform/Trace.h"
 #include "ui/ElementFactory.h"
 
@@ -113,7 +111,8 @@ void Game::OnReview() {
   PlaySound(sounds.buttonSound, 1, 0);
   const std::string link = std::string(REVIEW_URL_PREFIX) + APP_ID;
   // A headless session never hands anything to the desktop; the trace says what would have opened.
-  const bool opened = !host.app.IsHeadless() && OpenLinkWithSystem(link);
+  // Where the desktop has no handler for the store's scheme, nothing happens.
+  const bool opened = !host.app.IsHeadless() && SdlSystem().OpenLink(link);
   Trace("link").Str("url", link).Bool("opened", opened);
 }
 

@@ -35,6 +35,8 @@ struct GameRun {
     driver = std::make_unique<HeadlessDriver>(*app, clock);
     game = BuildGameScene(*app, prefs, random);
     driver->RunFrames(1);
+    // The first starts greet the player with the rules; they cover the machine until closed.
+    driver->TapNamed("close");
   }
 
   std::vector<TraceLine> Events(std::string_view name) const {
@@ -163,8 +165,9 @@ TEST(GameSpin, ReelsStopLeftToRightOnTheTimingOfTheirReports) {
     // cell below the payline, may still have a whole turn to go and rest after its neighbour.
     bool nudgedDown = false;
     for (int a : previousAdjust) nudgedDown = nudgedDown || a < 0;
-    if (!nudgedDown)
+    if (!nudgedDown) {
       for (int r = 0; r < 3; ++r) EXPECT_EQ(stopped[static_cast<std::size_t>(r)].Int("reel"), r);
+    }
     // Settlement comes 0.1 s after the last reel, plus 0.4 s for every nudge.
     const auto adjusted = run.Events("reel_adjusted");
     const double settled = run.Events("settle").at(0).Num("t");

@@ -2,6 +2,7 @@
 // decodes with the libraries the game uses, the number font keeps its ghost digits aligned, the sliced
 // pictures carry borders that fit the sizes they are stretched to, and the sounds are clean.
 #include "platform/AssetFiles.h"
+#include "platform/Sprite.h"
 #include "ui/Resources.h"
 
 #include <SDL.h>
@@ -283,6 +284,26 @@ TEST_F(ResourceTree, PicturesFitTheMainScreenLayout) {
   }
 }
 
+// Banners span the bottom strip edge to edge; full-screen ads stand portrait inside the canvas and
+// keep 100 units clear above and below for the network's countdown, close and skip controls.
+TEST_F(ResourceTree, HouseAdsFitWhereTheAdNetworkShowsThem) {
+  for (const char* path : res::HOUSEAD_BANNERS) {
+    SCOPED_TRACE(path);
+    Surface s = LoadPicture(path);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->w, 640);
+    EXPECT_LE(s->h, 100);
+  }
+  for (const char* path : res::HOUSEAD_SCREENS) {
+    SCOPED_TRACE(path);
+    Surface s = LoadPicture(path);
+    ASSERT_TRUE(s);
+    EXPECT_LE(s->w, 640);
+    EXPECT_LE(s->h, 1136 - 2 * 100);
+    EXPECT_GT(s->h, s->w) << "not portrait";
+  }
+}
+
 TEST_F(ResourceTree, PressedPicturesMatchTheirButtons) {
   for (const char* normal : {res::BT_SPIN, res::BT_BETMAX, res::BT_BETONE, res::BT_LEADER, res::BT_FREE}) {
     SCOPED_TRACE(normal);
@@ -296,3 +317,14 @@ TEST_F(ResourceTree, PressedPicturesMatchTheirButtons) {
 
 }  // namespace
 }  // namespace quintaro
+
+// The drawing side reads the same table: a sliced picture loaded by path carries its borders.
+TEST(ResourceTreeDrawing, LoadedPicturesCarryTheTablesSliceBorders) {
+  const quintaro::Sprite popup = quintaro::Sprite::Load(quintaro::res::POPUP_EMPTY);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup.Borders(), (quintaro::SliceBorders{64, 64, 64, 64}));
+  const quintaro::Sprite reel = quintaro::Sprite::Load("Images/reel");
+  ASSERT_TRUE(reel);
+  EXPECT_EQ(reel.Borders(), (quintaro::SliceBorders{12, 40, 12, 40}));  // left, bottom, right, top
+  EXPECT_FALSE(quintaro::Sprite::Load(quintaro::res::BG).Borders().Any());
+}

@@ -12,6 +12,7 @@
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
+#include "platform/Random.h"
 #include "platform/ResourceCache.h"
 #include "ui/ElementFactory.h"
 
@@ -231,6 +232,74 @@ TEST_F(RenderTest, MissingFontDrawsNothingAndDoesNotCrash) {
   EXPECT_EQ(b->GetComponent<Label>()->DrawnFontSize(), 0);
   Shoot("missing-font.png");
   EXPECT_THAT(At({0, 0}), IsColor(0, 0, 0, 0));
+}
+
+// Damage drawing must give exactly the picture a full redraw gives, whatever changed.
+TEST_F(RenderTest, DrawingOnlyTheDamageMatchesAFullRedraw) {
+  Scene& scene = app->GetScene();
+  Node* root = &scene.Root();
+  Node* backdrop = Add(CreateImage("", app->CanvasSize(), Color{0, 0, 0.25f, 1}), root, {0, 0});
+  std::vector<Node*> nodes;
+  for (int i = 0; i < 12; ++i)
+    nodes.push_back(Add(CreateImage(i % 3 == 0 ? "Images/frame" : "Images/btn", {i % 2 ? 0.f : 90.f, i % 2 ? 0.f : 70.f},
+                                    Color{1, 1, 1, i % 4 == 0 ? 0.6f : 1.f}),
+                        backdrop, {-250.f + 45 * i, 300.f - 40 * i}));
+  Node* window = Add(CreateImage("Images/frame", {200, 300}, Color::White()), backdrop, {100, -200});
+  window->AddComponent<Mask>();
+  for (int k = 0; k < 6; ++k) {
+    Node* cell = Add(CreateImage("Images/stripes", {0, 0}, Color::White()), window, {0, -200.f + 90 * k});
+    cell->SetLocalScale(0.95f);
+    nodes.push_back(cell);
+  }
+  Node* text = Add(CreateLabel(FONT, "1,000", 45, Color{1, 0, 0, 1}, Vec2{210, 100}, 5), backdrop, {-150, -350});
+  text->GetComponent<Label>()->SetOutline({0.59f, 0, 0, 1});
+  Node* button = Add(CreateButton("Images/btn", {0, 0}), backdrop, {-200, -480});
+
+  int partialRounds = 0;
+  auto grab = [&](bool incremental) {
+    app->SetIncrementalDrawing(incremental);
+    app->Draw();
+    if (incremental && app->Stats().damagedPixels >= 0) ++partialRounds;
+    shot = app->Capture();
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < shot.Height(); ++y)
+      for (int x = 0; x < shot.Width(); ++x) px.push_back(shot.PixelRgba(x, y));
+    return px;
+  };
+  GameRandom rnd(11);
+  for (int round = 0; round < 12; ++round) {
+    app->SetIncrementalDrawing(true);
+    app->Draw();
+    app->Draw();  // incremental from here on
+    // A few changes of every kind.
+    for (int c = 0; c < 4; ++c) {
+      Node* n = nodes[static_cast<std::size_t>(rnd.Rand(0, static_cast<int>(nodes.size())))];
+      switch (rnd.Rand(0, 6)) {
+        case 0: n->SetActive(!n->ActiveSelf()); break;
+        case 1: n->SetLocalPosition(n->LocalPosition() + Vec2{static_cast<float>(rnd.Rand(-30, 30)), static_cast<float>(rnd.Rand(-30, 30))}); break;
+        case 2: n->GetComponent<Image>()->SetColor({1, 1, 1, rnd.Rand(0, 3) * 0.5f}); break;
+        case 3: n->SetLocalScale(0.9f + 0.05f * static_cast<float>(rnd.Rand(0, 4))); break;
+        case 4: n->SetParent(backdrop); break;  // moves it to the end of the drawing order
+        default: n->SetSize({static_cast<float>(rnd.Rand(20, 200)), static_cast<float>(rnd.Rand(20, 200))}); break;
+      }
+    }
+    text->GetComponent<Label>()->SetText(std::to_string(1000 + 37 * round));
+    if (round % 3 == 0) scene.PointerDown({1, button->WorldPosition()});
+    if (round % 3 == 1) scene.PointerUp({1, button->WorldPosition()});
+    if (round == 5) {
+      nodes.back()->Destroy();
+      nodes.pop_back();
+      nodes.push_back(Add(CreateImage("", {60, 60}, Color{0, 1, 1, 0.5f}), window, {40, 40}));
+    }
+    app->Frame(16'666'667);
+    const auto partial = grab(true);
+    const auto full = grab(false);
+    ASSERT_EQ(partial.size(), full.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) differ += partial[i] != full[i];
+    ASSERT_EQ(differ, 0u) << "round " << round;
+  }
+  EXPECT_GE(partialRounds, 8);  // most rounds really drew only their damage
 }
 
 struct CanvasCase {

@@ -112,7 +112,8 @@ TEST_F(SceneTest, DestroyDuringTheWalkIsDeferredToTheEndOfThePhase) {
   Node* victim = Attached("Victim");
   Node* child = Attached("Child", victim);
   victim->AddComponent<Lifetime>(&destroyed, &onDestroy);
-  auto* pv = child->AddComponent<Probe>();
+  int childUpdates = 0;
+  child->AddComponent<Probe>()->onUpdate = [&] { ++childUpdates; };
   bool aliveDuringWalk = false;
   a->AddComponent<Probe>()->onUpdate = [&] {
     victim->Destroy();
@@ -122,7 +123,7 @@ TEST_F(SceneTest, DestroyDuringTheWalkIsDeferredToTheEndOfThePhase) {
   Ref<Node> ref = child;
   scene.StepSeconds(0.001);
   EXPECT_TRUE(aliveDuringWalk);
-  EXPECT_EQ(pv->updates, 0);  // marked nodes are no longer processed
+  EXPECT_EQ(childUpdates, 0);  // marked nodes are no longer processed
   EXPECT_TRUE(onDestroy);
   EXPECT_TRUE(destroyed);
   EXPECT_FALSE(ref);

@@ -82,10 +82,12 @@ TEST_F(SequenceTest, ResumesAfterUpdatesAndFixedSteps) {
   n->SetParent(&scene.Root());
   n->AddComponent<Order>(&log);
   SequenceScope scope(scene.Sequences());
-  scope.Start([this]() -> Sequence {
+  // Named, so its captures outlive the sequence (a temporary lambda's would not).
+  auto next = [this]() -> Sequence {
     co_await NextFrame();
     log.push_back("sequence");
-  }());
+  };
+  scope.Start(next());
   Frames(1);
   EXPECT_EQ(log, (std::vector<std::string>{"update", "fixed", "sequence"}));
 }
@@ -139,13 +141,14 @@ TEST_F(SequenceTest, WaitUntilPollsOncePerFrame) {
   SequenceScope scope(scene.Sequences());
   bool done = false;
   int polls = 0;
-  scope.Start([&]() -> Sequence {
+  auto waiting = [&]() -> Sequence {
     co_await WaitUntil([&] {
       ++polls;
       return done;
     });
     log.push_back("finished");
-  }());
+  };
+  scope.Start(waiting());
   EXPECT_EQ(polls, 1);  // checked at once
   Frames(3);
   EXPECT_EQ(polls, 4);
@@ -153,10 +156,11 @@ TEST_F(SequenceTest, WaitUntilPollsOncePerFrame) {
   Frames(1);
   EXPECT_EQ(log, (std::vector<std::string>{"finished"}));
   // Already true: no suspension at all.
-  scope.Start([&]() -> Sequence {
+  auto ready = [&]() -> Sequence {
     co_await WaitUntil([] { return true; });
     log.push_back("at once");
-  }());
+  };
+  scope.Start(ready());
   EXPECT_EQ(log.back(), "at once");
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes one PNG for reviewing the art: a mock-up of the main screen put together from the runtime
-pictures at the main screen's positions, and every picture of the tree with its name and native size.
+"""Writes one PNG for reviewing the art: mock-ups of the main screen, two popups and a house ad, put
+together from the runtime pictures at their screen positions, and every picture of the tree with its
+name and native size.
 
-The mock-up is only a preview for the artist (no game code runs); the game builds the real screen.
+The mock-ups are only a preview for the artist (no game code runs); the game builds the real screen.
 
 Usage: contact_sheet.py ASSET_DIR OUTPUT.png
 """
@@ -130,6 +131,17 @@ def main_screen(root):
     s.put("Images/bt_free_fire", -230, -400, alpha=0.6)
     s.put("Images/bt_setting", 285, 533)
     s.put("Images/txt_triple_r", 0, 0, scale=0.85)
+    banner = s.pic("Images/housead_banner_0")
+    s.put("Images/housead_banner_0", 0, -568 + banner.height / 2)
+    return s.img
+
+
+def house_ad_preview(root):
+    """An interstitial house ad as the ad network presents it: centred over the dimmed game."""
+    s = Screen(root)
+    s.img = main_screen(root)
+    s.img.alpha_composite(Image.new("RGBA", s.img.size, (0, 0, 0, 170)))
+    s.put("Images/housead_full_0", 0, 0)
     return s.img
 
 
@@ -197,7 +209,7 @@ def main():
     cell_w, cell_h, cols = 200, 170, 7
     rows = (len(names) + cols - 1) // cols
     grid_w, grid_h = cols * cell_w, rows * cell_h
-    left_w = 640 * 3 + 40
+    left_w = 640 * 4 + 50
     sheet = Image.new("RGBA", (left_w + grid_w + 20, max(1136 + 40, grid_h + 40)), (24, 26, 34, 255))
     d = ImageDraw.Draw(sheet)
     sheet.alpha_composite(main_screen(root), (10, 30))
@@ -212,6 +224,8 @@ def main():
     rules.alpha_composite(rules_preview(root))
     sheet.alpha_composite(rules, (1310, 30))
     d.text((1310, 8), "rules popup mock-up", font=label_font, fill=(230, 230, 240))
+    sheet.alpha_composite(house_ad_preview(root), (1960, 30))
+    d.text((1960, 8), "house ad mock-up (banner and interstitial)", font=label_font, fill=(230, 230, 240))
 
     for i, name in enumerate(names):
         img = Image.open(os.path.join(root, name + ".png")).convert("RGBA")

@@ -716,6 +716,338 @@ def cabinet_picture():
 
 
 # ---------------------------------------------------------------------------------------------------
+# House ads: what the local ad network shows in place of a real advertiser, promoting the game's own
+# features. The banner is a bottom strip the width of the design canvas; the full-screen and video
+# pictures are portrait and drawn centred over the dimmed game, so they leave the canvas's top and
+# bottom free for the network's countdown, close and skip controls. Nothing in them is sliced.
+
+BANNER_W, BANNER_H = 640, 100
+FULL_W, FULL_H = 560, 900
+
+
+def embed(doc, other, x, y, scale=1.0):
+    """Another picture's drawing placed into doc with its top left corner at (x, y)."""
+    for ident, xml in other.defs.items():
+        doc.define(ident, xml)
+    return '<g transform="translate(%.2f,%.2f) scale(%s)">%s</g>' % (x, y, scale, "".join(other.body))
+
+
+def star_scatter(w, h, count, seed, opacity=0.16, top=0):
+    out = ""
+    for _ in range(count):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        x = seed % w
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        y = top + seed % max(h - top, 1)
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        r = 3 + seed % 6
+        out += '<polygon points="%s" fill="%s" fill-opacity="%s"/>' % (star_points(x, y, r, r * 0.42), WHITE, opacity)
+    return out
+
+
+def clock_icon(doc, cx, cy, r):
+    rim = linear(doc, "clockrim", [(0, GOLD_LIGHT), (0.5, GOLD), (1, GOLD_DARK)])
+    out = '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" stroke="%s" stroke-width="3"/>' % (cx, cy, r, rim, NAVY_DEEP)
+    out += '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" stroke="%s" stroke-width="2"/>' % (cx, cy, r * 0.78, WHITE,
+                                                                                            NAVY_DARK)
+    import math
+    for i in range(12):
+        a = math.radians(i * 30)
+        r0, r1 = r * (0.58 if i % 3 == 0 else 0.64), r * 0.7
+        out += ('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="%s" stroke-width="%.1f" stroke-linecap="round"/>'
+                % (cx + r0 * math.sin(a), cy - r0 * math.cos(a), cx + r1 * math.sin(a), cy - r1 * math.cos(a),
+                   NAVY, max(1.5, r * (0.07 if i % 3 == 0 else 0.04))))
+    # The hands stand at four o'clock: the free credits come every 4 hours.
+    out += ('<path d="M%.1f,%.1f L%.1f,%.1f M%.1f,%.1f L%.1f,%.1f" stroke="%s" stroke-width="%.1f" '
+            'stroke-linecap="round"/>' % (cx, cy, cx, cy - r * 0.55, cx, cy, cx + r * 0.36, cy + r * 0.21, RED, r * 0.12))
+    out += '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s"/>' % (cx, cy, r * 0.1, NAVY_DARK)
+    return out
+
+
+def gift_icon(doc, cx, cy, s):
+    """A red gift box with a white ribbon and gold bow, s units wide."""
+    box = linear(doc, "giftbox", [(0, RED_LIGHT), (0.5, RED), (1, RED_DARK)])
+    lid = linear(doc, "giftlid", [(0, "#ff7080"), (1, RED)])
+    w, h = s, s * 0.62
+    x, y = cx - w / 2, cy - h / 2 + s * 0.14
+    out = ('<path d="M%.1f,%.1f C%.1f,%.1f %.1f,%.1f %.1f,%.1f C%.1f,%.1f %.1f,%.1f %.1f,%.1f Z" fill="%s" '
+           'stroke="%s" stroke-width="2.5" stroke-linejoin="round"/>'
+           % (cx, y - s * 0.14, cx - s * 0.45, y - s * 0.5, cx - s * 0.45, y - s * 0.02, cx, y - s * 0.14,
+              cx + s * 0.45, y - s * 0.02, cx + s * 0.45, y - s * 0.5, cx, y - s * 0.14, GOLD, NAVY_DARK))
+    out += ('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="%.1f" fill="%s" stroke="%s" stroke-width="2.5"/>'
+            % (x + s * 0.05, y, w - s * 0.1, h, s * 0.05, box, NAVY_DARK))
+    out += ('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="%.1f" fill="%s" stroke="%s" stroke-width="2.5"/>'
+            % (x, y - s * 0.14, w, s * 0.2, s * 0.05, lid, NAVY_DARK))
+    out += ('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s" stroke="%s" stroke-width="1.5"/>'
+            % (cx - s * 0.08, y - s * 0.14, s * 0.16, h + s * 0.14, WHITE, NAVY_DARK))
+    out += '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" stroke="%s" stroke-width="2"/>' % (
+        cx, y - s * 0.15, s * 0.07, GOLD_LIGHT, NAVY_DARK)
+    return out
+
+
+def film_icon(doc, cx, cy, s):
+    """A video screen with a play mark, s units wide."""
+    scr = linear(doc, "filmscreen", [(0, "#3b63d8"), (1, NAVY_DARK)])
+    w, h = s, s * 0.7
+    out = ('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="%.1f" fill="%s" stroke="%s" stroke-width="3"/>'
+           % (cx - w / 2, cy - h / 2, w, h, s * 0.12, scr, WHITE))
+    t = s * 0.2
+    out += ('<polygon points="%.1f,%.1f %.1f,%.1f %.1f,%.1f" fill="%s" stroke="%s" stroke-width="2" '
+            'stroke-linejoin="round"/>' % (cx - t * 0.7, cy - t, cx + t, cy, cx - t * 0.7, cy + t, GOLD, NAVY_DARK))
+    return out
+
+
+def coin(doc, cx, cy, r):
+    g = radial(doc, "coinface", [(0, GOLD_LIGHT), (0.6, GOLD), (1, GOLD_DARK)], 0.4, 0.35, 0.7)
+    out = '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s" stroke="%s" stroke-width="2.5"/>' % (cx, cy, r, g, NAVY_DARK)
+    out += '<circle cx="%.1f" cy="%.1f" r="%.1f" fill="none" stroke="%s" stroke-width="1.5"/>' % (
+        cx, cy, r * 0.74, GOLD_DARK)
+    out += '<polygon points="%s" fill="%s"/>' % (star_points(cx, cy + r * 0.04, r * 0.5, r * 0.21), WHITE)
+    return out
+
+
+def banner_frame(doc):
+    body = linear(doc, "adbanner", [(0, "#17378f"), (0.55, "#0d2266"), (1, NAVY_DARK)])
+    out = '<rect width="%d" height="%d" fill="%s"/>' % (BANNER_W, BANNER_H, body)
+    out += star_scatter(BANNER_W, BANNER_H, 18, 777, 0.12)
+    # Red-white flag ends behind the icon and the button.
+    for x0, d in ((0, 1), (BANNER_W, -1)):
+        out += ('<polygon points="%d,0 %d,0 %d,%d %d,%d" fill="%s"/>'
+                % (x0, x0 + d * 128, x0 + d * 104, BANNER_H, x0, BANNER_H, RED))
+        for k in (0, 1):
+            a, b = x0 + d * (36 + 34 * k), x0 + d * (50 + 34 * k)
+            out += ('<polygon points="%d,0 %d,0 %d,%d %d,%d" fill="%s" fill-opacity="0.9"/>'
+                    % (a, b, b - d * 24, BANNER_H, a - d * 24, BANNER_H, WHITE))
+        out += ('<polygon points="%d,0 %d,0 %d,%d %d,%d" fill="%s"/>'
+                % (x0 + d * 128, x0 + d * 134, x0 + d * 110, BANNER_H, x0 + d * 104, BANNER_H, GOLD))
+    out += '<rect x="0" y="0" width="%d" height="4" fill="%s"/>' % (BANNER_W, GOLD)
+    out += '<rect x="0" y="4" width="%d" height="1.5" fill="%s"/>' % (BANNER_W, NAVY_DEEP)
+    out += '<rect x="0" y="%d" width="%d" height="3" fill="%s"/>' % (BANNER_H - 3, BANNER_W, NAVY_DEEP)
+    return out
+
+
+def banner_text(doc, big, small):
+    out = outlined_text(doc, big, 40, 320, 38, WHITE, [(NAVY_DARK, 9), (RED, 5)], tracking=2, max_width=340)
+    out += text(doc, small, 19, 320, 76, GOLD, stroke=NAVY_DEEP, stroke_width=3, tracking=1.5, max_width=340)
+    return out
+
+
+def housead_banner_free():
+    doc = Doc(BANNER_W, BANNER_H)
+    doc.add(banner_frame(doc))
+    sh = drop_shadow(doc, "adshadow", 0, 3, 2.5, 0.5)
+    doc.add('<g filter="%s">%s</g>' % (sh, clock_icon(doc, 62, 50, 38)))
+    doc.add(banner_text(doc, "FREE CREDITS", "50 CREDITS EVERY 4 HOURS"))
+    doc.add('<g filter="%s">%s</g>' % (sh, embed(doc, main_button("free", False), 533, 8, 0.95)))
+    return doc
+
+
+def housead_banner_daily():
+    doc = Doc(BANNER_W, BANNER_H)
+    doc.add(banner_frame(doc))
+    sh = drop_shadow(doc, "adshadow", 0, 3, 2.5, 0.5)
+    doc.add('<g filter="%s">%s</g>' % (sh, gift_icon(doc, 62, 52, 64)))
+    doc.add(banner_text(doc, "DAILY BONUS", "250 FREE CREDITS EVERY DAY"))
+    coins = "".join(coin(doc, x, y, 21) for x, y in ((560, 62), (600, 58), (580, 34)))
+    doc.add('<g filter="%s">%s</g>' % (sh, coins))
+    return doc
+
+
+def full_frame(doc, header, video):
+    """The cabinet-styled card every full-screen house ad is drawn on; video ads carry film sprockets
+    and a blue header instead of a red one."""
+    rim = linear(doc, "adrim", [(0, GOLD_LIGHT), (0.5, GOLD), (1, GOLD_DARK)])
+    inner = linear(doc, "adinner", [(0, "#17378f"), (0.5, "#0d2266"), (1, NAVY_DEEP)])
+    out = ('<rect x="2" y="2" width="%d" height="%d" rx="40" fill="%s" stroke="%s" stroke-width="3"/>'
+           % (FULL_W - 4, FULL_H - 4, rim, NAVY_DEEP))
+    out += '<rect x="9" y="9" width="%d" height="%d" rx="34" fill="%s"/>' % (FULL_W - 18, FULL_H - 18, RED)
+    out += '<rect x="17" y="17" width="%d" height="%d" rx="27" fill="%s"/>' % (FULL_W - 34, FULL_H - 34, WHITE)
+    out += ('<rect x="22" y="22" width="%d" height="%d" rx="23" fill="%s" stroke="%s" stroke-width="2"/>'
+            % (FULL_W - 44, FULL_H - 44, inner, NAVY_DEEP))
+    out += star_scatter(FULL_W - 80, FULL_H - 120, 40, 4242 if video else 2424, 0.13, 150).replace(
+        'points="', 'transform="translate(40,0)" points="')
+    if video:
+        for x in (30, FULL_W - 46):
+            for y in range(150, FULL_H - 60, 34):
+                out += ('<rect x="%d" y="%d" width="16" height="20" rx="4" fill="%s" fill-opacity="0.85"/>'
+                        % (x, y, NAVY_DEEP))
+                out += ('<rect x="%d" y="%d" width="16" height="20" rx="4" fill="none" stroke="%s" '
+                        'stroke-opacity="0.35" stroke-width="1.5"/>' % (x, y, WHITE))
+    sh = drop_shadow(doc, "adshadow", 0, 3, 2.5, 0.5)
+    band = ribbon(doc, 500, 78, "blue" if video else "red", NAVY_DARK if video else RED_DARK, 84, tail=40, drop=12)
+    out += '<g filter="%s"><g transform="translate(30,0)">%s</g></g>' % (sh, band)
+    out += outlined_text(doc, header, 44, FULL_W / 2, 84, WHITE, [(NAVY_DARK, 8)], tracking=3, max_width=360)
+    # The game's name at the foot, small, as the title band writes it.
+    logo = linear(doc, "adlogo", [(0, WHITE), (0.55, "#f1f4fb"), (1, "#b8c2dc")])
+    out += outlined_text(doc, "Quintaro", 58, FULL_W / 2, 822, logo, [(NAVY_DARK, 14), (RED, 9), (WHITE, 3)],
+                         tracking=1)
+    for x in (150, FULL_W - 150):
+        out += ('<polygon points="%s" fill="%s" stroke="%s" stroke-width="2.5" stroke-linejoin="round"/>'
+                % (star_points(x, 820, 14, 6), GOLD, NAVY_DARK))
+    return out
+
+
+def reel_row(doc, codes, cx, cy, marks=None, glow_win=False):
+    """Three reel windows of three rows each, the payline across the middle: codes are the rows
+    (top, payline, bottom) of each reel."""
+    w, h, gap = 150, 240, 12
+    total = 3 * w + 2 * gap
+    x0 = cx - total / 2
+    face_fill = linear(doc, "adreelface", [(0, "#b9c1d6"), (0.12, "#eef1f8"), (0.5, WHITE), (0.88, "#eef1f8"),
+                                           (1, "#b9c1d6")], 0, 0, 1, 0)
+    shade = linear(doc, "adreelshade", [(0, NAVY_DEEP, 0.7), (0.3, NAVY_DEEP, 0), (0.7, NAVY_DEEP, 0),
+                                        (1, NAVY_DEEP, 0.7)])
+    out = ('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="14" fill="%s" stroke="%s" stroke-width="3"/>'
+           % (x0 - 14, cy - h / 2 - 14, total + 28, h + 28, SILVER, NAVY_DEEP))
+    out += ('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="10" fill="%s"/>'
+            % (x0 - 8, cy - h / 2 - 8, total + 16, h + 16, NAVY_DEEP))
+    pitch = h / 3
+    f = glow(doc, "itemglow", "#ffe066", 4.0, 1.0, 0.2)
+    for i, column in enumerate(codes):
+        x = x0 + i * (w + gap)
+        clip = "adreelclip_%d_%d_%d" % (int(cx), int(cy), i)
+        doc.define(clip, '<clipPath id="%s"><rect x="%.1f" y="%.1f" width="%d" height="%d"/></clipPath>'
+                   % (clip, x, cy - h / 2, w, h))
+        out += '<g clip-path="url(#%s)">' % clip
+        out += '<rect x="%.1f" y="%.1f" width="%d" height="%d" fill="%s"/>' % (x, cy - h / 2, w, h, face_fill)
+        offset = (marks or {}).get(i, 0)
+        for row, code in enumerate(column):
+            sy = cy + (row - 1) * pitch + offset
+            sym = mini(doc, code, x + w / 2, sy, 0.86)
+            if glow_win and row == 1:
+                sym = '<g filter="%s">%s</g>' % (f, sym)
+            out += sym
+        out += '<rect x="%.1f" y="%.1f" width="%d" height="%d" fill="%s"/></g>' % (x, cy - h / 2, w, h, shade)
+    line = linear(doc, "payline", [(0, RED_LIGHT), (0.5, RED), (1, RED_DARK)])
+    out += ('<rect x="%.1f" y="%.1f" width="%.1f" height="6" rx="2" fill="%s" fill-opacity="0.85"/>'
+            % (x0 - 4, cy - 3, total + 8, line))
+    for x, d in ((x0 - 18, 1), (x0 + total + 18, -1)):
+        out += ('<polygon points="%.1f,%.1f %.1f,%.1f %.1f,%.1f" fill="%s" stroke="%s" stroke-width="2" '
+                'stroke-linejoin="round"/>' % (x, cy - 10, x + 16 * d, cy, x, cy + 10, GOLD, NAVY_DARK))
+    return out
+
+
+def feature_line(doc, icon, words, y):
+    """One line of a list under the main message: an icon in a gold disc and a caption."""
+    disc = radial(doc, "featdisc", [(0, "#3b63d8"), (1, NAVY_DARK)], 0.45, 0.35, 0.65)
+    out = ('<rect x="70" y="%.1f" width="420" height="52" rx="26" fill="%s" fill-opacity="0.35" stroke="%s" '
+           'stroke-opacity="0.5" stroke-width="1.5"/>' % (y - 26, NAVY_DEEP, WHITE))
+    out += '<circle cx="98" cy="%.1f" r="24" fill="%s" stroke="%s" stroke-width="3"/>' % (y, disc, GOLD)
+    out += icon(98, y)
+    out += text(doc, words, 22, 132, y, WHITE, anchor="start", stroke=NAVY_DEEP, stroke_width=3, tracking=1,
+                max_width=340)
+    return out
+
+
+def big_amount(doc, s, size, y, fill="gold"):
+    g = linear(doc, "resfill_" + fill, RESULT_FILLS[fill])
+    sh = drop_shadow(doc, "resshadow", 0, 5, 4, 0.6)
+    return '<g filter="%s">%s</g>' % (sh, outlined_text(doc, s, size, FULL_W / 2, y, g,
+                                                        [(NAVY_DARK, 18), (RED, 11), (NAVY_DARK, 4)],
+                                                        tracking=2, max_width=470))
+
+
+def housead_full_daily():
+    doc = Doc(FULL_W, FULL_H)
+    doc.add(full_frame(doc, "DAILY BONUS", False))
+    sh = drop_shadow(doc, "adshadow", 0, 3, 2.5, 0.5)
+    halo = radial(doc, "adhalo", [(0, GOLD_LIGHT, 0.55), (0.6, GOLD, 0.18), (1, GOLD, 0)])
+    doc.add('<circle cx="280" cy="245" r="120" fill="%s"/>' % halo)
+    doc.add('<g filter="%s">%s</g>' % (sh, gift_icon(doc, 280, 240, 150)))
+    doc.add(big_amount(doc, "250", 150, 420))
+    doc.add(outlined_text(doc, "FREE CREDITS", 46, FULL_W / 2, 512, WHITE, [(NAVY_DARK, 9), (RED, 5)], tracking=3))
+    doc.add(text(doc, "COME BACK EVERY DAY!", 30, FULL_W / 2, 566, GOLD, stroke=NAVY_DEEP, stroke_width=4,
+                 tracking=2))
+    doc.add(feature_line(doc, lambda x, y: clock_icon(doc, x, y, 17), "+ 50 CREDITS EVERY 4 HOURS", 640))
+    doc.add(feature_line(doc, lambda x, y: film_icon(doc, x, y, 28), "+ 30 CREDITS FOR A VIDEO", 706))
+    return doc
+
+
+def housead_full_nudge():
+    doc = Doc(FULL_W, FULL_H)
+    doc.add(full_frame(doc, "CLASSIC BARS", False))
+    # The middle reel's marked bar rests just above the payline; an arrow shows it dropping onto it.
+    doc.add(reel_row(doc, [[0, 70, 0], [71, 0, 60], [0, 70, 0]], 280, 330, marks={1: 26}))
+    sh = drop_shadow(doc, "adshadow", 0, 3, 2.5, 0.5)
+    doc.add('<g filter="%s">%s</g>' % (sh, arrow(280, 313, False, 24)))
+    doc.add(big_amount(doc, "NUDGE!", 104, 545))
+    doc.add(text(doc, "MARKED BARS NUDGE", 34, FULL_W / 2, 628, WHITE, stroke=NAVY_DEEP, stroke_width=4, tracking=2,
+                 max_width=470))
+    doc.add(text(doc, "ONTO THE PAYLINE", 34, FULL_W / 2, 672, WHITE, stroke=NAVY_DEEP, stroke_width=4, tracking=2,
+                 max_width=470))
+    doc.add(text(doc, "ABOVE, BELOW OR BOTH WAYS", 22, FULL_W / 2, 722, GOLD, stroke=NAVY_DEEP, stroke_width=3,
+                 tracking=2))
+    return doc
+
+
+def housead_full_sevens():
+    doc = Doc(FULL_W, FULL_H)
+    doc.add(full_frame(doc, "LINE THEM UP!", False))
+    doc.add(reel_row(doc, [[60, 2, 0], [0, 3, 71], [50, 4, 0]], 280, 310, glow_win=True))
+    sh = drop_shadow(doc, "resshadow", 0, 5, 4, 0.6)
+    words = [("RED", "red"), ("WHITE", "white"), ("BLUE", "blue")]
+    size, tracking, gap = 58, 1.5, 18
+    widths = [face().width(w, size, tracking) for w, _ in words]
+    x = FULL_W / 2 - (sum(widths) + 2 * gap) / 2
+    body = ""
+    for (word, fill), width in zip(words, widths):
+        g = linear(doc, "resfill_" + fill, RESULT_FILLS[fill])
+        outline = NAVY_DARK if fill == "white" else WHITE
+        body += outlined_text(doc, word, size, x + width / 2, 502, g, [(NAVY_DARK, 14), (GOLD, 8), (outline, 3)],
+                              tracking=tracking)
+        x += width + gap
+    doc.add('<g filter="%s">%s</g>' % (sh, body))
+    doc.add(text(doc, "SEVENS PAY 400 PER CREDIT", 30, FULL_W / 2, 566, GOLD, stroke=NAVY_DEEP, stroke_width=4,
+                 tracking=1.5, max_width=460))
+    doc.add(feature_line(doc, lambda x, y: trophy(doc, x, y - 2, 0.8), "CLIMB THE LEADERBOARD", 640))
+    doc.add(feature_line(doc, lambda x, y: '<polygon points="%s" fill="%s" stroke="%s" stroke-width="2"/>'
+                         % (star_points(x, y + 1, 15, 6.5), GOLD, NAVY_DARK), "EARN ALL 11 ACHIEVEMENTS", 706))
+    return doc
+
+
+def housead_video_wilds():
+    doc = Doc(FULL_W, FULL_H)
+    doc.add(full_frame(doc, "TOP PRIZE", True))
+    doc.add(reel_row(doc, [[52, 1, 0], [0, 1, 3], [61, 1, 0]], 280, 310, glow_win=True))
+    doc.add(outlined_text(doc, "THREE WILDS", 50, FULL_W / 2, 492, WHITE, [(NAVY_DARK, 10), (RED, 6)], tracking=3))
+    doc.add(big_amount(doc, "10,000", 112, 590))
+    doc.add(text(doc, "CREDITS AT MAX BET", 30, FULL_W / 2, 676, GOLD, stroke=NAVY_DEEP, stroke_width=4,
+                 tracking=2))
+    doc.add(text(doc, "2,000 PER CREDIT AT ANY BET", 22, FULL_W / 2, 722, SILVER, stroke=NAVY_DEEP, stroke_width=3,
+                 tracking=2))
+    return doc
+
+
+def housead_video_betmax():
+    doc = Doc(FULL_W, FULL_H)
+    doc.add(full_frame(doc, "BET MAX", True))
+    sh = drop_shadow(doc, "adshadow", 0, 4, 3, 0.5)
+    halo = radial(doc, "adhalo", [(0, GOLD_LIGHT, 0.55), (0.6, GOLD, 0.18), (1, GOLD, 0)])
+    doc.add('<circle cx="280" cy="270" r="150" fill="%s"/>' % halo)
+    doc.add('<g filter="%s">%s</g>' % (sh, embed(doc, main_button("betmax", False), 280 - 52 * 2.4, 270 - 44 * 2.4,
+                                                  2.4)))
+    for x, y, r in ((110, 190, 16), (450, 200, 20), (130, 360, 12), (440, 350, 14)):
+        doc.add('<polygon points="%s" fill="%s" stroke="%s" stroke-width="2.5" stroke-linejoin="round"/>'
+                % (star_points(x, y, r, r * 0.42), GOLD, NAVY_DARK))
+    doc.add(outlined_text(doc, "THE BIGGEST", 50, FULL_W / 2, 468, WHITE, [(NAVY_DARK, 10), (RED, 6)], tracking=3))
+    doc.add(big_amount(doc, "PAYS!", 118, 560))
+    doc.add(text(doc, "3 CREDITS A SPIN", 28, FULL_W / 2, 632, GOLD, stroke=NAVY_DEEP, stroke_width=4, tracking=2))
+    doc.add(feature_line(doc, lambda x, y: film_icon(doc, x, y, 28), "WATCH A VIDEO: 30 FREE CREDITS", 706))
+    return doc
+
+
+HOUSE_ADS = {
+    "Images/housead_banner_0": housead_banner_free,
+    "Images/housead_banner_1": housead_banner_daily,
+    "Images/housead_full_0": housead_full_daily,
+    "Images/housead_full_1": housead_full_nudge,
+    "Images/housead_full_2": housead_full_sevens,
+    "Images/housead_video_0": housead_video_wilds,
+    "Images/housead_video_1": housead_video_betmax,
+}
+
+
+# ---------------------------------------------------------------------------------------------------
 
 def pictures():
     """name -> function returning a Doc, for every picture of the runtime tree."""
@@ -747,6 +1079,7 @@ def pictures():
         "icon_0": icon_large,
         "icon_1": icon_small,
     }
+    out.update(HOUSE_ADS)
     for name in ("spin", "betmax", "betone", "leader", "free"):
         out["Images/bt_" + name] = (lambda n: lambda: main_button(n, False))(name)
         out["Images/bt_" + name + "_on"] = (lambda n: lambda: main_button(n, True))(name)

@@ -1,0 +1,120 @@
+// `quintaro par` end to end, through the built executable: what an engineer or a script sees.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ParRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+class ParCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("quintaro-par-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  ParRun Par(const std::string& args) {
+    const auto out = dir_ / "out", err = dir_ / "err";
+    const std::string command = std::string("'") + QUINTARO_EXE + "' par " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ParRun r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+  }
+
+  std::filesystem::path dir_;
+};
+
+constexpr const char* kCounts =
+    R"("counts":{"1":1,"2":7,"3":10,"4":16,"5":16,"6":130,"7":35,"8":76,"9":57,"10":37,"11":57,)"
+    R"("12":874,"13":21,"14":73,"15":91,"16":113,"17":897,"18":343,"100":7794})";
+
+TEST_F(ParCommand, JsonGivesTheFullCycleCountsForEveryBet) {
+  for (int bet = 1; bet <= 3; ++bet) {
+    const ParRun r = Par("--json --bet " + std::to_string(bet));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("{\"bet\":" + std::to_string(bet) + ",\"exact\":{" + kCounts + ",\"rtp\":", 0), 0u)
+        << r.out;
+    EXPECT_EQ(r.out.find("simulation"), std::string::npos);
+    EXPECT_EQ(r.out.back(), '\n');
+  }
+  const ParRun all = Par("--json");
+  ASSERT_EQ(all.exit_code, 0);
+  EXPECT_EQ(all.out.rfind("{\"bets\":[{\"bet\":1,", 0), 0u);
+  EXPECT_NE(all.out.find("{\"bet\":3,"), std::string::npos);
+}
+
+TEST_F(ParCommand, SimulationIsReproducibleAndWritesThePlot) {
+  const std::string args = "--bet 2 --spins 20000 --seed 7 --threads 2 --json --svg '" + (dir_ / "p.svg").string() + "'";
+  const ParRun a = Par(args);
+  const ParRun b = Par(args);
+  ASSERT_EQ(a.exit_code, 0) << a.err;
+  EXPECT_EQ(a.err, "");  // no progress bar when stderr is not a terminal
+  const std::regex fields(
+      R"re("simulation":\{"spins":20000,"rtp":[-0-9.e]+,"rtp_ci95":\[[-0-9.e]+,[-0-9.e]+\],"hit_frequency":[-0-9.e]+,)re"
+      R"re("lucky_share":[-0-9.e]+,"break_share":[-0-9.e]+,"counts":\{"1":\d+,.*"100":\d+\},"spins_per_second":\d+\}\}\n$)re");
+  EXPECT_TRUE(std::regex_search(a.out, fields)) << a.out;
+  // Everything but the speed is the same from run to run.
+  const std::regex speed(R"("spins_per_second":\d+)");
+  EXPECT_EQ(std::regex_replace(a.out, speed, ""), std::regex_replace(b.out, speed, ""));
+
+  const std::string svg = Slurp(dir_ / "p.svg");
+  EXPECT_EQ(svg.rfind("<svg", 0), 0u);
+  EXPECT_NE(svg.find("simulated"), std::string::npos);
+  EXPECT_NE(svg.find("</svg>"), std::string::npos);
+}
+
+TEST_F(ParCommand, TextTableNamesEveryType) {
+  const ParRun r = Par("--bet 1");
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("triple wild"), std::string::npos);
+  EXPECT_NE(r.out.find("7,794"), std::string::npos);
+  EXPECT_NE(r.out.find("return to player    300.4414 %"), std::string::npos);
+}
+
+TEST_F(ParCommand, BadArgumentsGiveOneLineAndNoOutput) {
+  const std::string svg = (dir_ / "never.svg").string();
+  const std::vector<std::string> bad = {"--bet 4", "--bet x", "--spins 0", "--spins 10 --threads 0", "--seed 3",
+                                 "--frobnicate", "--bet", "--json=1", "--bet 1 --bet 2",
+                                 "--spins -5 --svg '" + svg + "'"};
+  for (const std::string& args : bad) {
+    const ParRun r = Par(args);
+    EXPECT_NE(r.exit_code, 0) << args;
+    EXPECT_EQ(r.out, "") << args;
+    ASSERT_FALSE(r.err.empty()) << args;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("quintaro par: ", 0), 0u) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(svg));
+
+  const ParRun unwritable = Par("--bet 1 --svg '" + (dir_ / "missing" / "p.svg").string() + "'");
+  EXPECT_NE(unwritable.exit_code, 0);
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_EQ(unwritable.err.find('\n'), unwritable.err.size() - 1);
+}
+
+}  // namespace
