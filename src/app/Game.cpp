@@ -11,6 +11,7 @@
 #include "platform/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
+#include "services/GameEngagement.h"
 #include "ui/Blink.h"
 #include "ui/Resources.h"
 
@@ -82,6 +83,9 @@ void Game::Awake() {
   sounds.reelSource->SetVolume(1);
   sounds.reelSource->SetLoop(true);
   if (!sounds.reelSound.empty()) sounds.reelSource->SetClip(sounds.reelSound[0]);
+
+  // The notification channel, and the engagement services' per-frame pump and pause handler.
+  InitEngagement();
 }
 
 void Game::Start() {
@@ -142,11 +146,12 @@ void Game::Start() {
   // The rules greet the first six starts.
   const int openCount = prefs.GetInt("OpenCount", 0);
   if (openCount >= 6) {
-    // The cross-promotion check starts here (services).
+    WWWBannerInfo();
   } else {
     ShowRules();
   }
   prefs.SetInt("OpenCount", openCount + 1);
+  SignInSilently();
 
   Trace("start")
       .Int("credit", money._credit)

@@ -42,6 +42,12 @@ class Reel;
 class SecurePrefs;
 class Timer;
 struct GameAds;
+// Engagement services (services/).
+class EngagementServices;
+struct AchievementsScreen;
+struct BannerPicture;
+struct GameEngagement;
+struct LeaderboardScreen;
 
 // What the controller is given by whoever builds the scene (the window, the headless driver,
 // a test). Everything here outlives the Game.
@@ -49,6 +55,9 @@ struct GameHost {
   App& app;
   SecurePrefs& prefs;
   Random& random;
+  // The notification schedule, the game-services account and the promotion's web requests; null:
+  // the game runs without them (nothing scheduled, reported or promoted).
+  EngagementServices* services = nullptr;
 };
 
 class Game : public Component {
@@ -107,9 +116,17 @@ class Game : public Component {
   // The full-screen ad between two steps of play; `callback` runs once it is over, or at once.
   void ShowInterstitial(std::function<void()> callback);
 
-  // --- game services (services/) -----------------------------------------------------------
+  // --- engagement services (services/, ui/CrossPromoPopup.cpp, ui/GameServicesScreens.cpp) ---
+  // The settings popup's two board buttons: the button sound, then the board (signing in first).
   void OnAchievement();
   void OnLeaderBoard();
+  // The cross-promotion check: at start from the seventh start on, and on returning to the foreground.
+  void WWWBannerInfo();
+  // The promotional popup over everything; nothing when one is already open.
+  void ShowBanner(const BannerPicture& texture, const std::string& bannerLink);
+  // The app went to the background (true) or came back (false).
+  void OnApplicationPause(bool paused);
+  bool IsBanner() const { return flags.isBanner; }
 
   // --- read access for the trace, the headless driver and tests ------------------------------
   std::int64_t Credit() const { return money._credit; }
@@ -161,6 +178,7 @@ class Game : public Component {
     bool isHourly = false;
     bool isDaily = false;
     bool isAdShown = false;
+    bool isBanner = false;  // the promotional popup is on screen
   };
   struct RewardTimes {
     UtcTime hourly{};
@@ -241,6 +259,15 @@ class Game : public Component {
   void PresentAds();
   // Puts the rewarded video on the popup's watch-ad button; its results go to OnVideoResult.
   void AttachRewardedVideo(Node* button);
+  // Engagement services (services/Engagement.cpp and the files named with the public half).
+  void InitEngagement();                      // creation: the channel, the per-frame pump, pause
+  void SignInSilently();                      // start-up: the silent game-services sign-in
+  void ReportResult(std::int64_t totalWins);  // settlement: score and achievements after a win
+  void ShowSignInPrompt();
+  void ShowLeaderboardScreen(const LeaderboardScreen& board);
+  void ShowAchievementsScreen(const AchievementsScreen& board);
+  void CloseBanner();
+  void CloseBoardScreen();
 
   GameHost host;
   std::array<std::string, 11> achievementID;
@@ -256,6 +283,8 @@ class Game : public Component {
   InfoScreen infoScreen;
   Sounds sounds;
   int keyHandler = 0;
+  // Null when the host gave no services.
+  std::unique_ptr<GameEngagement> engagement;
   // Declared last so it is destroyed first: no ad event can reach the rest of the controller
   // while it is being taken apart.
   std::unique_ptr<GameAds> ads;

@@ -5,12 +5,12 @@
 
 namespace quintaro {
 
-Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random) {
+Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random, EngagementServices* services) {
   Scene& scene = app.GetScene();
   for (const char* name : {"GameView", "FreeView", "InfoView", "BannerView"}) Node::Create(name)->SetParent(&scene.Root());
   Node* gameNode = Node::Create("Game");
   gameNode->SetParent(&scene.Root());
-  return gameNode->AddComponent<Game>(GameHost{app, prefs, random});
+  return gameNode->AddComponent<Game>(GameHost{app, prefs, random, services});
 }
 
 }  // namespace quintaro

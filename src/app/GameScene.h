@@ -6,12 +6,14 @@
 namespace quintaro {
 
 class App;
+class EngagementServices;
 class Game;
 class Random;
 class SecurePrefs;
 
 // Adds the layers and the controller to the app's scene. The controller's start-up runs before
-// the next frame; `prefs` and `random` must outlive the scene.
-Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random);
+// the next frame; `prefs`, `random` and `services` must outlive the scene. Without services the
+// game schedules, reports and promotes nothing.
+Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random, EngagementServices* services = nullptr);
 
 }  // namespace quintaro

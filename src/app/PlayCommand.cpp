@@ -14,7 +14,9 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
+#include "platform/ResourceCache.h"
 #include "platform/SqliteStore.h"
+#include "services/EngagementServices.h"
 
 namespace quintaro::cli {
 
@@ -25,6 +27,8 @@ struct Session {
   std::unique_ptr<KeyValueStore> store;
   std::unique_ptr<SecurePrefs> prefs;
   GameRandom random;
+  std::filesystem::path dataDir;  // empty when the store is in memory
+  std::unique_ptr<EngagementServices> services;
 };
 
 // Opens the player's store. A data directory or store that cannot be used is reported on stderr
@@ -35,6 +39,7 @@ bool OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, 
     StoreOpenResult opened = SqliteStore::Open(dir.dir, clock);
     if (!opened.note.empty()) std::fprintf(stderr, "quintaro: %s\n", opened.note.c_str());
     if (opened.store) {
+      s.dataDir = dir.dir;
       s.store = std::move(opened.store);
       s.prefs = std::make_unique<SecurePrefs>(*s.store);
       return true;
@@ -50,6 +55,20 @@ bool OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, 
   return true;
 }
 
+// Notifications, the game-services account and the promotion, beside the store (kept for this
+// session only when the store is). What cannot be used is said on stderr and left out. The window
+// shows due notifications on the desktop; a headless session neither shows them nor opens links.
+void OpenServices(Session& s, const Clock& clock, bool headless) {
+  const DirResult cache = CacheDir();
+  if (!cache) std::fprintf(stderr, "quintaro: %s\n", cache.error.c_str());
+  EngagementOptions options = EngagementOptions::FromEnvironment(s.dataDir, cache.dir);
+  if (!headless) options.notifierIconDir = ResourceCache::Root();
+  std::unique_ptr<System> system;
+  if (headless) system = std::make_unique<HeadlessSystem>();
+  s.services = std::make_unique<EngagementServices>(std::move(options), clock, std::move(system));
+  for (const std::string& note : s.services->Notes()) std::fprintf(stderr, "quintaro: %s\n", note.c_str());
+}
+
 int RunWindow(const Args& args) {
   std::optional<std::filesystem::path> dataDir;
   bool fullscreen = false;
@@ -63,14 +82,15 @@ int RunWindow(const Args& args) {
       return 2;
     }
   }
+  SystemClock clock;  // before the session: the services read it
   Session s;
   s.random.Seed(std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32));
-  SystemClock clock;
   if (!OpenStore(s, dataDir, clock, false)) return 1;
+  OpenServices(s, clock, false);
   AppOptions options;
   options.fullscreen = fullscreen;
   App app(options);
-  BuildGameScene(app, *s.prefs, s.random);
+  BuildGameScene(app, *s.prefs, s.random, s.services.get());
   return app.Run();
 }
 
@@ -92,7 +112,10 @@ int RunHeadlessSession(const Args& args) {
       app.Quit(1);
       return;
     }
-    BuildGameScene(app, *s.prefs, s.random);
+    // The services outlive the app (the game cancels its requests when it goes); they read the
+    // session's virtual clock only while the game runs.
+    OpenServices(s, app.GetClock(), true);
+    BuildGameScene(app, *s.prefs, s.random, s.services.get());
   });
   return opened ? code : 1;
 }

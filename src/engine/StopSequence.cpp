@@ -160,6 +160,9 @@ void Game::UpdateResult() {
       .Int("win", money._win)
       .Int("type", machine.win_type[0].empty() ? 0 : machine.win_type[0][0])
       .Ints("rest", rest);
+
+  // The score and achievement reports, after everything above is stored (only after a win, signed in).
+  ReportResult(total + money._win);
 }
 
 void Game::OnNumberAnimationEnded() {

@@ -56,7 +56,12 @@ LocalGameServices::LocalGameServices(const std::filesystem::path& data_dir, Game
                                      const Clock& clock)
     : config_(std::move(config)), clock_(clock) {
   std::string error;
-  db_ = LocalDb::Open(FileIn(data_dir), kSchema, LocalDb::Mode::ReadWrite, &error, &open_note_);
+  // No data directory at all (the game is playing without saving): the account is this session's
+  // only, rather than a "games.db" in whatever directory the game was started from.
+  if (data_dir.empty())
+    error = "no data directory";
+  else
+    db_ = LocalDb::Open(FileIn(data_dir), kSchema, LocalDb::Mode::ReadWrite, &error, &open_note_);
   if (!db_) {
     open_note_ = error + "; using an account for this session only";
     db_ = LocalDb::Open(":memory:", kSchema, LocalDb::Mode::ReadWrite, &error);

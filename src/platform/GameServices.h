@@ -74,8 +74,9 @@ struct GameServicesConfig {
 
 class LocalGameServices final : public GameServices {
  public:
-  // The account file is `data_dir`/games.db. When it cannot be used the service runs on an
-  // in-memory account for this session (OpenNote() says why); a damaged file is kept aside.
+  // The account file is `data_dir`/games.db. When it cannot be used, or `data_dir` is empty, the
+  // service runs on an in-memory account for this session (OpenNote() says why); a damaged file is
+  // kept aside.
   LocalGameServices(const std::filesystem::path& data_dir, GameServicesConfig config, const Clock& clock);
   static std::filesystem::path FileIn(const std::filesystem::path& data_dir);
 

@@ -1,12 +1,25 @@
-// FIXME: stand-ins for the boards of the game-services account, so the settings popup's buttons
-// have something to call; the game-services wiring replaces this file with the real sign-in and
-// board screens.
+// The settings popup's achievements and leaderboard buttons. Signed in, the board shows at once;
+// signed out, the account's sign-in prompt comes first and the board follows only when the player
+// accepts it. Nothing is remembered: every press asks the account again.
 #include "app/Game.h"
+#include "services/GameEngagement.h"
+#include "services/GameServiceFlow.h"
+#include "services/GameServiceIds.h"
 
 namespace quintaro {
 
-void Game::OnAchievement() {}
+void Game::OnAchievement() {
+  PlaySound(sounds.buttonSound, 1, 0);
+  if (!engagement) return;
+  ShowBoard(engagement->services.Games(), BoardScreen::Achievements, GameServiceIds::leaderboard_total_wins,
+            engagement->trace);
+}
 
-void Game::OnLeaderBoard() {}
+void Game::OnLeaderBoard() {
+  PlaySound(sounds.buttonSound, 1, 0);
+  if (!engagement) return;
+  ShowBoard(engagement->services.Games(), BoardScreen::Leaderboard, GameServiceIds::leaderboard_total_wins,
+            engagement->trace);
+}
 
 }  // namespace quintaro

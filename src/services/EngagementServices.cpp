@@ -1,0 +1,48 @@
+#include "services/EngagementServices.h"
+
+#include "services/CrossPromotion.h"
+#include "services/GameServiceIds.h"
+
+namespace quintaro {
+
+namespace {
+
+GameServicesConfig GamesConfig(GamesOverride override) {
+  GameServicesConfig config;
+  config.leaderboard_id = std::string(GameServiceIds::leaderboard_total_wins);
+  for (const std::string_view id : GameServiceIds::Achievements()) config.achievement_ids.emplace_back(id);
+  config.override = override;
+  return config;
+}
+
+}  // namespace
+
+EngagementOptions EngagementOptions::FromEnvironment(std::filesystem::path dataDir, std::filesystem::path cacheDir) {
+  EngagementOptions o;
+  o.dataDir = std::move(dataDir);
+  o.cacheDir = std::move(cacheDir);
+  o.promoHost = quintaro::PromoHost();
+  o.games = GamesOverrideFromEnvironment();
+  o.http = HttpOptions::FromEnvironment();
+  return o;
+}
+
+EngagementServices::EngagementServices(EngagementOptions options, const Clock& clock, std::unique_ptr<System> system)
+    : options_(std::move(options)),
+      http_(options_.http),
+      system_(system ? std::move(system) : std::make_unique<SdlSystem>()),
+      games_(options_.dataDir, GamesConfig(options_.games), clock) {
+  if (!games_.OpenNote().empty()) notes_.push_back("game services: " + games_.OpenNote());
+
+  std::string error = "no data directory";
+  if (!options_.dataDir.empty()) notifications_ = SqliteNotificationService::Open(options_.dataDir, &error);
+  if (!notifications_) {
+    notes_.push_back("notifications: " + error + "; keeping them for this session only");
+    notifications_ = SqliteNotificationService::InMemory();
+  }
+  if (!options_.notifierIconDir.empty()) notifications_->SetNotifier(SpawnDesktopNotifier::Find(options_.notifierIconDir));
+
+  if (options_.cacheDir.empty()) notes_.push_back("cross-promotion: no cache directory; no promotion in this run");
+}
+
+}  // namespace quintaro

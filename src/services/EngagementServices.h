@@ -1,0 +1,78 @@
+// The engagement backends one run of the game stands on: the web requests, the device facts, the
+// local game-services account and the notification schedule, with the directories and the promotion
+// host they use. Whoever starts a run (the window, the headless session, a test) makes one and hands
+// it to the game; it outlives the game, which only borrows it.
+//
+// Nothing here fails the run: a data directory that cannot be used gives a schedule and an account
+// for this session only, and a missing cache directory turns the promotion off. Notes() says what
+// happened, for the command line to report.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/GameServices.h"
+#include "platform/Http.h"
+#include "platform/Notifications.h"
+#include "platform/System.h"
+
+namespace quintaro {
+
+struct EngagementOptions {
+  std::filesystem::path dataDir;   // games.db and notifications.db; empty: this session only
+  std::filesystem::path cacheDir;  // promotion pictures; empty: no promotion in this run
+  std::string promoHost;           // host[:port] of the promotion service
+  GamesOverride games = GamesOverride::None;
+  HttpOptions http;
+  // Where the desktop notifier finds "icon_0.png"; empty: due notifications are only marked
+  // delivered, never shown (headless sessions and tests must not pop anything up on the desktop).
+  std::filesystem::path notifierIconDir;
+
+  // The player's run: QUINTARO_PROMO_HOST, QUINTARO_GAMES and QUINTARO_CA_FILE from the environment.
+  static EngagementOptions FromEnvironment(std::filesystem::path dataDir, std::filesystem::path cacheDir);
+};
+
+class EngagementServices {
+ public:
+  // `system` null: the desktop's own (SdlSystem).
+  EngagementServices(EngagementOptions options, const Clock& clock, std::unique_ptr<System> system = nullptr);
+  EngagementServices(const EngagementServices&) = delete;
+  EngagementServices& operator=(const EngagementServices&) = delete;
+
+  Http& GetHttp() { return http_; }
+  System& GetSystem() { return *system_; }
+  LocalGameServices& Games() { return games_; }
+  SqliteNotificationService& Notifications() { return *notifications_; }
+  const std::filesystem::path& CacheDir() const { return options_.cacheDir; }
+  const std::string& PromoHost() const { return options_.promoHost; }
+  bool PromotionAvailable() const { return !options_.cacheDir.empty() && !options_.promoHost.empty(); }
+
+  // One line each about what could not be used; the run goes on without it.
+  const std::vector<std::string>& Notes() const { return notes_; }
+
+ private:
+  EngagementOptions options_;
+  std::vector<std::string> notes_;
+  Http http_;
+  std::unique_ptr<System> system_;
+  LocalGameServices games_;
+  std::unique_ptr<SqliteNotificationService> notifications_;
+};
+
+// The device facts of the desktop, but links are only checked, never handed over: a headless
+// session must not open a browser. OpenLink says false ("not opened") for every link.
+class HeadlessSystem final : public System {
+ public:
+  std::string OsName() const override { return real_.OsName(); }
+  std::string Language() const override { return real_.Language(); }
+  bool OpenLink(std::string_view) override { return false; }
+
+ private:
+  SdlSystem real_;
+};
+
+}  // namespace quintaro
