@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <string_view>
 
