@@ -36,6 +36,7 @@ struct Label::Raster {
   Vec2 size;                       // node size it was made for (design units)
   int drawnSize = 0;               // font size after best fit
   int padPx = 0;                   // the surface extends this far beyond the rectangle on each side
+  SDL_Rect ink{0, 0, 0, 0};        // the part of the surface that is not fully transparent
   std::uint64_t version = 0;       // bumps on every rasterisation (the renderer re-uploads)
   std::shared_ptr<int> life = std::make_shared<int>(0);
   ~Raster() {
