@@ -60,15 +60,17 @@ void AddDamage(std::vector<SDL_Rect>& set, SDL_Rect r) {
 }  // namespace
 
 bool SceneRenderer::Item::SameLook(const Item& o) const {
-  return tex == o.tex && serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst) && SameRect(clip, o.clip) &&
+  return tex == o.tex && surf == o.surf && serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst) && SameRect(clip, o.clip) &&
          r == o.r && g == o.g && b == o.b && a == o.a && blend == o.blend;
 }
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [k, e] : tex_)
     if (e.tex) SDL_DestroyTexture(e.tex);
-  for (auto& [k, v] : variants_)
+  for (auto& [k, v] : variants_) {
     if (v.tex) SDL_DestroyTexture(v.tex);
+    if (v.surf) SDL_FreeSurface(v.surf);
+  }
 }
 
 bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_ptr<void>& life,
@@ -78,7 +80,8 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
   const VariantKey key{surface, version, src, it.dst.w, it.dst.h, mod};
   auto found = variants_.find(key);
   if (found != variants_.end() && found->second.life.expired()) {
-    SDL_DestroyTexture(found->second.tex);
+    if (found->second.tex) SDL_DestroyTexture(found->second.tex);
+    if (found->second.surf) SDL_FreeSurface(found->second.surf);
     variants_.erase(found);
     found = variants_.end();
   }
@@ -87,6 +90,9 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
     if (!out) return false;
     int ok;
     if (src.w == it.dst.w && src.h == it.dst.h) {
+      // A plain copy: drawing straight from the picture may have left a colour on it.
+      SDL_SetSurfaceColorMod(surface, 255, 255, 255);
+      SDL_SetSurfaceAlphaMod(surface, 255);
       SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
       ok = SDL_BlitSurface(surface, &src, out, nullptr);
     } else {
@@ -116,11 +122,15 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
     }
     SDL_UnlockSurface(out);
     Variant v;
-    v.tex = SDL_CreateTextureFromSurface(r_, out);
-    SDL_FreeSurface(out);
-    if (!v.tex) return false;
+    if (target_) {
+      v.surf = out;
+    } else {
+      v.tex = SDL_CreateTextureFromSurface(r_, out);
+      SDL_FreeSurface(out);
+      if (!v.tex) return false;
+      SDL_SetTextureBlendMode(v.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     v.opaque = opaque;
-    SDL_SetTextureBlendMode(v.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     v.life = life;
     v.serial = nextSerial_++;
     found = variants_.emplace(key, v).first;
@@ -128,6 +138,7 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
   Variant& v = found->second;
   v.lastUsed = frames_;
   it.tex = v.tex;
+  it.surf = v.surf;
   it.serial = v.serial;
   it.src = {0, 0, 0, 0};
   it.r = it.g = it.b = it.a = 255;
@@ -140,7 +151,8 @@ void SceneRenderer::SweepVariants() {
   // Kept while drawn in one of the last two frames: an item that stops changing keeps its copy.
   for (auto it = variants_.begin(); it != variants_.end();) {
     if (it->second.lastUsed + 2 < frames_ || it->second.life.expired()) {
-      SDL_DestroyTexture(it->second.tex);
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      if (it->second.surf) SDL_FreeSurface(it->second.surf);
       it = variants_.erase(it);
     } else {
       ++it;
@@ -148,47 +160,52 @@ void SceneRenderer::SweepVariants() {
   }
 }
 
-SDL_Texture* SceneRenderer::SpriteTexture(const std::shared_ptr<Sprite::Data>& d, std::uint64_t& serial) {
+bool SceneRenderer::UseSprite(Item& it, const std::shared_ptr<Sprite::Data>& d) {
   auto& e = tex_[d.get()];
-  if (e.tex && e.life.expired()) {  // a new picture at the address of a freed one
-    SDL_DestroyTexture(e.tex);
-    e.tex = nullptr;
+  if (e.serial && e.life.expired()) {  // a new picture at the address of a freed one
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    e = {};
   }
-  if (!e.tex) {
-    e.tex = SDL_CreateTextureFromSurface(r_, d->surface);
+  if (!e.serial) {
+    if (!target_ && !(e.tex = SDL_CreateTextureFromSurface(r_, d->surface))) return false;
     e.life = std::static_pointer_cast<void>(d);
     e.w = d->surface->w;
     e.h = d->surface->h;
     e.serial = nextSerial_++;
   }
-  serial = e.serial;
-  return e.tex;
+  it.serial = e.serial;
+  it.tex = e.tex;
+  it.surf = target_ ? d->surface : nullptr;
+  return true;
 }
 
-SDL_Texture* SceneRenderer::RasterTexture(const Label::Raster& r, std::uint64_t& serial) {
+bool SceneRenderer::UseRaster(Item& it, const Label::Raster& r) {
   auto& e = tex_[&r];
-  if (e.tex && (e.life.expired() || e.version != r.version)) {
-    if (!e.life.expired() && e.w == r.surface->w && e.h == r.surface->h) {
+  if (e.serial && (e.life.expired() || e.version != r.version)) {
+    if (e.tex && !e.life.expired() && e.w == r.surface->w && e.h == r.surface->h) {
       SDL_UpdateTexture(e.tex, nullptr, r.surface->pixels, r.surface->pitch);
       e.version = r.version;
       e.serial = nextSerial_++;
-      serial = e.serial;
-      return e.tex;
+    } else {
+      if (e.tex) SDL_DestroyTexture(e.tex);
+      e = {};
     }
-    SDL_DestroyTexture(e.tex);
-    e.tex = nullptr;
   }
-  if (!e.tex) {
-    e.tex = SDL_CreateTextureFromSurface(r_, r.surface);
-    if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+  if (!e.serial) {
+    if (!target_) {
+      if (!(e.tex = SDL_CreateTextureFromSurface(r_, r.surface))) return false;
+      SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+    }
     e.life = std::static_pointer_cast<void>(r.life);
     e.version = r.version;
     e.w = r.surface->w;
     e.h = r.surface->h;
     e.serial = nextSerial_++;
   }
-  serial = e.serial;
-  return e.tex;
+  it.serial = e.serial;
+  it.tex = e.tex;
+  it.surf = target_ ? r.surface : nullptr;
+  return true;
 }
 
 void SceneRenderer::Sweep() {
@@ -231,7 +248,32 @@ void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   stats_.textRasters = Label::RasterCount();
 }
 
+void SceneRenderer::FillOpaque(const SDL_Rect& rect, const SDL_Rect* clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  SDL_SetClipRect(target_, clip);
+  SDL_FillRect(target_, &rect, SDL_MapRGBA(target_->format, r, g, b, a));
+}
+
 void SceneRenderer::DrawItem(const Item& it, const SDL_Rect& clip) {
+  if (it.surf) {
+    // What the software renderer does with a texture, done with the picture's own pixels.
+    SDL_SetClipRect(target_, &clip);
+    SDL_SetSurfaceColorMod(it.surf, it.r, it.g, it.b);
+    SDL_SetSurfaceAlphaMod(it.surf, it.a);
+    SDL_SetSurfaceBlendMode(it.surf, it.blend);
+    SDL_Rect src = it.src.w > 0 ? it.src : SDL_Rect{0, 0, it.surf->w, it.surf->h};
+    SDL_Rect dst = it.dst;
+    if (src.w == dst.w && src.h == dst.h)
+      SDL_BlitSurface(it.surf, &src, target_, &dst);
+    else  // only when no prepared copy could be made; sampled by nearest pixel
+      SDL_BlitScaled(it.surf, &src, target_, &dst);
+    ++stats_.drawCalls;
+    return;
+  }
+  if (target_ && !it.tex && it.blend == SDL_BLENDMODE_NONE) {
+    FillOpaque(it.dst, &clip, it.r, it.g, it.b, it.a);
+    ++stats_.drawCalls;
+    return;
+  }
   SDL_RenderSetClipRect(r_, &clip);
   if (!it.tex) {
     SDL_SetRenderDrawBlendMode(r_, it.blend);
@@ -243,14 +285,20 @@ void SceneRenderer::DrawItem(const Item& it, const SDL_Rect& clip) {
     SDL_SetTextureBlendMode(it.tex, it.blend);
     SDL_RenderCopy(r_, it.tex, it.src.w > 0 ? &it.src : nullptr, &it.dst);
   }
+  // The software renderer draws at once unless it batches; the next blit must come after this.
+  if (target_) SDL_RenderFlush(r_);
   ++stats_.drawCalls;
 }
 
 void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
-  SDL_RenderSetClipRect(r_, nullptr);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
+  if (target_) {
+    FillOpaque(SDL_Rect{0, 0, target_->w, target_->h}, nullptr, 0, 0, 0, 255);
+  } else {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+    SDL_RenderClear(r_);
+  }
   (void)canvas;
   for (const Item& it : items_) DrawItem(it, it.clip);
   stats_.damagedPixels = -1;
@@ -314,14 +362,9 @@ bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
   }
   if (area * 2 > Area(canvas)) return false;  // cheaper to draw it all
 
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   for (const SDL_Rect& d : damage) {
     if (d.w <= 0 || d.h <= 0) continue;
-    SDL_RenderSetClipRect(r_, &d);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderFillRect(r_, &d);
+    FillOpaque(d, &d, 0, 0, 0, 255);
     for (const Item& it : items_)
       if (Overlaps(it.bounds, d)) DrawItem(it, Intersect(it.clip, d));
   }
@@ -381,8 +424,7 @@ void SceneRenderer::AddImage(Image& img, const SDL_Rect& dst, Vec2 scale, const 
     return;
   }
   const auto& d = s.GetData();
-  it.tex = SpriteTexture(d, it.serial);
-  if (!it.tex) return;
+  if (!UseSprite(it, d)) return;
   it.blend = d->opaque && c.a >= 1.f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   const int sw = d->surface->w, sh = d->surface->h;
   const SliceBorders sb = d->borders;
@@ -438,8 +480,7 @@ void SceneRenderer::AddLabel(Label& label, float cx, float cy, Vec2 scale, const
   it.key = &label;
   it.dst = {Round(cx - w * 0.5f), Round(cy - h * 0.5f), w, h};
   it.clip = clip;
-  it.tex = RasterTexture(*r, it.serial);
-  if (!it.tex) return;
+  if (!UseRaster(it, *r)) return;
   it.blend = SDL_BLENDMODE_BLEND;
   it.stretched = w != r->surface->w || h != r->surface->h;
   if (software_ && it.stretched && Overlaps(it.dst, it.clip))

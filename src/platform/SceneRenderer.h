@@ -1,5 +1,6 @@
 // Private to src/platform: draws a Scene with an SDL_Renderer (a window's, or the software
-// renderer of a headless surface). Keeps one texture per picture and per text rendering.
+// renderer of a headless surface). With a window, keeps one texture per picture and per text
+// rendering.
 //
 // Drawing goes in two passes: the tree is turned into a list of draw items (one per rectangle
 // copied or filled), then the list is drawn. On a target that keeps its pixels between frames (the
@@ -12,6 +13,12 @@
 // With the software renderer, stretched copies and copies with a colour or opacity applied are
 // several times slower than plain ones, so such an item is drawn from a prepared copy of its
 // picture at its drawn size with the colour applied, kept while it is in use (a few frames).
+//
+// Headless, pictures are copied straight from their own pixels into the drawing surface with the
+// blits the software renderer itself uses (same clipping, colour, opacity and blending), so the
+// picture is the same without the renderer's texture: a full copy of every picture, made again by
+// every App. Filled rectangles that blend still go through the renderer, whose blending fill SDL
+// does not offer otherwise.
 #pragma once
 
 #include <SDL.h>
@@ -39,10 +46,11 @@ struct Viewport {
 
 class SceneRenderer {
  public:
-  // `retained`: the target keeps its pixels from one frame to the next, so damage drawing is possible.
-  // `software`: prepare stretched and tinted copies (see above).
-  SceneRenderer(SDL_Renderer* renderer, bool retained, bool software)
-      : r_(renderer), retained_(retained), software_(software) {}
+  // `surface`: the headless drawing surface behind `renderer` (the software renderer's), drawn into
+  // directly; it keeps its pixels from one frame to the next, so damage drawing is possible. Null for
+  // a window. `software`: prepare stretched and tinted copies (see above); always so with a surface.
+  SceneRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
+      : r_(renderer), target_(surface), retained_(surface != nullptr), software_(software || surface) {}
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
   ~SceneRenderer();
@@ -56,7 +64,7 @@ class SceneRenderer {
 
  private:
   struct TexEntry {
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // null when drawing into the surface
     std::weak_ptr<void> life;
     std::uint64_t version = 0;
     std::uint64_t serial = 0;  // changes whenever the pixels behind `tex` change
@@ -65,7 +73,8 @@ class SceneRenderer {
   struct Item {
     const void* key = nullptr;  // the component
     int piece = 0;              // which of its rectangles
-    SDL_Texture* tex = nullptr; // null: a filled rectangle
+    SDL_Texture* tex = nullptr;   // with a window
+    SDL_Surface* surf = nullptr;  // headless; neither: a filled rectangle
     std::uint64_t serial = 0;
     SDL_Rect src{0, 0, 0, 0};   // w == 0: the whole texture
     SDL_Rect dst{0, 0, 0, 0};
@@ -75,6 +84,7 @@ class SceneRenderer {
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     bool stretched = false;
     bool SameLook(const Item& o) const;
+    bool Textured() const { return tex || surf; }
   };
 
   void Visit(Node& n, Vec2 parentPos, Vec2 parentScale, const SDL_Rect& clip);
@@ -84,8 +94,10 @@ class SceneRenderer {
   void DrawItem(const Item& it, const SDL_Rect& clip);
   void DrawAll(const SDL_Rect& canvas);
   bool DrawDamage(const SDL_Rect& canvas);
-  SDL_Texture* SpriteTexture(const std::shared_ptr<Sprite::Data>& d, std::uint64_t& serial);
-  SDL_Texture* RasterTexture(const Label::Raster& r, std::uint64_t& serial);
+  // Point the item at the picture's pixels (a texture, or the surface itself); false on failure.
+  bool UseSprite(Item& it, const std::shared_ptr<Sprite::Data>& d);
+  bool UseRaster(Item& it, const Label::Raster& r);
+  void FillOpaque(const SDL_Rect& rect, const SDL_Rect* clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
   void Sweep();
   // A prepared copy of `src` (a part of `surface`) at w x h with the colour applied; null on failure.
   bool UseVariant(Item& it, SDL_Surface* surface, const std::weak_ptr<void>& life, std::uint64_t version);
@@ -111,6 +123,7 @@ class SceneRenderer {
   };
   struct Variant {
     SDL_Texture* tex = nullptr;
+    SDL_Surface* surf = nullptr;  // owned
     std::weak_ptr<void> life;
     std::uint64_t serial = 0;
     std::uint64_t lastUsed = 0;
@@ -118,6 +131,7 @@ class SceneRenderer {
   };
 
   SDL_Renderer* r_;
+  SDL_Surface* target_;
   bool retained_;
   bool software_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;
