@@ -239,6 +239,7 @@ void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   if (frames_ % 120 == 0) Sweep();
   SweepVariants();
 
+  FindCovered();
   const bool vpSame = vp.originX == lastVp_.originX && vp.originY == lastVp_.originY && vp.ppu == lastVp_.ppu &&
                       vp.canvas == lastVp_.canvas;
   if (!(retained_ && incremental_ && valid_ && vpSame && DrawDamage(canvas))) DrawAll(canvas);
@@ -290,17 +291,59 @@ void SceneRenderer::DrawItem(const Item& it, const SDL_Rect& clip) {
   ++stats_.drawCalls;
 }
 
-void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
-  if (target_) {
-    FillOpaque(SDL_Rect{0, 0, target_->w, target_->h}, nullptr, 0, 0, 0, 255);
-  } else {
-    SDL_RenderSetClipRect(r_, nullptr);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderClear(r_);
+bool SceneRenderer::Opaque(const Item& it) const {
+  if (!culling_ || !software_ || it.blend != SDL_BLENDMODE_NONE || it.stretched) return false;
+  if (!it.surf) return true;  // a fill, or a texture cut within its bounds
+  // A part that reached outside its picture would be cut short by the blit.
+  const SDL_Rect src = it.src.w > 0 ? it.src : SDL_Rect{0, 0, it.surf->w, it.surf->h};
+  return src.w == it.dst.w && src.h == it.dst.h && Contains(SDL_Rect{0, 0, it.surf->w, it.surf->h}, src);
+}
+
+void SceneRenderer::FindCovered() {
+  occluders_.clear();
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    items_[i].covered = false;
+    if (Opaque(items_[i])) occluders_.push_back(i);
   }
+  auto next = occluders_.begin();
+  for (std::size_t i = 0; i < items_.size() && next != occluders_.end(); ++i) {
+    if (*next == i) ++next;
+    for (auto k = next; k != occluders_.end(); ++k)
+      if (Contains(items_[*k].bounds, items_[i].bounds)) {
+        items_[i].covered = true;
+        ++stats_.covered;
+        break;
+      }
+  }
+}
+
+std::size_t SceneRenderer::LastCovering(const SDL_Rect& r) const {
+  for (auto k = occluders_.rbegin(); k != occluders_.rend(); ++k)
+    if (Contains(items_[*k].bounds, r)) return *k;
+  return static_cast<std::size_t>(-1);
+}
+
+void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
   (void)canvas;
-  for (const Item& it : items_) DrawItem(it, it.clip);
+  SDL_Rect whole{0, 0, 0, 0};
+  if (target_)
+    whole = {0, 0, target_->w, target_->h};
+  else
+    SDL_GetRendererOutputSize(r_, &whole.w, &whole.h);
+  std::size_t from = LastCovering(whole);
+  if (from == static_cast<std::size_t>(-1)) {
+    from = 0;
+    if (target_) {
+      FillOpaque(whole, nullptr, 0, 0, 0, 255);
+    } else {
+      SDL_RenderSetClipRect(r_, nullptr);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderClear(r_);
+    }
+  }
+  for (std::size_t i = from; i < items_.size(); ++i)
+    if (!items_[i].covered) DrawItem(items_[i], items_[i].clip);
   stats_.damagedPixels = -1;
 }
 
@@ -364,9 +407,15 @@ bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
 
   for (const SDL_Rect& d : damage) {
     if (d.w <= 0 || d.h <= 0) continue;
-    FillOpaque(d, &d, 0, 0, 0, 255);
-    for (const Item& it : items_)
-      if (Overlaps(it.bounds, d)) DrawItem(it, Intersect(it.clip, d));
+    std::size_t from = LastCovering(d);
+    if (from == static_cast<std::size_t>(-1)) {
+      from = 0;
+      FillOpaque(d, &d, 0, 0, 0, 255);
+    }
+    for (std::size_t i = from; i < items_.size(); ++i) {
+      const Item& it = items_[i];
+      if (!it.covered && Overlaps(it.bounds, d)) DrawItem(it, Intersect(it.clip, d));
+    }
   }
   stats_.damagedPixels = area;
   return true;

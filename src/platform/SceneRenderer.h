@@ -19,6 +19,10 @@
 // picture is the same without the renderer's texture: a full copy of every picture, made again by
 // every App. Filled rectangles that blend still go through the renderer, whose blending fill SDL
 // does not offer otherwise.
+//
+// In software, what an opaque item (copied or filled without blending, so it replaces every pixel
+// under it) hides whole is not drawn, and drawing a region starts at the last opaque item that
+// holds all of it: the cabinet makes the backdrop and the clearing unnecessary.
 #pragma once
 
 #include <SDL.h>
@@ -60,6 +64,8 @@ class SceneRenderer {
   void Invalidate() { valid_ = false; }
   // Off: every Draw repaints everything (the last full picture stays a valid start for damage).
   void SetIncremental(bool on) { incremental_ = on; }
+  // Off: every item is drawn, hidden or not (tests compare the two).
+  void SetCulling(bool on) { culling_ = on; }
   const RenderStats& Stats() const { return stats_; }
 
  private:
@@ -83,6 +89,7 @@ class SceneRenderer {
     Uint8 r = 255, g = 255, b = 255, a = 255;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     bool stretched = false;
+    bool covered = false;  // a later opaque item hides it whole (this frame)
     bool SameLook(const Item& o) const;
     bool Textured() const { return tex || surf; }
   };
@@ -92,6 +99,11 @@ class SceneRenderer {
   void AddLabel(Label& label, float cx, float cy, Vec2 scale, const SDL_Rect& clip);
   void Push(Item it);
   void DrawItem(const Item& it, const SDL_Rect& clip);
+  // Replaces every pixel of its bounds, whatever was there.
+  bool Opaque(const Item& it) const;
+  void FindCovered();
+  // The last opaque item whose bounds hold `r`, or npos.
+  std::size_t LastCovering(const SDL_Rect& r) const;
   void DrawAll(const SDL_Rect& canvas);
   bool DrawDamage(const SDL_Rect& canvas);
   // Point the item at the picture's pixels (a texture, or the surface itself); false on failure.
@@ -136,6 +148,8 @@ class SceneRenderer {
   bool software_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;
   bool incremental_ = true;
+  bool culling_ = true;
+  std::vector<std::size_t> occluders_;  // indices of this frame's opaque items, in drawing order
   bool valid_ = false;
   Viewport vp_;
   Viewport lastVp_;
