@@ -291,6 +291,7 @@ const Label::Raster* Label::EnsureRaster() {
   const float total = lay.Total();
   float y0 = row == 0 ? 0.f : row == 1 ? (static_cast<float>(rectH) - total) * 0.5f : static_cast<float>(rectH) - total;
   const SDL_Color white{255, 255, 255, 255};
+  int covL = W, covT = H, covR = 0, covB = 0;  // where the lines landed (right and bottom exclusive)
   for (std::size_t i = 0; i < lay.lines.size(); ++i) {
     const std::string& line = lay.lines[i];
     if (line.empty()) continue;
@@ -305,6 +306,10 @@ const Label::Raster* Label::EnsureRaster() {
     const int w = g->w;
     const int x0 = col == 0 ? 0 : col == 1 ? (rectW - w) / 2 : rectW - w;
     const int yTop = static_cast<int>(std::lround(y0 + lay.lineSkip * static_cast<float>(i)));
+    covL = std::min(covL, std::max(0, x0 + pad));
+    covR = std::max(covR, std::min(W, x0 + pad + g->w));
+    covT = std::min(covT, std::max(0, yTop + pad));
+    covB = std::max(covB, std::min(H, yTop + pad + g->h));
     SDL_LockSurface(g);
     for (int y = 0; y < g->h; ++y) {
       const int ty = yTop + y + pad;
@@ -328,16 +333,32 @@ const Label::Raster* Label::EnsureRaster() {
   // A pixel depends only on its own coverage and (outlined) the largest coverage of its four
   // diagonal neighbours, so each pair that occurs is worked out once; most pixels are empty.
   const std::uint32_t blank = mix.Pixel(0, 0);
-  std::vector<std::uint8_t> known(outline_ ? 65536 : 256, 0);
-  std::vector<std::uint32_t> memo(known.size());
+  // The table of worked-out pairs is kept between rasterisations (only the drawing thread makes
+  // them); a new stamp forgets its contents without clearing it.
+  thread_local std::vector<std::uint32_t> memo(65536);
+  thread_local std::vector<std::uint16_t> stamps(65536, 0);
+  thread_local std::uint16_t stamp = 0;
+  if (++stamp == 0) {
+    std::fill(stamps.begin(), stamps.end(), 0);
+    stamp = 1;
+  }
+  // The new surface is all zeros: with the usual blank pixel only the lines' boxes, grown by the
+  // outline's reach, need composing.
+  int left = 0, top = 0, right = W, bottom = H;
+  if (blank == 0) {
+    left = std::max(0, covL - odx);
+    right = std::min(W, covR + odx);
+    top = std::max(0, covT - ody);
+    bottom = std::min(H, covB + ody);
+  }
   int inkL = W, inkT = H, inkR = -1, inkB = -1;
   SDL_LockSurface(out);
-  for (int y = 0; y < H; ++y) {
+  for (int y = top; y < bottom; ++y) {
     auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
     const std::uint8_t* own = &cov[static_cast<std::size_t>(y) * W];
     const std::uint8_t* above = y - ody >= 0 ? &cov[static_cast<std::size_t>(y - ody) * W] : nullptr;
     const std::uint8_t* below = y + ody < H ? &cov[static_cast<std::size_t>(y + ody) * W] : nullptr;
-    for (int x = 0; x < W; ++x) {
+    for (int x = left; x < right; ++x) {
       std::uint32_t key = own[x];
       if (outline_) {
         std::uint8_t c = 0;
@@ -350,10 +371,10 @@ const Label::Raster* Label::EnsureRaster() {
       }
       std::uint32_t p = blank;
       if (key != 0) {
-        if (!known[key]) {
+        if (stamps[key] != stamp) {
           memo[key] = outline_ ? mix.Pixel(static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key & 255))
                                : mix.Pixel(static_cast<std::uint8_t>(key), 0);
-          known[key] = 1;
+          stamps[key] = stamp;
         }
         p = memo[key];
       }
