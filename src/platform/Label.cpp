@@ -390,7 +390,8 @@ const Label::Raster* Label::EnsureRaster() {
   SDL_UnlockSurface(out);
   r.surface = out;
   r.padPx = pad;
-  r.ink = inkR < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{inkL, inkT, inkR - inkL + 1, inkB - inkT + 1};
+  r.inked.clear();
+  if (inkR >= 0) r.inked.push_back(SDL_Rect{inkL, inkT, inkR - inkL + 1, inkB - inkT + 1});
   ++g_rasters;
   return &r;
 }

@@ -124,6 +124,7 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
     Variant v;
     if (target_) {
       v.surf = out;
+      v.inked = opaque ? std::vector<SDL_Rect>{SDL_Rect{0, 0, out->w, out->h}} : FindInked(out);
     } else {
       v.tex = SDL_CreateTextureFromSurface(r_, out);
       SDL_FreeSurface(out);
@@ -139,6 +140,7 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
   v.lastUsed = frames_;
   it.tex = v.tex;
   it.surf = v.surf;
+  it.inked = v.surf ? &v.inked : nullptr;
   it.serial = v.serial;
   it.src = {0, 0, 0, 0};
   it.r = it.g = it.b = it.a = 255;
@@ -175,7 +177,15 @@ bool SceneRenderer::UseSprite(Item& it, const std::shared_ptr<Sprite::Data>& d) 
   }
   it.serial = e.serial;
   it.tex = e.tex;
-  it.surf = target_ ? d->surface : nullptr;
+  it.surf = nullptr;
+  if (target_) {
+    if (!d->inkedKnown) {
+      d->inked = d->opaque ? std::vector<SDL_Rect>{SDL_Rect{0, 0, d->surface->w, d->surface->h}} : FindInked(d->surface);
+      d->inkedKnown = true;
+    }
+    it.surf = d->surface;
+    it.inked = &d->inked;
+  }
   return true;
 }
 
@@ -205,6 +215,7 @@ bool SceneRenderer::UseRaster(Item& it, const Label::Raster& r) {
   it.serial = e.serial;
   it.tex = e.tex;
   it.surf = target_ ? r.surface : nullptr;
+  it.inked = target_ ? &r.inked : nullptr;
   return true;
 }
 
@@ -263,10 +274,19 @@ void SceneRenderer::DrawItem(const Item& it, const SDL_Rect& clip) {
     SDL_SetSurfaceBlendMode(it.surf, it.blend);
     SDL_Rect src = it.src.w > 0 ? it.src : SDL_Rect{0, 0, it.surf->w, it.surf->h};
     SDL_Rect dst = it.dst;
-    if (src.w == dst.w && src.h == dst.h)
+    if (src.w != dst.w || src.h != dst.h) {
+      SDL_BlitScaled(it.surf, &src, target_, &dst);  // only when no prepared copy could be made: nearest pixel
+    } else if (it.blend == SDL_BLENDMODE_BLEND && it.inked) {
+      // Blending a fully transparent pixel changes nothing: only the inked parts are copied.
+      for (const SDL_Rect& k : *it.inked) {
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&k, &src, &part)) continue;
+        SDL_Rect to{dst.x + part.x - src.x, dst.y + part.y - src.y, part.w, part.h};
+        SDL_BlitSurface(it.surf, &part, target_, &to);
+      }
+    } else {
       SDL_BlitSurface(it.surf, &src, target_, &dst);
-    else  // only when no prepared copy could be made; sampled by nearest pixel
-      SDL_BlitScaled(it.surf, &src, target_, &dst);
+    }
     ++stats_.drawCalls;
     return;
   }

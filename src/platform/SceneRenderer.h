@@ -81,6 +81,7 @@ class SceneRenderer {
     int piece = 0;              // which of its rectangles
     SDL_Texture* tex = nullptr;   // with a window
     SDL_Surface* surf = nullptr;  // headless; neither: a filled rectangle
+    const std::vector<SDL_Rect>* inked = nullptr;  // of `surf`: where it is not fully transparent
     std::uint64_t serial = 0;
     SDL_Rect src{0, 0, 0, 0};   // w == 0: the whole texture
     SDL_Rect dst{0, 0, 0, 0};
@@ -136,6 +137,7 @@ class SceneRenderer {
   struct Variant {
     SDL_Texture* tex = nullptr;
     SDL_Surface* surf = nullptr;  // owned
+    std::vector<SDL_Rect> inked;
     std::weak_ptr<void> life;
     std::uint64_t serial = 0;
     std::uint64_t lastUsed = 0;

@@ -304,11 +304,13 @@ TEST_F(RenderTest, DrawingOnlyTheDamageMatchesAFullRedraw) {
   EXPECT_GE(partialRounds, 8);  // most rounds really drew only their damage
 }
 
-// What an opaque item hides is not drawn; the picture must not change by it. The same scene is
-// drawn by three renderers of its own: everything every frame (the reference), everything with
-// culling, and damage only with culling; opaque pictures, fills and prepared copies move over and
-// away from pictures, texts and blended items between the frames.
-TEST_F(RenderTest, LeavingOutWhatOpaqueItemsHideMatchesDrawingEverything) {
+// Headless drawing blits pictures straight into the surface, only their inked parts when blending,
+// and leaves out what an opaque item hides; none of it may change the picture. The same scene is
+// drawn by renderers of its own: the software renderer from textures, everything every frame (the
+// reference); straight into a surface everything; the same with culling; damage only with culling.
+// Opaque pictures, fills and prepared copies move over and away from pictures with transparent
+// parts, texts and blended items between the frames.
+TEST_F(RenderTest, DirectBlitsAndCullingMatchTheRendererDrawingEverything) {
   WriteFramePng(dir / "Images/ring.png", 40, 8, {250, 250, 250, 200}, {0, 0, 0, 0});
   Scene& scene = app->GetScene();
   Node* root = &scene.Root();
@@ -344,15 +346,16 @@ TEST_F(RenderTest, LeavingOutWhatOpaqueItemsHideMatchesDrawingEverything) {
     SDL_Renderer* renderer;
     std::unique_ptr<SceneRenderer> drawer;
   };
-  auto make = [](bool culling, bool incremental) {
+  auto make = [](bool direct, bool culling, bool incremental) {
     Target t{SDL_CreateRGBSurfaceWithFormat(0, 640, 1136, 32, SDL_PIXELFORMAT_ARGB8888), nullptr, nullptr};
     t.renderer = SDL_CreateSoftwareRenderer(t.surface);
-    t.drawer = std::make_unique<SceneRenderer>(t.renderer, t.surface, true);
+    t.drawer = std::make_unique<SceneRenderer>(t.renderer, direct ? t.surface : nullptr, true);
     t.drawer->SetCulling(culling);
     t.drawer->SetIncremental(incremental);
     return t;
   };
-  Target targets[] = {make(false, false), make(true, false), make(true, true)};
+  Target targets[] = {make(false, false, false), make(true, false, false), make(true, true, false),
+                      make(true, true, true)};
   const Viewport vp{0, 0, 1, app->CanvasSize()};
   auto same = [&](const Target& a, const Target& b) {
     for (int y = 0; y < a.surface->h; ++y)
@@ -367,10 +370,11 @@ TEST_F(RenderTest, LeavingOutWhatOpaqueItemsHideMatchesDrawingEverything) {
   int coveredFrames = 0, partialFrames = 0;
   for (int round = 0; round < 40; ++round) {
     for (auto& t : targets) t.drawer->Draw(scene, vp);
-    ASSERT_TRUE(same(targets[0], targets[1])) << "full redraw, round " << round;
-    ASSERT_TRUE(same(targets[0], targets[2])) << "damage drawing, round " << round;
-    coveredFrames += targets[1].drawer->Stats().covered > 0;
-    partialFrames += targets[2].drawer->Stats().damagedPixels >= 0;
+    ASSERT_TRUE(same(targets[0], targets[1])) << "straight into the surface, round " << round;
+    ASSERT_TRUE(same(targets[0], targets[2])) << "with culling, round " << round;
+    ASSERT_TRUE(same(targets[0], targets[3])) << "damage drawing with culling, round " << round;
+    coveredFrames += targets[2].drawer->Stats().covered > 0;
+    partialFrames += targets[3].drawer->Stats().damagedPixels >= 0;
     for (int c = 0; c < 3; ++c) {
       Node* n = nodes[static_cast<std::size_t>(rnd.Rand(0, static_cast<int>(nodes.size())))];
       switch (rnd.Rand(0, 5)) {
