@@ -502,6 +502,13 @@ void SceneRenderer::AddImage(Image& img, const SDL_Rect& dst, Vec2 scale, const 
     const int pw = p.src.w > 0 ? p.src.w : sw, ph = p.src.h > 0 ? p.src.h : sh;
     p.stretched = p.dst.w != pw || p.dst.h != ph;
     const bool modded = (p.r & p.g & p.b & p.a) != 255;
+    if (p.inked && p.blend == SDL_BLENDMODE_BLEND) {
+      // A fully transparent part (a blank reel cell) blends to nothing, stretched or tinted.
+      const SDL_Rect whole = p.src.w > 0 ? p.src : SDL_Rect{0, 0, sw, sh};
+      bool seen = false;
+      for (const SDL_Rect& k : *p.inked) seen |= Overlaps(k, whole);
+      if (!seen) return;
+    }
     // Only what will be seen is worth preparing (reel cells far outside their window are not).
     if (software_ && (p.stretched || modded) && Overlaps(p.dst, p.clip)) UseVariant(p, d->surface, life, 0);
     Push(p);

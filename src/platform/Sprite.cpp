@@ -193,6 +193,9 @@ std::uint32_t Sprite::PixelRgba(int x, int y) const {
 namespace {
 struct Cache {
   std::string root;
+  // Font files found, by resource path: looking one up is a few file-system calls, and every
+  // label asks when it is made. Missing fonts are looked for again (one may be written later).
+  std::map<std::string, std::string, std::less<>> fonts;
   std::map<std::string, std::shared_ptr<Sprite::Data>, std::less<>> sprites;  // null: known missing
   std::map<std::string, SliceBorders, std::less<>> borders;
 };
@@ -232,6 +235,7 @@ bool IsFile(const std::string& p) {
 void ResourceCache::SetRoot(std::string dir) {
   Cache& c = TheCache();
   c.root = std::move(dir);
+  c.fonts.clear();
   LoadRootSlices(c);
 }
 const std::string& ResourceCache::Root() { return TheCache().root; }
@@ -250,7 +254,13 @@ std::string ResourceCache::Resolve(std::string_view path, std::initializer_list<
   return {};
 }
 
-std::string ResourceCache::ResolveFont(std::string_view path) { return Resolve(path, {".ttf", ".otf", ""}); }
+std::string ResourceCache::ResolveFont(std::string_view path) {
+  Cache& c = TheCache();
+  if (auto it = c.fonts.find(path); it != c.fonts.end()) return it->second;
+  std::string file = Resolve(path, {".ttf", ".otf", ""});
+  if (!file.empty()) c.fonts.emplace(std::string(path), file);
+  return file;
+}
 
 Sprite ResourceCache::LoadSprite(std::string_view path) {
   if (path.empty()) return {};
@@ -284,6 +294,7 @@ bool ResourceCache::LoadSliceBorders(const std::string& file, std::string* error
 void ResourceCache::Clear() {
   Cache& c = TheCache();
   c.sprites.clear();
+  c.fonts.clear();
   c.borders.clear();
 }
 
