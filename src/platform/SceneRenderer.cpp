@@ -107,16 +107,20 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
     bool opaque = true;
     const bool tinted = mod != 0xffffffffu;
     SDL_LockSurface(out);
-    for (int y = 0; y < out->h; ++y) {
+    for (int y = 0; y < out->h && (tinted || opaque); ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+      if (!tinted) {
+        Uint32 all = 0xffffffffu;
+        for (int x = 0; x < out->w; ++x) all &= row[x];
+        opaque = (all >> 24) == 255;
+        continue;
+      }
       for (int x = 0; x < out->w; ++x) {
         Uint32 p = row[x];
-        if (tinted) {
-          const Uint32 a = ((p >> 24) * it.a + 127) / 255, r = (((p >> 16) & 255) * it.r + 127) / 255,
-                       g = (((p >> 8) & 255) * it.g + 127) / 255, b = ((p & 255) * it.b + 127) / 255;
-          p = (a << 24) | (r << 16) | (g << 8) | b;
-          row[x] = p;
-        }
+        const Uint32 a = ((p >> 24) * it.a + 127) / 255, r = (((p >> 16) & 255) * it.r + 127) / 255,
+                     g = (((p >> 8) & 255) * it.g + 127) / 255, b = ((p & 255) * it.b + 127) / 255;
+        p = (a << 24) | (r << 16) | (g << 8) | b;
+        row[x] = p;
         opaque &= (p >> 24) == 255;
       }
     }
