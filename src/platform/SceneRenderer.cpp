@@ -136,6 +136,7 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
       SDL_SetTextureBlendMode(v.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
     v.opaque = opaque;
+    v.bytes = static_cast<std::size_t>(it.dst.w) * static_cast<std::size_t>(it.dst.h) * 4;
     v.life = life;
     v.serial = nextSerial_++;
     found = variants_.emplace(key, v).first;
@@ -154,15 +155,36 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
 }
 
 void SceneRenderer::SweepVariants() {
-  // Kept while drawn in one of the last two frames: an item that stops changing keeps its copy.
+  // A copy is kept a while after its last use: a moving reel cell comes out a pixel taller or
+  // shorter from one frame to the next, and a symbol scrolls out of its window and back in. Past
+  // the budget (a zoom makes a new size every frame) the longest unused go first, never one this
+  // frame draws.
+  constexpr std::uint64_t KEEP_FRAMES = 90;
+  constexpr std::size_t BUDGET_BYTES = std::size_t{8} << 20;
+  auto drop = [](Variant& v) {
+    if (v.tex) SDL_DestroyTexture(v.tex);
+    if (v.surf) SDL_FreeSurface(v.surf);
+  };
+  std::size_t bytes = 0;
   for (auto it = variants_.begin(); it != variants_.end();) {
-    if (it->second.lastUsed + 2 < frames_ || it->second.life.expired()) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-      if (it->second.surf) SDL_FreeSurface(it->second.surf);
+    if (it->second.lastUsed + KEEP_FRAMES < frames_ || it->second.life.expired()) {
+      drop(it->second);
       it = variants_.erase(it);
     } else {
+      bytes += it->second.bytes;
       ++it;
     }
+  }
+  if (bytes <= BUDGET_BYTES) return;
+  std::vector<decltype(variants_)::iterator> idle;
+  for (auto it = variants_.begin(); it != variants_.end(); ++it)
+    if (it->second.lastUsed < frames_) idle.push_back(it);
+  std::sort(idle.begin(), idle.end(), [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
+  for (auto it : idle) {
+    if (bytes <= BUDGET_BYTES) break;
+    bytes -= it->second.bytes;
+    drop(it->second);
+    variants_.erase(it);
   }
 }
 

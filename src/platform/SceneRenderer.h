@@ -12,7 +12,8 @@
 //
 // With the software renderer, stretched copies and copies with a colour or opacity applied are
 // several times slower than plain ones, so such an item is drawn from a prepared copy of its
-// picture at its drawn size with the colour applied, kept while it is in use (a few frames).
+// picture at its drawn size with the colour applied, kept for a while after its last use (within
+// a memory budget).
 //
 // Headless, pictures are copied straight from their own pixels into the drawing surface with the
 // blits the software renderer itself uses (same clipping, colour, opacity and blending), so the
@@ -141,6 +142,7 @@ class SceneRenderer {
     std::weak_ptr<void> life;
     std::uint64_t serial = 0;
     std::uint64_t lastUsed = 0;
+    std::size_t bytes = 0;
     bool opaque = false;
   };
 
