@@ -366,7 +366,76 @@ void SceneRenderer::FindCovered() {
 std::size_t SceneRenderer::LastCovering(const SDL_Rect& r) const {
   for (auto k = occluders_.rbegin(); k != occluders_.rend(); ++k)
     if (Contains(items_[*k].bounds, r)) return *k;
-  return static_cast<std::size_t>(-1);
+  return NONE;
+}
+
+int SceneRenderer::Uncovered(const SDL_Rect& region, std::size_t after, SDL_Rect* parts) const {
+  int n = 0;
+  if (region.w <= 0 || region.h <= 0) return 0;
+  parts[n++] = region;
+  auto k = after == NONE ? occluders_.begin() : std::upper_bound(occluders_.begin(), occluders_.end(), after);
+  for (; k != occluders_.end() && n > 0; ++k) {
+    const SDL_Rect& o = items_[*k].bounds;
+    SDL_Rect next[MAX_PARTS];
+    int m = 0;
+    bool fits = true;
+    for (int p = 0; p < n && fits; ++p) {
+      const SDL_Rect& r = parts[p];
+      SDL_Rect c;
+      if (!SDL_IntersectRect(&r, &o, &c)) {
+        fits = m < MAX_PARTS;
+        if (fits) next[m++] = r;
+        continue;
+      }
+      // What is left of r around c: the bands above and below, then the sides between them.
+      const SDL_Rect rest[4] = {{r.x, r.y, r.w, c.y - r.y},
+                                {r.x, c.y + c.h, r.w, r.y + r.h - c.y - c.h},
+                                {r.x, c.y, c.x - r.x, c.h},
+                                {c.x + c.w, c.y, r.x + r.w - c.x - c.w, c.h}};
+      for (const SDL_Rect& q : rest) {
+        if (q.w <= 0 || q.h <= 0) continue;
+        fits = m < MAX_PARTS;
+        if (!fits) break;
+        next[m++] = q;
+      }
+    }
+    if (!fits) continue;  // too many pieces: leave this one drawn over
+    std::copy(next, next + m, parts);
+    n = m;
+  }
+  return n;
+}
+
+void SceneRenderer::DrawVisible(std::size_t i, const SDL_Rect& region) {
+  const Item& it = items_[i];
+  // A stretched copy cut by a clip does not sample exactly like the uncut one: drawn whole.
+  if (it.stretched) {
+    DrawItem(it, Intersect(it.clip, region));
+    return;
+  }
+  SDL_Rect parts[MAX_PARTS];
+  const int n = Uncovered(Intersect(it.bounds, region), i, parts);
+  for (int p = 0; p < n; ++p) DrawItem(it, parts[p]);
+}
+
+void SceneRenderer::ClearVisible(const SDL_Rect& region) {
+  SDL_Rect parts[MAX_PARTS];
+  const int n = Uncovered(region, NONE, parts);
+  for (int p = 0; p < n; ++p) {
+    if (target_) {
+      FillOpaque(parts[p], &parts[p], 0, 0, 0, 255);
+    } else if (n == 1 && SameRect(parts[0], region)) {
+      SDL_RenderSetClipRect(r_, nullptr);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderClear(r_);
+    } else {
+      SDL_RenderSetClipRect(r_, &parts[p]);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderFillRect(r_, &parts[p]);
+    }
+  }
 }
 
 void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
@@ -377,19 +446,12 @@ void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
   else
     SDL_GetRendererOutputSize(r_, &whole.w, &whole.h);
   std::size_t from = LastCovering(whole);
-  if (from == static_cast<std::size_t>(-1)) {
+  if (from == NONE) {
     from = 0;
-    if (target_) {
-      FillOpaque(whole, nullptr, 0, 0, 0, 255);
-    } else {
-      SDL_RenderSetClipRect(r_, nullptr);
-      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-      SDL_RenderClear(r_);
-    }
+    ClearVisible(whole);
   }
   for (std::size_t i = from; i < items_.size(); ++i)
-    if (!items_[i].covered) DrawItem(items_[i], items_[i].clip);
+    if (!items_[i].covered) DrawVisible(i, whole);
   stats_.damagedPixels = -1;
 }
 
@@ -454,13 +516,13 @@ bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
   for (const SDL_Rect& d : damage) {
     if (d.w <= 0 || d.h <= 0) continue;
     std::size_t from = LastCovering(d);
-    if (from == static_cast<std::size_t>(-1)) {
+    if (from == NONE) {
       from = 0;
-      FillOpaque(d, &d, 0, 0, 0, 255);
+      ClearVisible(d);
     }
     for (std::size_t i = from; i < items_.size(); ++i) {
       const Item& it = items_[i];
-      if (!it.covered && Overlaps(it.bounds, d)) DrawItem(it, Intersect(it.clip, d));
+      if (!it.covered && Overlaps(it.bounds, d)) DrawVisible(i, d);
     }
   }
   stats_.damagedPixels = area;

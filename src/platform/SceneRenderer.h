@@ -22,8 +22,10 @@
 // does not offer otherwise.
 //
 // In software, what an opaque item (copied or filled without blending, so it replaces every pixel
-// under it) hides whole is not drawn, and drawing a region starts at the last opaque item that
-// holds all of it: the cabinet makes the backdrop and the clearing unnecessary.
+// under it) hides whole is not drawn, drawing a region starts at the last opaque item that holds
+// all of it (the cabinet makes the backdrop and the clearing unnecessary), and an item is drawn
+// only in the parts of its rectangle that no later opaque item covers (a few rectangles at most;
+// stretched copies are drawn whole, as above).
 #pragma once
 
 #include <SDL.h>
@@ -104,8 +106,16 @@ class SceneRenderer {
   // Replaces every pixel of its bounds, whatever was there.
   bool Opaque(const Item& it) const;
   void FindCovered();
-  // The last opaque item whose bounds hold `r`, or npos.
+  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  static constexpr int MAX_PARTS = 8;
+  // The last opaque item whose bounds hold `r`, or NONE.
   std::size_t LastCovering(const SDL_Rect& r) const;
+  // `region` less what opaque items after `after` (NONE: all of them) cover, in at most MAX_PARTS
+  // rectangles (an item that would cut it into more is not taken away); the count.
+  int Uncovered(const SDL_Rect& region, std::size_t after, SDL_Rect* parts) const;
+  // Item i, or the clearing, drawn inside `region` where nothing opaque drawn later hides it.
+  void DrawVisible(std::size_t i, const SDL_Rect& region);
+  void ClearVisible(const SDL_Rect& region);
   void DrawAll(const SDL_Rect& canvas);
   bool DrawDamage(const SDL_Rect& canvas);
   // Point the item at the picture's pixels (a texture, or the surface itself); false on failure.
