@@ -361,6 +361,7 @@ const Label::Raster* Label::EnsureRaster() {
     for (int x = left; x < right; ++x) {
       std::uint32_t key = own[x];
       if (outline_) {
+        // The outline is the text drawn under itself at the four diagonal offsets.
         std::uint8_t c = 0;
         for (const std::uint8_t* near : {above, below}) {
           if (!near) continue;
