@@ -198,8 +198,8 @@ App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
   // Only the headless surface keeps its pixels between frames; a window's back buffer does not.
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(m.renderer, &info);
-  m.sceneRenderer =
-      std::make_unique<SceneRenderer>(m.renderer, m.headless, (info.flags & SDL_RENDERER_SOFTWARE) != 0 || m.headless);
+  m.sceneRenderer = std::make_unique<SceneRenderer>(m.renderer, m.headless ? m.target : nullptr,
+                                                    (info.flags & SDL_RENDERER_SOFTWARE) != 0);
   m.UpdateViewport();
 }
 

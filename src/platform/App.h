@@ -56,6 +56,7 @@ struct AppOptions {
 struct RenderStats {
   int drawCalls = 0;     // textured or filled rectangles submitted in the last frame
   int culled = 0;        // elements skipped as outside their clip or the target
+  int covered = 0;       // rectangles not drawn because a later opaque one hides them whole
   long damagedPixels = -1;  // pixels redrawn by damage drawing; -1 for a full redraw
   std::int64_t textRasters = 0;  // process-wide Label::RasterCount()
 };

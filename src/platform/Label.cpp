@@ -82,6 +82,38 @@ Layout MakeLayout(const std::string& file, const std::string& text, int size, fl
   return l;
 }
 
+// The colour of one text pixel from its coverage `t` and the outline's coverage `c` there (0..255):
+// the text over its outline, straight alpha.
+class Composer {
+ public:
+  Composer(Color text, Color outline, bool outlined) : outlined_(outlined) {
+    auto clamp01 = [](float v) { return std::clamp(v, 0.f, 1.f); };
+    tr_ = clamp01(text.r), tg_ = clamp01(text.g), tb_ = clamp01(text.b), ta_ = clamp01(text.a);
+    or_ = clamp01(outline.r), og_ = clamp01(outline.g), ob_ = clamp01(outline.b), oa_ = clamp01(outline.a);
+  }
+  std::uint32_t Pixel(std::uint8_t tc, std::uint8_t cc) const {
+    const float t = tc * (1.f / 255.f) * ta_;
+    float a = t, R = tr_, G = tg_, B = tb_;
+    if (outlined_) {
+      const float c = cc * (1.f / 255.f) * oa_;
+      a = t + c * (1.f - t);
+      if (a > 0) {
+        const float wo = c * (1.f - t) / a, wt = t / a;
+        R = tr_ * wt + or_ * wo;
+        G = tg_ * wt + og_ * wo;
+        B = tb_ * wt + ob_ * wo;
+      }
+    }
+    if (a <= 0) return 0;
+    auto b8 = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return (b8(a) << 24) | (b8(R) << 16) | (b8(G) << 8) | b8(B);
+  }
+
+ private:
+  bool outlined_;
+  float tr_, tg_, tb_, ta_, or_, og_, ob_, oa_;
+};
+
 bool Fits(const Layout& l, int rectW, int rectH) {
   return l.font && l.maxWidth <= rectW && l.Total() <= static_cast<float>(rectH) + 0.5f;
 }
@@ -211,19 +243,24 @@ const Label::Raster* Label::EnsureRaster() {
   // Choose the size: the largest in [min, max] whose wrapped text fits the rectangle, else the smallest.
   Layout lay;
   if (bestFit_) {
-    int hi = std::max(1, maxSize_);
-    int lo = std::max(1, std::min(minSize_, hi));
-    lay = MakeLayout(font_, text_, lo, ppu, lineSpacing_, rectW);
-    if (lay.font && Fits(lay, rectW, rectH)) {
-      // Binary search for the largest fitting size above lo.
-      while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        Layout m = MakeLayout(font_, text_, mid, ppu, lineSpacing_, rectW);
-        if (Fits(m, rectW, rectH)) {
-          lo = mid;
-          lay = std::move(m);
-        } else {
-          hi = mid - 1;
+    const int largest = std::max(1, maxSize_);
+    const int smallest = std::max(1, std::min(minSize_, largest));
+    // Most texts fit at the largest size: one layout then.
+    lay = MakeLayout(font_, text_, largest, ppu, lineSpacing_, rectW);
+    if (lay.font && !Fits(lay, rectW, rectH) && smallest < largest) {
+      lay = MakeLayout(font_, text_, smallest, ppu, lineSpacing_, rectW);
+      if (lay.font && Fits(lay, rectW, rectH)) {
+        // Binary search between them: lo always fits.
+        int lo = smallest, hi = largest - 1;
+        while (lo < hi) {
+          const int mid = (lo + hi + 1) / 2;
+          Layout m = MakeLayout(font_, text_, mid, ppu, lineSpacing_, rectW);
+          if (Fits(m, rectW, rectH)) {
+            lo = mid;
+            lay = std::move(m);
+          } else {
+            hi = mid - 1;
+          }
         }
       }
     }
@@ -254,6 +291,7 @@ const Label::Raster* Label::EnsureRaster() {
   const float total = lay.Total();
   float y0 = row == 0 ? 0.f : row == 1 ? (static_cast<float>(rectH) - total) * 0.5f : static_cast<float>(rectH) - total;
   const SDL_Color white{255, 255, 255, 255};
+  int covL = W, covT = H, covR = 0, covB = 0;  // where the lines landed (right and bottom exclusive)
   for (std::size_t i = 0; i < lay.lines.size(); ++i) {
     const std::string& line = lay.lines[i];
     if (line.empty()) continue;
@@ -268,6 +306,10 @@ const Label::Raster* Label::EnsureRaster() {
     const int w = g->w;
     const int x0 = col == 0 ? 0 : col == 1 ? (rectW - w) / 2 : rectW - w;
     const int yTop = static_cast<int>(std::lround(y0 + lay.lineSkip * static_cast<float>(i)));
+    covL = std::min(covL, std::max(0, x0 + pad));
+    covR = std::max(covR, std::min(W, x0 + pad + g->w));
+    covT = std::min(covT, std::max(0, yTop + pad));
+    covB = std::max(covB, std::min(H, yTop + pad + g->h));
     SDL_LockSurface(g);
     for (int y = 0; y < g->h; ++y) {
       const int ty = yTop + y + pad;
@@ -287,43 +329,70 @@ const Label::Raster* Label::EnsureRaster() {
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, PIXEL_FORMAT);
   if (!out) return &r;
   SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
-  auto clamp01 = [](float v) { return std::clamp(v, 0.f, 1.f); };
-  const float tr = clamp01(color_.r), tg = clamp01(color_.g), tb = clamp01(color_.b), ta = clamp01(color_.a);
-  const float orr = clamp01(outlineColor_.r), og = clamp01(outlineColor_.g), ob = clamp01(outlineColor_.b),
-              oa = clamp01(outlineColor_.a);
-  auto at = [&](int x, int y) -> float {
-    if (x < 0 || y < 0 || x >= W || y >= H) return 0.f;
-    return cov[static_cast<std::size_t>(y) * W + x] * (1.f / 255.f);
-  };
+  const Composer mix(color_, outline_ ? outlineColor_ : Color{0, 0, 0, 0}, outline_);
+  // A pixel depends only on its own coverage and (outlined) the largest coverage of its four
+  // diagonal neighbours, so each pair that occurs is worked out once; most pixels are empty.
+  const std::uint32_t blank = mix.Pixel(0, 0);
+  // The table of worked-out pairs is kept between rasterisations (only the drawing thread makes
+  // them); a new stamp forgets its contents without clearing it.
+  thread_local std::vector<std::uint32_t> memo(65536);
+  thread_local std::vector<std::uint16_t> stamps(65536, 0);
+  thread_local std::uint16_t stamp = 0;
+  if (++stamp == 0) {
+    std::fill(stamps.begin(), stamps.end(), 0);
+    stamp = 1;
+  }
+  // The new surface is all zeros: with the usual blank pixel only the lines' boxes, grown by the
+  // outline's reach, need composing.
+  int left = 0, top = 0, right = W, bottom = H;
+  if (blank == 0) {
+    left = std::max(0, covL - odx);
+    right = std::min(W, covR + odx);
+    top = std::max(0, covT - ody);
+    bottom = std::min(H, covB + ody);
+  }
+  int inkL = W, inkT = H, inkR = -1, inkB = -1;
   SDL_LockSurface(out);
-  for (int y = 0; y < H; ++y) {
+  for (int y = top; y < bottom; ++y) {
     auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-    for (int x = 0; x < W; ++x) {
-      const float t = at(x, y) * ta;
-      float a = t, R = tr, G = tg, B = tb;
+    const std::uint8_t* own = &cov[static_cast<std::size_t>(y) * W];
+    const std::uint8_t* above = y - ody >= 0 ? &cov[static_cast<std::size_t>(y - ody) * W] : nullptr;
+    const std::uint8_t* below = y + ody < H ? &cov[static_cast<std::size_t>(y + ody) * W] : nullptr;
+    for (int x = left; x < right; ++x) {
+      std::uint32_t key = own[x];
       if (outline_) {
         // The outline is the text drawn under itself at the four diagonal offsets.
-        const float c = std::max(std::max(at(x - odx, y - ody), at(x + odx, y - ody)),
-                                 std::max(at(x - odx, y + ody), at(x + odx, y + ody))) * oa;
-        a = t + c * (1.f - t);
-        if (a > 0) {
-          const float wo = c * (1.f - t) / a, wt = t / a;
-          R = tr * wt + orr * wo;
-          G = tg * wt + og * wo;
-          B = tb * wt + ob * wo;
+        std::uint8_t c = 0;
+        for (const std::uint8_t* near : {above, below}) {
+          if (!near) continue;
+          if (x - odx >= 0) c = std::max(c, near[x - odx]);
+          if (x + odx < W) c = std::max(c, near[x + odx]);
         }
+        key = key << 8 | c;
       }
-      if (a <= 0) {
-        dst[x] = 0;
-        continue;
+      std::uint32_t p = blank;
+      if (key != 0) {
+        if (stamps[key] != stamp) {
+          memo[key] = outline_ ? mix.Pixel(static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key & 255))
+                               : mix.Pixel(static_cast<std::uint8_t>(key), 0);
+          stamps[key] = stamp;
+        }
+        p = memo[key];
       }
-      auto b8 = [](float v) { return static_cast<Uint32>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
-      dst[x] = (b8(a) << 24) | (b8(R) << 16) | (b8(G) << 8) | b8(B);
+      dst[x] = p;
+      if (p >> 24) {
+        inkL = std::min(inkL, x);
+        inkR = std::max(inkR, x);
+        inkT = std::min(inkT, y);
+        inkB = y;
+      }
     }
   }
   SDL_UnlockSurface(out);
   r.surface = out;
   r.padPx = pad;
+  r.inked.clear();
+  if (inkR >= 0) r.inked.push_back(SDL_Rect{inkL, inkT, inkR - inkL + 1, inkB - inkT + 1});
   ++g_rasters;
   return &r;
 }

@@ -34,10 +34,10 @@ class ResourceCache {
   // anything. The runtime tree's own "slices.txt" is read when the cache starts and on SetRoot.
   static bool LoadSliceBorders(const std::string& file, std::string* error);
 
-  // Font files: ".ttf", ".otf".
+  // Font files: ".ttf", ".otf". A font found is remembered by its path until SetRoot or Clear.
   static std::string ResolveFont(std::string_view path);
 
-  // Forgets every cached picture and border (tests).
+  // Forgets every cached picture, border and font file (tests).
   static void Clear();
 };
 

@@ -60,15 +60,17 @@ void AddDamage(std::vector<SDL_Rect>& set, SDL_Rect r) {
 }  // namespace
 
 bool SceneRenderer::Item::SameLook(const Item& o) const {
-  return tex == o.tex && serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst) && SameRect(clip, o.clip) &&
+  return tex == o.tex && surf == o.surf && serial == o.serial && SameRect(src, o.src) && SameRect(dst, o.dst) && SameRect(clip, o.clip) &&
          r == o.r && g == o.g && b == o.b && a == o.a && blend == o.blend;
 }
 
 SceneRenderer::~SceneRenderer() {
   for (auto& [k, e] : tex_)
     if (e.tex) SDL_DestroyTexture(e.tex);
-  for (auto& [k, v] : variants_)
+  for (auto& [k, v] : variants_) {
     if (v.tex) SDL_DestroyTexture(v.tex);
+    if (v.surf) SDL_FreeSurface(v.surf);
+  }
 }
 
 bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_ptr<void>& life,
@@ -78,7 +80,8 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
   const VariantKey key{surface, version, src, it.dst.w, it.dst.h, mod};
   auto found = variants_.find(key);
   if (found != variants_.end() && found->second.life.expired()) {
-    SDL_DestroyTexture(found->second.tex);
+    if (found->second.tex) SDL_DestroyTexture(found->second.tex);
+    if (found->second.surf) SDL_FreeSurface(found->second.surf);
     variants_.erase(found);
     found = variants_.end();
   }
@@ -87,6 +90,9 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
     if (!out) return false;
     int ok;
     if (src.w == it.dst.w && src.h == it.dst.h) {
+      // A plain copy: drawing straight from the picture may have left a colour on it.
+      SDL_SetSurfaceColorMod(surface, 255, 255, 255);
+      SDL_SetSurfaceAlphaMod(surface, 255);
       SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
       ok = SDL_BlitSurface(surface, &src, out, nullptr);
     } else {
@@ -101,26 +107,36 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
     bool opaque = true;
     const bool tinted = mod != 0xffffffffu;
     SDL_LockSurface(out);
-    for (int y = 0; y < out->h; ++y) {
+    for (int y = 0; y < out->h && (tinted || opaque); ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+      if (!tinted) {
+        Uint32 all = 0xffffffffu;
+        for (int x = 0; x < out->w; ++x) all &= row[x];
+        opaque = (all >> 24) == 255;
+        continue;
+      }
       for (int x = 0; x < out->w; ++x) {
         Uint32 p = row[x];
-        if (tinted) {
-          const Uint32 a = ((p >> 24) * it.a + 127) / 255, r = (((p >> 16) & 255) * it.r + 127) / 255,
-                       g = (((p >> 8) & 255) * it.g + 127) / 255, b = ((p & 255) * it.b + 127) / 255;
-          p = (a << 24) | (r << 16) | (g << 8) | b;
-          row[x] = p;
-        }
+        const Uint32 a = ((p >> 24) * it.a + 127) / 255, r = (((p >> 16) & 255) * it.r + 127) / 255,
+                     g = (((p >> 8) & 255) * it.g + 127) / 255, b = ((p & 255) * it.b + 127) / 255;
+        p = (a << 24) | (r << 16) | (g << 8) | b;
+        row[x] = p;
         opaque &= (p >> 24) == 255;
       }
     }
     SDL_UnlockSurface(out);
     Variant v;
-    v.tex = SDL_CreateTextureFromSurface(r_, out);
-    SDL_FreeSurface(out);
-    if (!v.tex) return false;
+    if (target_) {
+      v.surf = out;
+      v.inked = opaque ? std::vector<SDL_Rect>{SDL_Rect{0, 0, out->w, out->h}} : FindInked(out);
+    } else {
+      v.tex = SDL_CreateTextureFromSurface(r_, out);
+      SDL_FreeSurface(out);
+      if (!v.tex) return false;
+      SDL_SetTextureBlendMode(v.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     v.opaque = opaque;
-    SDL_SetTextureBlendMode(v.tex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    v.bytes = static_cast<std::size_t>(it.dst.w) * static_cast<std::size_t>(it.dst.h) * 4;
     v.life = life;
     v.serial = nextSerial_++;
     found = variants_.emplace(key, v).first;
@@ -128,6 +144,8 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
   Variant& v = found->second;
   v.lastUsed = frames_;
   it.tex = v.tex;
+  it.surf = v.surf;
+  it.inked = v.surf ? &v.inked : nullptr;
   it.serial = v.serial;
   it.src = {0, 0, 0, 0};
   it.r = it.g = it.b = it.a = 255;
@@ -137,58 +155,94 @@ bool SceneRenderer::UseVariant(Item& it, SDL_Surface* surface, const std::weak_p
 }
 
 void SceneRenderer::SweepVariants() {
-  // Kept while drawn in one of the last two frames: an item that stops changing keeps its copy.
+  // A copy is kept a while after its last use: a moving reel cell comes out a pixel taller or
+  // shorter from one frame to the next, and a symbol scrolls out of its window and back in. Past
+  // the budget (a zoom makes a new size every frame) the longest unused go first, never one this
+  // frame draws.
+  constexpr std::uint64_t KEEP_FRAMES = 90;
+  constexpr std::size_t BUDGET_BYTES = std::size_t{8} << 20;
+  auto drop = [](Variant& v) {
+    if (v.tex) SDL_DestroyTexture(v.tex);
+    if (v.surf) SDL_FreeSurface(v.surf);
+  };
+  std::size_t bytes = 0;
   for (auto it = variants_.begin(); it != variants_.end();) {
-    if (it->second.lastUsed + 2 < frames_ || it->second.life.expired()) {
-      SDL_DestroyTexture(it->second.tex);
+    if (it->second.lastUsed + KEEP_FRAMES < frames_ || it->second.life.expired()) {
+      drop(it->second);
       it = variants_.erase(it);
     } else {
+      bytes += it->second.bytes;
       ++it;
     }
   }
+  if (bytes <= BUDGET_BYTES) return;
+  std::vector<decltype(variants_)::iterator> idle;
+  for (auto it = variants_.begin(); it != variants_.end(); ++it)
+    if (it->second.lastUsed < frames_) idle.push_back(it);
+  std::sort(idle.begin(), idle.end(), [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
+  for (auto it : idle) {
+    if (bytes <= BUDGET_BYTES) break;
+    bytes -= it->second.bytes;
+    drop(it->second);
+    variants_.erase(it);
+  }
 }
 
-SDL_Texture* SceneRenderer::SpriteTexture(const std::shared_ptr<Sprite::Data>& d, std::uint64_t& serial) {
+bool SceneRenderer::UseSprite(Item& it, const std::shared_ptr<Sprite::Data>& d) {
   auto& e = tex_[d.get()];
-  if (e.tex && e.life.expired()) {  // a new picture at the address of a freed one
-    SDL_DestroyTexture(e.tex);
-    e.tex = nullptr;
+  if (e.serial && e.life.expired()) {  // a new picture at the address of a freed one
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    e = {};
   }
-  if (!e.tex) {
-    e.tex = SDL_CreateTextureFromSurface(r_, d->surface);
+  if (!e.serial) {
+    if (!target_ && !(e.tex = SDL_CreateTextureFromSurface(r_, d->surface))) return false;
     e.life = std::static_pointer_cast<void>(d);
     e.w = d->surface->w;
     e.h = d->surface->h;
     e.serial = nextSerial_++;
   }
-  serial = e.serial;
-  return e.tex;
+  it.serial = e.serial;
+  it.tex = e.tex;
+  it.surf = nullptr;
+  if (target_) {
+    if (!d->inkedKnown) {
+      d->inked = d->opaque ? std::vector<SDL_Rect>{SDL_Rect{0, 0, d->surface->w, d->surface->h}} : FindInked(d->surface);
+      d->inkedKnown = true;
+    }
+    it.surf = d->surface;
+    it.inked = &d->inked;
+  }
+  return true;
 }
 
-SDL_Texture* SceneRenderer::RasterTexture(const Label::Raster& r, std::uint64_t& serial) {
+bool SceneRenderer::UseRaster(Item& it, const Label::Raster& r) {
   auto& e = tex_[&r];
-  if (e.tex && (e.life.expired() || e.version != r.version)) {
-    if (!e.life.expired() && e.w == r.surface->w && e.h == r.surface->h) {
+  if (e.serial && (e.life.expired() || e.version != r.version)) {
+    if (e.tex && !e.life.expired() && e.w == r.surface->w && e.h == r.surface->h) {
       SDL_UpdateTexture(e.tex, nullptr, r.surface->pixels, r.surface->pitch);
       e.version = r.version;
       e.serial = nextSerial_++;
-      serial = e.serial;
-      return e.tex;
+    } else {
+      if (e.tex) SDL_DestroyTexture(e.tex);
+      e = {};
     }
-    SDL_DestroyTexture(e.tex);
-    e.tex = nullptr;
   }
-  if (!e.tex) {
-    e.tex = SDL_CreateTextureFromSurface(r_, r.surface);
-    if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+  if (!e.serial) {
+    if (!target_) {
+      if (!(e.tex = SDL_CreateTextureFromSurface(r_, r.surface))) return false;
+      SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+    }
     e.life = std::static_pointer_cast<void>(r.life);
     e.version = r.version;
     e.w = r.surface->w;
     e.h = r.surface->h;
     e.serial = nextSerial_++;
   }
-  serial = e.serial;
-  return e.tex;
+  it.serial = e.serial;
+  it.tex = e.tex;
+  it.surf = target_ ? r.surface : nullptr;
+  it.inked = target_ ? &r.inked : nullptr;
+  return true;
 }
 
 void SceneRenderer::Sweep() {
@@ -222,6 +276,7 @@ void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   if (frames_ % 120 == 0) Sweep();
   SweepVariants();
 
+  FindCovered();
   const bool vpSame = vp.originX == lastVp_.originX && vp.originY == lastVp_.originY && vp.ppu == lastVp_.ppu &&
                       vp.canvas == lastVp_.canvas;
   if (!(retained_ && incremental_ && valid_ && vpSame && DrawDamage(canvas))) DrawAll(canvas);
@@ -231,7 +286,41 @@ void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   stats_.textRasters = Label::RasterCount();
 }
 
+void SceneRenderer::FillOpaque(const SDL_Rect& rect, const SDL_Rect* clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  SDL_SetClipRect(target_, clip);
+  SDL_FillRect(target_, &rect, SDL_MapRGBA(target_->format, r, g, b, a));
+}
+
 void SceneRenderer::DrawItem(const Item& it, const SDL_Rect& clip) {
+  if (it.surf) {
+    // What the software renderer does with a texture, done with the picture's own pixels.
+    SDL_SetClipRect(target_, &clip);
+    SDL_SetSurfaceColorMod(it.surf, it.r, it.g, it.b);
+    SDL_SetSurfaceAlphaMod(it.surf, it.a);
+    SDL_SetSurfaceBlendMode(it.surf, it.blend);
+    SDL_Rect src = it.src.w > 0 ? it.src : SDL_Rect{0, 0, it.surf->w, it.surf->h};
+    SDL_Rect dst = it.dst;
+    if (src.w != dst.w || src.h != dst.h) {
+      SDL_BlitScaled(it.surf, &src, target_, &dst);  // only when no prepared copy could be made: nearest pixel
+    } else if (it.blend == SDL_BLENDMODE_BLEND && it.inked) {
+      // Blending a fully transparent pixel changes nothing: only the inked parts are copied.
+      for (const SDL_Rect& k : *it.inked) {
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&k, &src, &part)) continue;
+        SDL_Rect to{dst.x + part.x - src.x, dst.y + part.y - src.y, part.w, part.h};
+        SDL_BlitSurface(it.surf, &part, target_, &to);
+      }
+    } else {
+      SDL_BlitSurface(it.surf, &src, target_, &dst);
+    }
+    ++stats_.drawCalls;
+    return;
+  }
+  if (target_ && !it.tex && it.blend == SDL_BLENDMODE_NONE) {
+    FillOpaque(it.dst, &clip, it.r, it.g, it.b, it.a);
+    ++stats_.drawCalls;
+    return;
+  }
   SDL_RenderSetClipRect(r_, &clip);
   if (!it.tex) {
     SDL_SetRenderDrawBlendMode(r_, it.blend);
@@ -243,16 +332,126 @@ void SceneRenderer::DrawItem(const Item& it, const SDL_Rect& clip) {
     SDL_SetTextureBlendMode(it.tex, it.blend);
     SDL_RenderCopy(r_, it.tex, it.src.w > 0 ? &it.src : nullptr, &it.dst);
   }
+  // The software renderer draws at once unless it batches; the next blit must come after this.
+  if (target_) SDL_RenderFlush(r_);
   ++stats_.drawCalls;
 }
 
+bool SceneRenderer::Opaque(const Item& it) const {
+  if (!culling_ || !software_ || it.blend != SDL_BLENDMODE_NONE || it.stretched) return false;
+  if (!it.surf) return true;  // a fill, or a texture cut within its bounds
+  // A part that reached outside its picture would be cut short by the blit.
+  const SDL_Rect src = it.src.w > 0 ? it.src : SDL_Rect{0, 0, it.surf->w, it.surf->h};
+  return src.w == it.dst.w && src.h == it.dst.h && Contains(SDL_Rect{0, 0, it.surf->w, it.surf->h}, src);
+}
+
+void SceneRenderer::FindCovered() {
+  occluders_.clear();
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    items_[i].covered = false;
+    if (Opaque(items_[i])) occluders_.push_back(i);
+  }
+  auto next = occluders_.begin();
+  for (std::size_t i = 0; i < items_.size() && next != occluders_.end(); ++i) {
+    if (*next == i) ++next;
+    for (auto k = next; k != occluders_.end(); ++k)
+      if (Contains(items_[*k].bounds, items_[i].bounds)) {
+        items_[i].covered = true;
+        ++stats_.covered;
+        break;
+      }
+  }
+}
+
+std::size_t SceneRenderer::LastCovering(const SDL_Rect& r) const {
+  for (auto k = occluders_.rbegin(); k != occluders_.rend(); ++k)
+    if (Contains(items_[*k].bounds, r)) return *k;
+  return NONE;
+}
+
+int SceneRenderer::Uncovered(const SDL_Rect& region, std::size_t after, SDL_Rect* parts) const {
+  int n = 0;
+  if (region.w <= 0 || region.h <= 0) return 0;
+  parts[n++] = region;
+  auto k = after == NONE ? occluders_.begin() : std::upper_bound(occluders_.begin(), occluders_.end(), after);
+  for (; k != occluders_.end() && n > 0; ++k) {
+    const SDL_Rect& o = items_[*k].bounds;
+    SDL_Rect next[MAX_PARTS];
+    int m = 0;
+    bool fits = true;
+    for (int p = 0; p < n && fits; ++p) {
+      const SDL_Rect& r = parts[p];
+      SDL_Rect c;
+      if (!SDL_IntersectRect(&r, &o, &c)) {
+        fits = m < MAX_PARTS;
+        if (fits) next[m++] = r;
+        continue;
+      }
+      // What is left of r around c: the bands above and below, then the sides between them.
+      const SDL_Rect rest[4] = {{r.x, r.y, r.w, c.y - r.y},
+                                {r.x, c.y + c.h, r.w, r.y + r.h - c.y - c.h},
+                                {r.x, c.y, c.x - r.x, c.h},
+                                {c.x + c.w, c.y, r.x + r.w - c.x - c.w, c.h}};
+      for (const SDL_Rect& q : rest) {
+        if (q.w <= 0 || q.h <= 0) continue;
+        fits = m < MAX_PARTS;
+        if (!fits) break;
+        next[m++] = q;
+      }
+    }
+    if (!fits) continue;  // too many pieces: leave this one drawn over
+    std::copy(next, next + m, parts);
+    n = m;
+  }
+  return n;
+}
+
+void SceneRenderer::DrawVisible(std::size_t i, const SDL_Rect& region) {
+  const Item& it = items_[i];
+  // A stretched copy cut by a clip does not sample exactly like the uncut one: drawn whole.
+  if (it.stretched) {
+    DrawItem(it, Intersect(it.clip, region));
+    return;
+  }
+  SDL_Rect parts[MAX_PARTS];
+  const int n = Uncovered(Intersect(it.bounds, region), i, parts);
+  for (int p = 0; p < n; ++p) DrawItem(it, parts[p]);
+}
+
+void SceneRenderer::ClearVisible(const SDL_Rect& region) {
+  SDL_Rect parts[MAX_PARTS];
+  const int n = Uncovered(region, NONE, parts);
+  for (int p = 0; p < n; ++p) {
+    if (target_) {
+      FillOpaque(parts[p], &parts[p], 0, 0, 0, 255);
+    } else if (n == 1 && SameRect(parts[0], region)) {
+      SDL_RenderSetClipRect(r_, nullptr);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderClear(r_);
+    } else {
+      SDL_RenderSetClipRect(r_, &parts[p]);
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+      SDL_RenderFillRect(r_, &parts[p]);
+    }
+  }
+}
+
 void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
-  SDL_RenderSetClipRect(r_, nullptr);
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-  SDL_RenderClear(r_);
   (void)canvas;
-  for (const Item& it : items_) DrawItem(it, it.clip);
+  SDL_Rect whole{0, 0, 0, 0};
+  if (target_)
+    whole = {0, 0, target_->w, target_->h};
+  else
+    SDL_GetRendererOutputSize(r_, &whole.w, &whole.h);
+  std::size_t from = LastCovering(whole);
+  if (from == NONE) {
+    from = 0;
+    ClearVisible(whole);
+  }
+  for (std::size_t i = from; i < items_.size(); ++i)
+    if (!items_[i].covered) DrawVisible(i, whole);
   stats_.damagedPixels = -1;
 }
 
@@ -314,16 +513,17 @@ bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
   }
   if (area * 2 > Area(canvas)) return false;  // cheaper to draw it all
 
-  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
   for (const SDL_Rect& d : damage) {
     if (d.w <= 0 || d.h <= 0) continue;
-    SDL_RenderSetClipRect(r_, &d);
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
-    SDL_RenderFillRect(r_, &d);
-    for (const Item& it : items_)
-      if (Overlaps(it.bounds, d)) DrawItem(it, Intersect(it.clip, d));
+    std::size_t from = LastCovering(d);
+    if (from == NONE) {
+      from = 0;
+      ClearVisible(d);
+    }
+    for (std::size_t i = from; i < items_.size(); ++i) {
+      const Item& it = items_[i];
+      if (!it.covered && Overlaps(it.bounds, d)) DrawVisible(i, d);
+    }
   }
   stats_.damagedPixels = area;
   return true;
@@ -381,8 +581,7 @@ void SceneRenderer::AddImage(Image& img, const SDL_Rect& dst, Vec2 scale, const 
     return;
   }
   const auto& d = s.GetData();
-  it.tex = SpriteTexture(d, it.serial);
-  if (!it.tex) return;
+  if (!UseSprite(it, d)) return;
   it.blend = d->opaque && c.a >= 1.f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   const int sw = d->surface->w, sh = d->surface->h;
   const SliceBorders sb = d->borders;
@@ -391,6 +590,13 @@ void SceneRenderer::AddImage(Image& img, const SDL_Rect& dst, Vec2 scale, const 
     const int pw = p.src.w > 0 ? p.src.w : sw, ph = p.src.h > 0 ? p.src.h : sh;
     p.stretched = p.dst.w != pw || p.dst.h != ph;
     const bool modded = (p.r & p.g & p.b & p.a) != 255;
+    if (p.inked && p.blend == SDL_BLENDMODE_BLEND) {
+      // A fully transparent part (a blank reel cell) blends to nothing, stretched or tinted.
+      const SDL_Rect whole = p.src.w > 0 ? p.src : SDL_Rect{0, 0, sw, sh};
+      bool seen = false;
+      for (const SDL_Rect& k : *p.inked) seen |= Overlaps(k, whole);
+      if (!seen) return;
+    }
     // Only what will be seen is worth preparing (reel cells far outside their window are not).
     if (software_ && (p.stretched || modded) && Overlaps(p.dst, p.clip)) UseVariant(p, d->surface, life, 0);
     Push(p);
@@ -438,8 +644,7 @@ void SceneRenderer::AddLabel(Label& label, float cx, float cy, Vec2 scale, const
   it.key = &label;
   it.dst = {Round(cx - w * 0.5f), Round(cy - h * 0.5f), w, h};
   it.clip = clip;
-  it.tex = RasterTexture(*r, it.serial);
-  if (!it.tex) return;
+  if (!UseRaster(it, *r)) return;
   it.blend = SDL_BLENDMODE_BLEND;
   it.stretched = w != r->surface->w || h != r->surface->h;
   if (software_ && it.stretched && Overlaps(it.dst, it.clip))

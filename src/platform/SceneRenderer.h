@@ -1,5 +1,6 @@
 // Private to src/platform: draws a Scene with an SDL_Renderer (a window's, or the software
-// renderer of a headless surface). Keeps one texture per picture and per text rendering.
+// renderer of a headless surface). With a window, keeps one texture per picture and per text
+// rendering.
 //
 // Drawing goes in two passes: the tree is turned into a list of draw items (one per rectangle
 // copied or filled), then the list is drawn. On a target that keeps its pixels between frames (the
@@ -11,7 +12,20 @@
 //
 // With the software renderer, stretched copies and copies with a colour or opacity applied are
 // several times slower than plain ones, so such an item is drawn from a prepared copy of its
-// picture at its drawn size with the colour applied, kept while it is in use (a few frames).
+// picture at its drawn size with the colour applied, kept for a while after its last use (within
+// a memory budget).
+//
+// Headless, pictures are copied straight from their own pixels into the drawing surface with the
+// blits the software renderer itself uses (same clipping, colour, opacity and blending), so the
+// picture is the same without the renderer's texture: a full copy of every picture, made again by
+// every App. Filled rectangles that blend still go through the renderer, whose blending fill SDL
+// does not offer otherwise.
+//
+// In software, what an opaque item (copied or filled without blending, so it replaces every pixel
+// under it) hides whole is not drawn, drawing a region starts at the last opaque item that holds
+// all of it (the cabinet makes the backdrop and the clearing unnecessary), and an item is drawn
+// only in the parts of its rectangle that no later opaque item covers (a few rectangles at most;
+// stretched copies are drawn whole, as above).
 #pragma once
 
 #include <SDL.h>
@@ -39,10 +53,11 @@ struct Viewport {
 
 class SceneRenderer {
  public:
-  // `retained`: the target keeps its pixels from one frame to the next, so damage drawing is possible.
-  // `software`: prepare stretched and tinted copies (see above).
-  SceneRenderer(SDL_Renderer* renderer, bool retained, bool software)
-      : r_(renderer), retained_(retained), software_(software) {}
+  // `surface`: the headless drawing surface behind `renderer` (the software renderer's), drawn into
+  // directly; it keeps its pixels from one frame to the next, so damage drawing is possible. Null for
+  // a window. `software`: prepare stretched and tinted copies (see above); always so with a surface.
+  SceneRenderer(SDL_Renderer* renderer, SDL_Surface* surface, bool software)
+      : r_(renderer), target_(surface), retained_(surface != nullptr), software_(software || surface) {}
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
   ~SceneRenderer();
@@ -52,11 +67,13 @@ class SceneRenderer {
   void Invalidate() { valid_ = false; }
   // Off: every Draw repaints everything (the last full picture stays a valid start for damage).
   void SetIncremental(bool on) { incremental_ = on; }
+  // Off: every item is drawn, hidden or not (tests compare the two).
+  void SetCulling(bool on) { culling_ = on; }
   const RenderStats& Stats() const { return stats_; }
 
  private:
   struct TexEntry {
-    SDL_Texture* tex = nullptr;
+    SDL_Texture* tex = nullptr;  // null when drawing into the surface
     std::weak_ptr<void> life;
     std::uint64_t version = 0;
     std::uint64_t serial = 0;  // changes whenever the pixels behind `tex` change
@@ -65,7 +82,9 @@ class SceneRenderer {
   struct Item {
     const void* key = nullptr;  // the component
     int piece = 0;              // which of its rectangles
-    SDL_Texture* tex = nullptr; // null: a filled rectangle
+    SDL_Texture* tex = nullptr;   // with a window
+    SDL_Surface* surf = nullptr;  // headless; neither: a filled rectangle
+    const std::vector<SDL_Rect>* inked = nullptr;  // of `surf`: where it is not fully transparent
     std::uint64_t serial = 0;
     SDL_Rect src{0, 0, 0, 0};   // w == 0: the whole texture
     SDL_Rect dst{0, 0, 0, 0};
@@ -74,7 +93,9 @@ class SceneRenderer {
     Uint8 r = 255, g = 255, b = 255, a = 255;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     bool stretched = false;
+    bool covered = false;  // a later opaque item hides it whole (this frame)
     bool SameLook(const Item& o) const;
+    bool Textured() const { return tex || surf; }
   };
 
   void Visit(Node& n, Vec2 parentPos, Vec2 parentScale, const SDL_Rect& clip);
@@ -82,10 +103,25 @@ class SceneRenderer {
   void AddLabel(Label& label, float cx, float cy, Vec2 scale, const SDL_Rect& clip);
   void Push(Item it);
   void DrawItem(const Item& it, const SDL_Rect& clip);
+  // Replaces every pixel of its bounds, whatever was there.
+  bool Opaque(const Item& it) const;
+  void FindCovered();
+  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  static constexpr int MAX_PARTS = 8;
+  // The last opaque item whose bounds hold `r`, or NONE.
+  std::size_t LastCovering(const SDL_Rect& r) const;
+  // `region` less what opaque items after `after` (NONE: all of them) cover, in at most MAX_PARTS
+  // rectangles (an item that would cut it into more is not taken away); the count.
+  int Uncovered(const SDL_Rect& region, std::size_t after, SDL_Rect* parts) const;
+  // Item i, or the clearing, drawn inside `region` where nothing opaque drawn later hides it.
+  void DrawVisible(std::size_t i, const SDL_Rect& region);
+  void ClearVisible(const SDL_Rect& region);
   void DrawAll(const SDL_Rect& canvas);
   bool DrawDamage(const SDL_Rect& canvas);
-  SDL_Texture* SpriteTexture(const std::shared_ptr<Sprite::Data>& d, std::uint64_t& serial);
-  SDL_Texture* RasterTexture(const Label::Raster& r, std::uint64_t& serial);
+  // Point the item at the picture's pixels (a texture, or the surface itself); false on failure.
+  bool UseSprite(Item& it, const std::shared_ptr<Sprite::Data>& d);
+  bool UseRaster(Item& it, const Label::Raster& r);
+  void FillOpaque(const SDL_Rect& rect, const SDL_Rect* clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
   void Sweep();
   // A prepared copy of `src` (a part of `surface`) at w x h with the colour applied; null on failure.
   bool UseVariant(Item& it, SDL_Surface* surface, const std::weak_ptr<void>& life, std::uint64_t version);
@@ -111,17 +147,23 @@ class SceneRenderer {
   };
   struct Variant {
     SDL_Texture* tex = nullptr;
+    SDL_Surface* surf = nullptr;  // owned
+    std::vector<SDL_Rect> inked;
     std::weak_ptr<void> life;
     std::uint64_t serial = 0;
     std::uint64_t lastUsed = 0;
+    std::size_t bytes = 0;
     bool opaque = false;
   };
 
   SDL_Renderer* r_;
+  SDL_Surface* target_;
   bool retained_;
   bool software_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;
   bool incremental_ = true;
+  bool culling_ = true;
+  std::vector<std::size_t> occluders_;  // indices of this frame's opaque items, in drawing order
   bool valid_ = false;
   Viewport vp_;
   Viewport lastVp_;

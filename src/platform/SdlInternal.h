@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Label.h"
 #include "platform/Sprite.h"
@@ -22,6 +23,10 @@ struct Sprite::Data {
   std::string name;
   SliceBorders borders;
   bool opaque = false;  // every pixel fully opaque: may be copied without blending
+  // Rectangles holding every pixel that is not fully transparent (the renderer finds them the
+  // first time it blends the picture): blending the rest changes nothing.
+  std::vector<SDL_Rect> inked;
+  bool inkedKnown = false;
   ~Data() {
     if (surface) SDL_FreeSurface(surface);
   }
@@ -30,12 +35,17 @@ struct Sprite::Data {
 // Takes ownership of any surface, converts it to PIXEL_FORMAT; null on failure.
 std::shared_ptr<Sprite::Data> MakeSpriteData(SDL_Surface* loaded, std::string name);
 
+// Rectangles (a few, not overlapping) that hold every pixel of a PIXEL_FORMAT surface whose alpha is
+// not 0; none for a surface that is all transparent.
+std::vector<SDL_Rect> FindInked(SDL_Surface* s);
+
 struct Label::Raster {
   SDL_Surface* surface = nullptr;  // null: nothing to draw (no font, empty text)
   float pixelsPerUnit = 0;         // density it was made for
   Vec2 size;                       // node size it was made for (design units)
   int drawnSize = 0;               // font size after best fit
   int padPx = 0;                   // the surface extends this far beyond the rectangle on each side
+  std::vector<SDL_Rect> inked;     // the part of the surface that is not fully transparent (one box or none)
   std::uint64_t version = 0;       // bumps on every rasterisation (the renderer re-uploads)
   std::shared_ptr<int> life = std::make_shared<int>(0);
   ~Raster() {

@@ -37,6 +37,68 @@ std::shared_ptr<Sprite::Data> MakeSpriteData(SDL_Surface* loaded, std::string na
   return d;
 }
 
+std::vector<SDL_Rect> FindInked(SDL_Surface* s) {
+  // Tiles of 16 x 16 pixels with any ink; runs of them in each row of tiles, and rows of tiles with
+  // the same runs joined into one rectangle. Too many pieces would cost more blits than they save:
+  // then the one box around all the ink.
+  constexpr int TILE = 16;
+  constexpr std::size_t MAX_PIECES = 12;
+  std::vector<SDL_Rect> out;
+  if (!s || s->w <= 0 || s->h <= 0) return out;
+  const int cols = (s->w + TILE - 1) / TILE, rows = (s->h + TILE - 1) / TILE;
+  std::vector<std::uint8_t> tile(static_cast<std::size_t>(cols) * rows, 0);
+  int boxL = s->w, boxT = s->h, boxR = -1, boxB = -1;
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int c = 0; c < cols; ++c) {
+      const int x0 = c * TILE, x1 = std::min(s->w, x0 + TILE);
+      Uint32 any = 0;
+      for (int x = x0; x < x1; ++x) any |= row[x];
+      if (!(any & 0xff000000u)) continue;
+      tile[static_cast<std::size_t>(y / TILE) * cols + c] = 1;
+      int first = x0, last = x1 - 1;
+      while (!(row[first] >> 24)) ++first;
+      while (!(row[last] >> 24)) --last;
+      boxL = std::min(boxL, first);
+      boxR = std::max(boxR, last);
+      boxT = std::min(boxT, y);
+      boxB = y;
+    }
+  }
+  SDL_UnlockSurface(s);
+  if (boxR < 0) return out;
+  const SDL_Rect box{boxL, boxT, boxR - boxL + 1, boxB - boxT + 1};
+  std::vector<SDL_Rect> open;  // runs of the tile row above, still growing downwards
+  auto runsOf = [&](int r) {
+    std::vector<SDL_Rect> runs;
+    for (int c = 0; c < cols; ++c) {
+      if (!tile[static_cast<std::size_t>(r) * cols + c]) continue;
+      int e = c;
+      while (e + 1 < cols && tile[static_cast<std::size_t>(r) * cols + e + 1]) ++e;
+      runs.push_back({c * TILE, r * TILE, (e + 1) * TILE - c * TILE, TILE});
+      c = e;
+    }
+    return runs;
+  };
+  for (int r = 0; r <= rows; ++r) {
+    std::vector<SDL_Rect> runs = r < rows ? runsOf(r) : std::vector<SDL_Rect>{};
+    bool same = runs.size() == open.size();
+    for (std::size_t i = 0; same && i < runs.size(); ++i) same = runs[i].x == open[i].x && runs[i].w == open[i].w;
+    if (same && !open.empty()) {
+      for (auto& o : open) o.h += TILE;
+      continue;
+    }
+    for (const auto& o : open) {
+      SDL_Rect cut;
+      if (SDL_IntersectRect(&o, &box, &cut)) out.push_back(cut);
+    }
+    open = std::move(runs);
+    if (out.size() > MAX_PIECES) return {box};
+  }
+  return out;
+}
+
 Sprite Sprite::Load(std::string_view path) { return ResourceCache::LoadSprite(path); }
 
 Sprite Sprite::Decode(std::span<const unsigned char> bytes, std::string name) {
@@ -131,6 +193,9 @@ std::uint32_t Sprite::PixelRgba(int x, int y) const {
 namespace {
 struct Cache {
   std::string root;
+  // Font files found, by resource path: looking one up is a few file-system calls, and every
+  // label asks when it is made. Missing fonts are looked for again (one may be written later).
+  std::map<std::string, std::string, std::less<>> fonts;
   std::map<std::string, std::shared_ptr<Sprite::Data>, std::less<>> sprites;  // null: known missing
   std::map<std::string, SliceBorders, std::less<>> borders;
 };
@@ -170,6 +235,7 @@ bool IsFile(const std::string& p) {
 void ResourceCache::SetRoot(std::string dir) {
   Cache& c = TheCache();
   c.root = std::move(dir);
+  c.fonts.clear();
   LoadRootSlices(c);
 }
 const std::string& ResourceCache::Root() { return TheCache().root; }
@@ -188,7 +254,13 @@ std::string ResourceCache::Resolve(std::string_view path, std::initializer_list<
   return {};
 }
 
-std::string ResourceCache::ResolveFont(std::string_view path) { return Resolve(path, {".ttf", ".otf", ""}); }
+std::string ResourceCache::ResolveFont(std::string_view path) {
+  Cache& c = TheCache();
+  if (auto it = c.fonts.find(path); it != c.fonts.end()) return it->second;
+  std::string file = Resolve(path, {".ttf", ".otf", ""});
+  if (!file.empty()) c.fonts.emplace(std::string(path), file);
+  return file;
+}
 
 Sprite ResourceCache::LoadSprite(std::string_view path) {
   if (path.empty()) return {};
@@ -222,6 +294,7 @@ bool ResourceCache::LoadSliceBorders(const std::string& file, std::string* error
 void ResourceCache::Clear() {
   Cache& c = TheCache();
   c.sprites.clear();
+  c.fonts.clear();
   c.borders.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "platform/Label.h"
 #include "platform/Random.h"
 #include "platform/ResourceCache.h"
+#include "platform/SceneRenderer.h"
 #include "ui/ElementFactory.h"
 
 namespace quintaro {
@@ -300,6 +302,100 @@ TEST_F(RenderTest, DrawingOnlyTheDamageMatchesAFullRedraw) {
     ASSERT_EQ(differ, 0u) << "round " << round;
   }
   EXPECT_GE(partialRounds, 8);  // most rounds really drew only their damage
+}
+
+// Headless drawing blits pictures straight into the surface, only their inked parts when blending,
+// and leaves out what an opaque item hides; none of it may change the picture. The same scene is
+// drawn by renderers of its own: the software renderer from textures, everything every frame (the
+// reference); straight into a surface everything; the same with culling; damage only with culling.
+// Opaque pictures, fills and prepared copies move over and away from pictures with transparent
+// parts, texts and blended items between the frames.
+TEST_F(RenderTest, DirectBlitsAndCullingMatchTheRendererDrawingEverything) {
+  WriteFramePng(dir / "Images/ring.png", 40, 8, {250, 250, 250, 200}, {0, 0, 0, 0});
+  Scene& scene = app->GetScene();
+  Node* root = &scene.Root();
+  Node* backdrop = Add(CreateImage("", app->CanvasSize(), Color{0, 0, 0.25f, 1}), root, {0, 0});
+  // Opaque over everything but a strip at the bottom, so the clearing is needed only sometimes.
+  Node* cabinet = Add(CreateImage("Images/btn", {640, 1100}, Color::White()), backdrop, {0, 18});
+  std::vector<Node*> nodes;
+  const char* pictures[] = {"Images/frame", "Images/btn", "Images/ring", "", "Images/stripes"};
+  for (int i = 0; i < 15; ++i) {
+    const bool sized = i % 2 == 0;
+    Node* n = CreateImage(pictures[i % 5], {sized ? 90.f + 10 * (i % 3) : 0.f, sized ? 70.f : 0.f},
+                          Color{1, 1, 1, i % 4 == 0 ? 0.6f : 1.f});
+    nodes.push_back(Add(n, i % 3 ? cabinet : backdrop, {-280.f + 40 * i, 400.f - 60 * i}));
+  }
+  Node* window = Add(CreateImage("Images/frame", {200, 300}, Color::White()), cabinet, {100, -200});
+  window->AddComponent<Mask>();
+  for (int k = 0; k < 5; ++k) {
+    Node* cell = Add(CreateImage(k % 2 ? "Images/stripes" : "Images/ring", {0, 0}, Color::White()), window,
+                     {0, -200.f + 90 * k});
+    cell->SetLocalScale(0.95f);
+    nodes.push_back(cell);
+  }
+  // Opaque covers: a fill, a stretched picture (drawn from its prepared copy) and a sliced one.
+  for (Node* cover : {CreateImage("", {160, 160}, Color{0.2f, 0.7f, 0.1f, 1}), CreateImage("Images/stripes", {150, 120}, 0),
+                      CreateImage("Images/frame", {180, 140}, Color::White())})
+    nodes.push_back(Add(cover, cabinet, {0, 0}));
+  Node* text = Add(CreateLabel(FONT, "1,000", 45, Color{1, 0, 0, 1}, Vec2{210, 100}, 5), cabinet, {-150, -350});
+  text->GetComponent<Label>()->SetOutline({0.59f, 0, 0, 1});
+  nodes.push_back(text);
+
+  struct Target {
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
+    std::unique_ptr<SceneRenderer> drawer;
+  };
+  auto make = [](bool direct, bool culling, bool incremental) {
+    Target t{SDL_CreateRGBSurfaceWithFormat(0, 640, 1136, 32, SDL_PIXELFORMAT_ARGB8888), nullptr, nullptr};
+    t.renderer = SDL_CreateSoftwareRenderer(t.surface);
+    t.drawer = std::make_unique<SceneRenderer>(t.renderer, direct ? t.surface : nullptr, true);
+    t.drawer->SetCulling(culling);
+    t.drawer->SetIncremental(incremental);
+    return t;
+  };
+  Target targets[] = {make(false, false, false), make(true, false, false), make(true, true, false),
+                      make(true, true, true)};
+  const Viewport vp{0, 0, 1, app->CanvasSize()};
+  auto same = [&](const Target& a, const Target& b) {
+    for (int y = 0; y < a.surface->h; ++y)
+      if (std::memcmp(static_cast<const Uint8*>(a.surface->pixels) + y * a.surface->pitch,
+                      static_cast<const Uint8*>(b.surface->pixels) + y * b.surface->pitch,
+                      static_cast<std::size_t>(a.surface->w) * 4) != 0)
+        return false;
+    return true;
+  };
+
+  GameRandom rnd(7);
+  int coveredFrames = 0, partialFrames = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (auto& t : targets) t.drawer->Draw(scene, vp);
+    ASSERT_TRUE(same(targets[0], targets[1])) << "straight into the surface, round " << round;
+    ASSERT_TRUE(same(targets[0], targets[2])) << "with culling, round " << round;
+    ASSERT_TRUE(same(targets[0], targets[3])) << "damage drawing with culling, round " << round;
+    coveredFrames += targets[2].drawer->Stats().covered > 0;
+    partialFrames += targets[3].drawer->Stats().damagedPixels >= 0;
+    for (int c = 0; c < 3; ++c) {
+      Node* n = nodes[static_cast<std::size_t>(rnd.Rand(0, static_cast<int>(nodes.size())))];
+      switch (rnd.Rand(0, 5)) {
+        case 0: n->SetActive(!n->ActiveSelf()); break;
+        case 1: n->SetLocalPosition(Vec2{static_cast<float>(rnd.Rand(-300, 300)), static_cast<float>(rnd.Rand(-500, 500))}); break;
+        case 2: n->SetParent(rnd.Rand(0, 2) ? cabinet : backdrop); break;  // to the top of the drawing order
+        case 3: n->SetLocalScale(0.9f + 0.1f * static_cast<float>(rnd.Rand(0, 4))); break;
+        default:
+          if (auto* img = n->GetComponent<Image>()) img->SetColor({1, 1, 1, rnd.Rand(0, 3) * 0.5f});
+          break;
+      }
+    }
+    if (round % 10 == 9) cabinet->SetActive(!cabinet->ActiveSelf());
+  }
+  EXPECT_GE(coveredFrames, 20);
+  EXPECT_GE(partialFrames, 20);
+  for (auto& t : targets) {
+    t.drawer.reset();
+    SDL_DestroyRenderer(t.renderer);
+    SDL_FreeSurface(t.surface);
+  }
 }
 
 struct CanvasCase {
