@@ -169,6 +169,8 @@ class SceneRenderer {
   Viewport lastVp_;
   RenderStats stats_;
   std::vector<Item> items_, last_;
+  std::vector<SDL_Rect> damage_;  // kept between frames only to keep their memory
+  std::vector<bool> matched_;
   std::unordered_map<const void*, TexEntry> tex_;
   std::uint64_t frames_ = 0;
   std::uint64_t nextSerial_ = 1;
