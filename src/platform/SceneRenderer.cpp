@@ -9,7 +9,12 @@
 namespace quintaro {
 
 namespace {
-int Round(float v) { return static_cast<int>(std::lround(v)); }
+// Half away from zero, as std::lround, without the library call (exact in double for any float).
+int Round(float v) {
+  if (std::isnan(v)) return static_cast<int>(std::lround(v));
+  const double d = v;
+  return static_cast<int>(d < 0 ? d - 0.5 : d + 0.5);
+}
 
 SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect out{0, 0, 0, 0};
@@ -276,7 +281,6 @@ void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   if (frames_ % 120 == 0) Sweep();
   SweepVariants();
 
-  FindCovered();
   const bool vpSame = vp.originX == lastVp_.originX && vp.originY == lastVp_.originY && vp.ppu == lastVp_.ppu &&
                       vp.canvas == lastVp_.canvas;
   if (!(retained_ && incremental_ && valid_ && vpSame && DrawDamage(canvas))) DrawAll(canvas);
@@ -445,6 +449,7 @@ void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
     whole = {0, 0, target_->w, target_->h};
   else
     SDL_GetRendererOutputSize(r_, &whole.w, &whole.h);
+  FindCovered();
   std::size_t from = LastCovering(whole);
   if (from == NONE) {
     from = 0;
@@ -456,26 +461,35 @@ void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
 }
 
 bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
-  std::vector<SDL_Rect> damage;
+  std::vector<SDL_Rect>& damage = damage_;
+  damage.clear();
   // Pair this frame's items with last frame's by component and piece. Kept items must keep their
-  // order, or the overlaps could come out differently: then everything is drawn again.
+  // order, or the overlaps could come out differently: then everything is drawn again. Mostly the
+  // next of last frame's items is the one; the index by key is made only when it is not.
   std::unordered_map<std::uint64_t, std::size_t> lastIndex;
-  lastIndex.reserve(last_.size() * 2);
   auto keyOf = [](const Item& it) {
     return (reinterpret_cast<std::uintptr_t>(it.key) << 4) ^ static_cast<std::uint64_t>(it.piece);
   };
-  for (std::size_t i = 0; i < last_.size(); ++i) lastIndex.emplace(keyOf(last_[i]), i);
-  std::vector<bool> matched(last_.size(), false);
+  auto find = [&](const Item& it, std::size_t next) -> std::size_t {
+    if (next < last_.size() && last_[next].key == it.key && last_[next].piece == it.piece) return next;
+    if (lastIndex.empty() && !last_.empty()) {
+      lastIndex.reserve(last_.size() * 2);
+      for (std::size_t i = 0; i < last_.size(); ++i) lastIndex.emplace(keyOf(last_[i]), i);
+    }
+    auto f = lastIndex.find(keyOf(it));
+    if (f == lastIndex.end() || last_[f->second].key != it.key || last_[f->second].piece != it.piece) return NONE;
+    return f->second;
+  };
+  std::vector<bool>& matched = matched_;
+  matched.assign(last_.size(), false);
   std::size_t prev = 0;
   bool first = true;
   for (const Item& it : items_) {
-    auto f = lastIndex.find(keyOf(it));
-    if (f == lastIndex.end() || last_[f->second].key != it.key || last_[f->second].piece != it.piece ||
-        matched[f->second]) {
+    const std::size_t j = find(it, first ? 0 : prev + 1);
+    if (j == NONE || matched[j]) {
       AddDamage(damage, it.bounds);
       continue;
     }
-    const std::size_t j = f->second;
     matched[j] = true;
     if (!first && j < prev) return false;  // reordered
     first = false;
@@ -512,6 +526,8 @@ bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
     area += Area(d);
   }
   if (area * 2 > Area(canvas)) return false;  // cheaper to draw it all
+
+  FindCovered();
 
   for (const SDL_Rect& d : damage) {
     if (d.w <= 0 || d.h <= 0) continue;
@@ -592,9 +608,11 @@ void SceneRenderer::AddImage(Image& img, const SDL_Rect& dst, Vec2 scale, const 
     const bool modded = (p.r & p.g & p.b & p.a) != 255;
     if (p.inked && p.blend == SDL_BLENDMODE_BLEND) {
       // A fully transparent part (a blank reel cell) blends to nothing, stretched or tinted.
-      const SDL_Rect whole = p.src.w > 0 ? p.src : SDL_Rect{0, 0, sw, sh};
-      bool seen = false;
-      for (const SDL_Rect& k : *p.inked) seen |= Overlaps(k, whole);
+      bool seen = !p.inked->empty();
+      if (seen && p.src.w > 0) {
+        seen = false;
+        for (const SDL_Rect& k : *p.inked) seen |= Overlaps(k, p.src);
+      }
       if (!seen) return;
     }
     // Only what will be seen is worth preparing (reel cells far outside their window are not).

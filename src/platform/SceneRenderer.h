@@ -7,8 +7,8 @@
 // headless surface) only the damage is redrawn: the rectangles of items that appeared, went or
 // changed since the last frame, grown until they hold every stretched item they touch whole (a
 // stretched copy cut by a clip does not sample exactly like the uncut one). Every damaged
-// rectangle is cleared and all items over it are drawn again in order, so the result is the same
-// picture a full redraw makes.
+// rectangle is cleared and all items over it are drawn again in order (less what is hidden, below),
+// so the result is the same picture a full redraw makes.
 //
 // With the software renderer, stretched copies and copies with a colour or opacity applied are
 // several times slower than plain ones, so such an item is drawn from a prepared copy of its
@@ -19,7 +19,9 @@
 // blits the software renderer itself uses (same clipping, colour, opacity and blending), so the
 // picture is the same without the renderer's texture: a full copy of every picture, made again by
 // every App. Filled rectangles that blend still go through the renderer, whose blending fill SDL
-// does not offer otherwise.
+// does not offer otherwise. Blending leaves a pixel under a fully transparent one as it was, so only
+// the inked parts of a picture are blended, and a part with no ink at all (a blank reel cell) is
+// neither prepared nor drawn.
 //
 // In software, what an opaque item (copied or filled without blending, so it replaces every pixel
 // under it) hides whole is not drawn, drawing a region starts at the last opaque item that holds
@@ -169,6 +171,8 @@ class SceneRenderer {
   Viewport lastVp_;
   RenderStats stats_;
   std::vector<Item> items_, last_;
+  std::vector<SDL_Rect> damage_;  // kept between frames only to keep their memory
+  std::vector<bool> matched_;
   std::unordered_map<const void*, TexEntry> tex_;
   std::uint64_t frames_ = 0;
   std::uint64_t nextSerial_ = 1;
