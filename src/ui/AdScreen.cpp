@@ -26,11 +26,6 @@ constexpr Color BANNER_CARD{0.08f, 0.08f, 0.3f, 1};
 constexpr Vec2 CARD_SIZE{560, 780};
 constexpr float PROGRESS_HEIGHT = 10;
 
-Node* Attach(Node* child, Node* parent, Vec2 position) {
-  child->SetParent(parent);
-  child->SetLocalPosition(position);
-  return child;
-}
 
 void SetText(Label* label, const std::string& text) {
   if (label && label->Text() != text) label->SetText(text);

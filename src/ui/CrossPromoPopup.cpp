@@ -28,11 +28,6 @@ namespace {
 constexpr Color WHITE{1, 1, 1, 1};
 constexpr Color BLACK{0, 0, 0, 1};
 
-Node* Attach(Node* child, Node* parent, Vec2 position) {
-  child->SetParent(parent);
-  child->SetLocalPosition(position);
-  return child;
-}
 
 Sprite LoadPicture(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

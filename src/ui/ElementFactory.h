@@ -44,6 +44,13 @@ Node* CreateLabel(const std::string& font, const std::string& label, int font_si
 Node* CreateLabel(const std::string& font, const std::string& label, int font_size, Color color,
                   bool bestFit = true, int anchor = 4, float line_space = 1.0f);
 
+// The screens' usual pattern in one call: attach keeping local values, then place.
+inline Node* Attach(Node* child, Node* parent, Vec2 position) {
+  child->SetParent(parent);
+  child->SetLocalPosition(position);
+  return child;
+}
+
 class Logger {
  public:
   static constexpr const char* ENABLE_LOGS = "ENABLE_LOG";

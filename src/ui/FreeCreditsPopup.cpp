@@ -32,11 +32,6 @@ constexpr Color COUNTER_OUTLINE{0.5882353f, 0, 0, 1};
 constexpr Color COUNTDOWN_OUTLINE{0.39215687f, 0.3529412f, 0.3529412f, 0.3f};
 constexpr const char* COUNTDOWN_FORMAT = "hh\\:mm\\:ss";
 
-Node* Attach(Node* child, Node* parent, Vec2 position) {
-  child->SetParent(parent);
-  child->SetLocalPosition(position);
-  return child;
-}
 
 Label* LabelOf(Node* node) { return node->GetComponent<Label>(); }
 

@@ -36,11 +36,6 @@ constexpr std::array<const char*, 11> ACHIEVEMENT_TITLES = {
     "Triple Blue 7",   "Any Triple 7",         "Red, White & Blue Bars", "Triple Blue Bar",
     "Triple White Bar", "Red, White & Blue",   "Triple Red Bar"};
 
-Node* Attach(Node* child, Node* parent, Vec2 position) {
-  child->SetParent(parent);
-  child->SetLocalPosition(position);
-  return child;
-}
 
 Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
   Node* button = Attach(CreateButton(sprite, {190, 60}, std::move(onClick)), parent, at);

@@ -24,11 +24,6 @@ constexpr Color RED{1, 0, 0, 1};
 constexpr Color GHOST{0.39215687f, 0.3529412f, 0.3529412f, 0.5f};
 constexpr Color OUTLINE_RED{0.5882353f, 0, 0, 1};
 
-Node* Attach(Node* child, Node* parent, Vec2 position) {
-  child->SetParent(parent);
-  child->SetLocalPosition(position);
-  return child;
-}
 
 // A meter: the box, dim eights behind, the red value over them and the caption above.
 Label* MakeMeter(Node* cabinet, Vec2 at, Vec2 boxSize, Vec2 textSize, const char* ghost, const std::string& value,

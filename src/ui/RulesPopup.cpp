@@ -23,11 +23,6 @@ constexpr Color BLACK{0, 0, 0, 1};
 constexpr const char* APP_ID = "com.osterkin.pelkamo";
 constexpr const char* REVIEW_URL_PREFIX = "market://details?id=";
 
-Node* Attach(Node* child, Node* parent, Vec2 position) {
-  child->SetParent(parent);
-  child->SetLocalPosition(position);
-  return child;
-}
 
 }  // namespace
 

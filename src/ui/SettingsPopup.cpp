@@ -24,11 +24,6 @@ constexpr Color SOUND_OFF_TEXT{1, 1, 0.7f, 1};
 constexpr const char* SOUND_ON_SPRITE = "Images/bt_green";
 constexpr const char* SOUND_OFF_SPRITE = "Images/bt_gray";
 
-Node* Attach(Node* child, Node* parent, Vec2 position) {
-  child->SetParent(parent);
-  child->SetLocalPosition(position);
-  return child;
-}
 
 // A blue or green button with its white, outlined caption.
 Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
