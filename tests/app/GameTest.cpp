@@ -16,6 +16,7 @@
 #include "platform/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
+#include "support/GameSession.h"
 #include "support/TraceLines.h"
 
 namespace quintaro {
@@ -23,44 +24,23 @@ namespace {
 
 using testing::TraceLine;
 
-// One game on the headless driver over a store in memory, started at a fixed moment.
-struct GameRun {
+// The shared game session, past the rules that greet a new player, with a way to play a spin out.
+struct GameRun : testing::GameSession {
   explicit GameRun(std::uint64_t seed = 7, MemoryStore* sharedStore = nullptr)
-      : store(sharedStore ? sharedStore : &ownStore), prefs(*store), random(seed) {
-    AppOptions options;
-    options.headless = true;
-    options.clock = &clock;
-    app = std::make_unique<App>(options);
-    app->GetScene().SetTrace(&trace);
-    driver = std::make_unique<HeadlessDriver>(*app, clock);
-    game = BuildGameScene(*app, prefs, random);
-    driver->RunFrames(1);
-    // The first starts greet the player with the rules; they cover the machine until closed.
+      : GameSession(Options(seed, sharedStore)) {
     driver->TapNamed("close");
   }
-
-  std::vector<TraceLine> Events(std::string_view name) const {
-    std::vector<TraceLine> out;
-    for (auto& l : testing::Parse(trace.lines))
-      if (l.Event() == name) out.push_back(l);
-    return out;
+  static testing::GameSessionOptions Options(std::uint64_t seed, MemoryStore* sharedStore) {
+    testing::GameSessionOptions o;
+    o.seed = seed;
+    o.store = sharedStore;
+    return o;
   }
-  void Tap(const char* name) { ASSERT_TRUE(driver->TapNamed(name)) << name; }
   // Runs until the spin in progress has ended (bounded).
   void FinishSpin() {
     for (int i = 0; i < 60 * 120 && game->IsSpinning(); ++i) driver->RunFrames(1);
     ASSERT_FALSE(game->IsSpinning());
   }
-
-  VirtualClock clock{*ParseDateTime("2026-12-23 10:00:00")};
-  MemoryStore ownStore;
-  MemoryStore* store;
-  SecurePrefs prefs;
-  GameRandom random;
-  MemoryTrace trace;
-  std::unique_ptr<App> app;
-  std::unique_ptr<HeadlessDriver> driver;
-  Game* game = nullptr;
 };
 
 TEST(GameCanvas, FitsTheDesignRectangleToTheScreen) {
