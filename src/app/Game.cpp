@@ -9,6 +9,7 @@
 #include "app/BuildSettings.h"
 #include "app/SecurePrefs.h"
 #include "platform/App.h"
+#include "platform/Label.h"
 #include "platform/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
@@ -76,6 +77,8 @@ void Game::Awake() {
   GetScene().SetFixedStep(0.005);
   InitAds();  // the banner and the interstitial; the banner's height comes back to the canvas
 
+  // Another locale's group separator may be missing from the digital face: draw it from the fallback.
+  Label::SetFallbackFont(res::FALLBACK_FONT);
   // The controller writes the sound events itself, naming each clip by its role ("stopSound").
   host.app.GetAudio().SetTrace(nullptr);
   LoadSounds();

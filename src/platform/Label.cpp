@@ -16,6 +16,7 @@ std::int64_t g_rasters = 0;
 
 struct Layout {
   TTF_Font* font = nullptr;
+  TTF_Font* fallback = nullptr;  // same size, for glyphs `font` lacks
   int size = 0;  // design font size
   std::vector<std::string> lines;
   std::vector<int> widths;
@@ -27,15 +28,74 @@ struct Layout {
   }
 };
 
-int TextWidth(TTF_Font* f, const std::string& s) {
+// The face for glyphs the label's own font lacks (a locale's group separator in the digital font).
+std::string g_fallbackFile;
+
+// One piece of a line drawn with one face: the label's own, or the fallback where it lacks glyphs.
+struct Run {
+  std::string text;
+  bool fallback = false;
+};
+
+// Splits a line where the glyph source changes. A line the face covers is one run (the usual case).
+std::vector<Run> SplitRuns(TTF_Font* f, TTF_Font* fb, const std::string& s) {
+  std::vector<Run> runs;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c0 = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c0 < 0x80 ? 1 : (c0 >> 5) == 0x6 ? 2 : (c0 >> 4) == 0xE ? 3 : (c0 >> 3) == 0x1E ? 4 : 1;
+    Uint32 cp = n == 1 ? c0 : (c0 & (0x7F >> n));
+    for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    const bool useFallback = fb && cp > 0x20 && !TTF_GlyphIsProvided32(f, cp) && TTF_GlyphIsProvided32(fb, cp);
+    if (runs.empty() || runs.back().fallback != useFallback) runs.push_back({{}, useFallback});
+    runs.back().text.append(s, i, std::min(n, s.size() - i));
+    i += n;
+  }
+  return runs;
+}
+
+int RunWidth(TTF_Font* f, const std::string& s) {
   int w = 0, h = 0;
   if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
   return w;
 }
 
+int TextWidth(TTF_Font* f, TTF_Font* fb, const std::string& s) {
+  int w = 0;
+  for (const Run& r : SplitRuns(f, fb, s)) w += RunWidth(r.fallback ? fb : f, r.text);
+  return w;
+}
+
+// The line as one white-on-clear surface, runs side by side on the label font's baseline.
+SDL_Surface* RenderLine(TTF_Font* f, TTF_Font* fb, const std::string& s) {
+  const SDL_Color white{255, 255, 255, 255};
+  const std::vector<Run> runs = SplitRuns(f, fb, s);
+  if (runs.size() == 1 && !runs[0].fallback) return TTF_RenderUTF8_Blended(f, s.c_str(), white);
+  // The label font's baseline stays where it would be without the fallback (so the line does not
+  // move); the surface grows downward when the fallback face reaches lower.
+  const int ascent = TTF_FontAscent(f);
+  const int height = std::max(TTF_FontHeight(f), ascent + TTF_FontHeight(fb) - TTF_FontAscent(fb));
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, TextWidth(f, fb, s)), height, 32, PIXEL_FORMAT);
+  if (!out) return nullptr;
+  SDL_FillRect(out, nullptr, 0);
+  int x = 0;
+  for (const Run& r : runs) {
+    TTF_Font* face = r.fallback ? fb : f;
+    const int w = RunWidth(face, r.text);
+    if (SDL_Surface* g = r.text.empty() ? nullptr : TTF_RenderUTF8_Blended(face, r.text.c_str(), white)) {
+      SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_NONE);
+      SDL_Rect dst{x, ascent - TTF_FontAscent(face), g->w, g->h};
+      SDL_BlitSurface(g, nullptr, out, &dst);
+      SDL_FreeSurface(g);
+    }
+    x += w;
+  }
+  return out;
+}
+
 // Greedy word wrap at spaces; explicit newlines always break. A word wider than the line stays on a
 // line of its own (and makes the layout not fit).
-void Wrap(TTF_Font* f, const std::string& text, int maxW, Layout& out) {
+void Wrap(TTF_Font* f, TTF_Font* fb, const std::string& text, int maxW, Layout& out) {
   std::size_t start = 0;
   while (true) {
     const std::size_t nl = text.find('\n', start);
@@ -49,7 +109,7 @@ void Wrap(TTF_Font* f, const std::string& text, int maxW, Layout& out) {
       const std::string word = para.substr(p, sp - p);
       p = sp + 1;
       const std::string candidate = any ? cur + " " + word : word;
-      if (!any || TextWidth(f, candidate) <= maxW) {
+      if (!any || TextWidth(f, fb, candidate) <= maxW) {
         cur = candidate;
       } else {
         out.lines.push_back(cur);
@@ -65,7 +125,7 @@ void Wrap(TTF_Font* f, const std::string& text, int maxW, Layout& out) {
   for (auto& l : out.lines) {
     // Trailing spaces do not count for alignment.
     while (!l.empty() && l.back() == ' ') l.pop_back();
-    out.widths.push_back(TextWidth(f, l));
+    out.widths.push_back(TextWidth(f, fb, l));
     out.maxWidth = std::max(out.maxWidth, out.widths.back());
   }
 }
@@ -76,9 +136,10 @@ Layout MakeLayout(const std::string& file, const std::string& text, int size, fl
   const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * ppu)));
   l.font = GetFont(file, px);
   if (!l.font) return l;
+  if (!g_fallbackFile.empty() && g_fallbackFile != file) l.fallback = GetFont(g_fallbackFile, px);
   l.height = TTF_FontHeight(l.font);
   l.lineSkip = static_cast<float>(TTF_FontLineSkip(l.font)) * lineSpacing;
-  Wrap(l.font, text, rectW, l);
+  Wrap(l.font, l.fallback, text, rectW, l);
   return l;
 }
 
@@ -141,6 +202,8 @@ Label::~Label() = default;
 void Label::Awake() {
   if (GetNode().Size() == Node::DEFAULT_SIZE) GetNode().SetSize(DEFAULT_SIZE);
 }
+
+void Label::SetFallbackFont(std::string_view path) { g_fallbackFile = ResourceCache::ResolveFont(path); }
 
 void Label::SetFont(std::string_view path) {
   std::string file = ResourceCache::ResolveFont(path);
@@ -290,12 +353,11 @@ const Label::Raster* Label::EnsureRaster() {
   const int col = static_cast<int>(align_) % 3, row = static_cast<int>(align_) / 3;
   const float total = lay.Total();
   float y0 = row == 0 ? 0.f : row == 1 ? (static_cast<float>(rectH) - total) * 0.5f : static_cast<float>(rectH) - total;
-  const SDL_Color white{255, 255, 255, 255};
   int covL = W, covT = H, covR = 0, covB = 0;  // where the lines landed (right and bottom exclusive)
   for (std::size_t i = 0; i < lay.lines.size(); ++i) {
     const std::string& line = lay.lines[i];
     if (line.empty()) continue;
-    SDL_Surface* g = TTF_RenderUTF8_Blended(lay.font, line.c_str(), white);
+    SDL_Surface* g = RenderLine(lay.font, lay.fallback, line);
     if (!g) continue;
     if (g->format->format != PIXEL_FORMAT) {
       SDL_Surface* c = SDL_ConvertSurfaceFormat(g, PIXEL_FORMAT, 0);

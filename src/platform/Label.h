@@ -78,6 +78,8 @@ class Label : public Component {
   int DrawnFontSize();
   // Process-wide count of text rasterisations.
   static std::int64_t RasterCount();
+  // The face that draws the glyphs a label's own font lacks (for every label; empty: none).
+  static void SetFallbackFont(std::string_view path);
 
   struct Raster;  // the platform's cached rendering of the text
   // Brings the cached rendering up to date for the scene's density and returns it (renderer use).

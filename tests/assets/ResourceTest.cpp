@@ -2,6 +2,9 @@
 // decodes with the libraries the game uses, the number font keeps its ghost digits aligned, the sliced
 // pictures carry borders that fit the sizes they are stretched to, and the sounds are clean.
 #include "platform/AssetFiles.h"
+#include "platform/Label.h"
+#include "platform/Scene.h"
+#include "platform/SdlInternal.h"
 #include "platform/Sprite.h"
 #include "ui/Resources.h"
 
@@ -327,4 +330,35 @@ TEST(ResourceTreeDrawing, LoadedPicturesCarryTheTablesSliceBorders) {
   ASSERT_TRUE(reel);
   EXPECT_EQ(reel.Borders(), (quintaro::SliceBorders{12, 40, 12, 40}));  // left, bottom, right, top
   EXPECT_FALSE(quintaro::Sprite::Load(quintaro::res::BG).Borders().Any());
+}
+
+// A glyph the digital face lacks (a middle dot, as some locales group digits with) is drawn from
+// the fallback face, exactly as the fallback would draw it, rather than vanishing.
+TEST(ResourceTreeDrawing, MissingGlyphsComeFromTheFallbackFont) {
+  using namespace quintaro;
+  Scene scene;
+  auto inkedBox = [&](const char* font, const std::string& text) {
+    Node* n = Node::Create();
+    n->SetParent(&scene.Root());
+    auto* label = n->AddComponent<Label>();
+    label->SetFont(font);
+    label->SetFontSize(45);
+    label->SetText(text);
+    n->SetSize({300, 100});
+    const Label::Raster* r = label->EnsureRaster();
+    return r && !r->inked.empty() ? r->inked[0] : SDL_Rect{0, 0, 0, 0};
+  };
+  const std::string separator = "\xc2\xb7";  // U+00B7
+  Label::SetFallbackFont(res::FALLBACK_FONT);
+  const SDL_Rect fromFallback = inkedBox(res::NUMBER_FONT, separator);
+  const SDL_Rect direct = inkedBox(res::FALLBACK_FONT, separator);
+  EXPECT_GT(fromFallback.w, 0);
+  EXPECT_EQ(fromFallback.w, direct.w);
+  EXPECT_EQ(fromFallback.h, direct.h);
+  // Text the face covers is drawn by the face alone, fallback or not.
+  const SDL_Rect amount = inkedBox(res::NUMBER_FONT, "1,500");
+  Label::SetFallbackFont("");
+  const SDL_Rect amountAlone = inkedBox(res::NUMBER_FONT, "1,500");
+  EXPECT_EQ(amount.w, amountAlone.w);
+  EXPECT_EQ(amount.x, amountAlone.x);
 }
