@@ -56,6 +56,15 @@ struct Settlement {
   }
 };
 
+// The game's five settlement writes, through the secure layer.
+void WriteSecure(SecurePrefs& prefs, const Settlement& s) {
+  prefs.SetLong("Credit", s.credit);
+  prefs.SetLong("WinAll", s.winAll);
+  prefs.SetInt("Bet", s.bet);
+  prefs.SetInt("SpinCount", s.spinCount);
+  prefs.SetString("Reel1", s.reels);
+}
+
 void BM_SettlementSecure(benchmark::State& state) {
   SecurePrefs::Derive();
   BenchDir dir;
@@ -64,11 +73,7 @@ void BM_SettlementSecure(benchmark::State& state) {
   Settlement s;
   for (auto _ : state) {
     s.Next();
-    prefs.SetLong("Credit", s.credit);
-    prefs.SetLong("WinAll", s.winAll);
-    prefs.SetInt("Bet", s.bet);
-    prefs.SetInt("SpinCount", s.spinCount);
-    prefs.SetString("Reel1", s.reels);
+    WriteSecure(prefs, s);
   }
   state.SetItemsProcessed(state.iterations() * 5);
 }
@@ -98,11 +103,7 @@ void BM_SettlementCryptoOnly(benchmark::State& state) {
   Settlement s;
   for (auto _ : state) {
     s.Next();
-    prefs.SetLong("Credit", s.credit);
-    prefs.SetLong("WinAll", s.winAll);
-    prefs.SetInt("Bet", s.bet);
-    prefs.SetInt("SpinCount", s.spinCount);
-    prefs.SetString("Reel1", s.reels);
+    WriteSecure(prefs, s);
   }
   state.SetItemsProcessed(state.iterations() * 5);
 }

@@ -4,16 +4,20 @@
 
 namespace quintaro {
 
-void Effect::Start() { image = GetNode().GetComponent<Image>(); }
-
-void Effect::RunEffect(float period, int times, float start, float bound) {
-  // The colour is read from the node's image even before the first frame looked it up.
-  if (auto* img = image ? image.Get() : GetNode().GetComponent<Image>()) base_color = img->GetColor();
+void Effect::SetPulse(float period, int times, float start, float bound) {
   _period = period;
   _times = times;
   _start = start;
   _bound = bound;
   timer = 0;
+}
+
+void Effect::Start() { image = GetNode().GetComponent<Image>(); }
+
+void Effect::RunEffect(float period, int times, float start, float bound) {
+  // The colour is read from the node's image even before the first frame looked it up.
+  if (auto* img = image ? image.Get() : GetNode().GetComponent<Image>()) base_color = img->GetColor();
+  SetPulse(period, times, start, bound);
   isRunningEffect = true;
 }
 
@@ -24,11 +28,7 @@ void Effect::StopEffect() {
 }
 
 void Effect::RunPop(float period, int times, float start, float bound) {
-  _period = period;
-  _times = times;
-  _start = start;
-  _bound = bound;
-  timer = 0;
+  SetPulse(period, times, start, bound);
   isRunningPop = true;
 }
 

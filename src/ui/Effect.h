@@ -28,6 +28,10 @@ class Effect : public Component {
   bool isRunningEffect = false;
   bool isRunningPop = false;
   Ref<Image> image;
+
+ private:
+  // The four values of a pulse, with its timer back at 0.
+  void SetPulse(float period, int times, float start, float bound);
 };
 
 }  // namespace quintaro
