@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps configure bench contact-sheet assets clean
+.PHONY: play test build deps configure bench contact-sheet assets clean web web-serve web-test
 
 play: build
 	./$(BUILD_DIR)/quintaro
@@ -32,3 +32,21 @@ contact-sheet: configure
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The web page: the libraries built once into ~/.cache/quintaro-deps (tools/web/build-deps.sh), then
+# build-web/site/. `make web-serve` serves it on http://127.0.0.1:$(WEB_PORT)/, `make web-test` runs the
+# browser tests on Debian's chromium.
+WEB_DIR ?= build-web
+WEB_PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+
+web: deps
+	@deps=$$(JOBS=$(JOBS) tools/web/build-deps.sh | tail -n 1) && \
+	  cmake --preset web -DQUINTARO_WEB_DEPS="$$deps" >/dev/null && \
+	  cmake --build $(WEB_DIR) -j $(JOBS)
+
+web-serve: web
+	python3 tools/web/serve.py --root $(WEB_DIR)/site --port $(WEB_PORT)
+
+web-test: web build
+	tools/web/run-tests.sh

@@ -225,6 +225,7 @@ float App::PixelsPerUnit() const { return impl_->viewport.ppu; }
 void App::SetTargetFrameRate(int fps) { impl_->fps = std::clamp(fps, 1, 1000); }
 int App::TargetFrameRate() const { return impl_->fps; }
 void App::SetPauseHandler(std::function<void(bool)> handler) { impl_->pauseHandler = std::move(handler); }
+bool App::Paused() const { return impl_->paused; }
 void App::NotifyPause(bool paused) {
   impl_->paused = paused;
   if (impl_->pauseHandler) impl_->pauseHandler(paused);
@@ -234,6 +235,7 @@ void App::Quit(int code) {
   impl_->exitCode = code;
 }
 bool App::QuitRequested() const { return impl_->quit; }
+int App::ExitCode() const { return impl_->exitCode; }
 Vec2 App::PixelToCanvas(float px, float py) const { return impl_->PixelToCanvas(px, py); }
 RenderStats App::Stats() const { return impl_->sceneRenderer->Stats(); }
 void App::SetIncrementalDrawing(bool on) { impl_->sceneRenderer->SetIncremental(on); }
@@ -297,27 +299,5 @@ SDL_Surface* ReadBack(App::Impl& m) {
   return shot;
 }
 }  // namespace
-
-int App::Run() {
-  Impl& m = *impl_;
-  const Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  Frame(0);  // the first frame: start-up before anything has taken time
-  while (!m.quit) {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const auto elapsedNs = static_cast<std::int64_t>(static_cast<double>(now - last) * 1e9 / static_cast<double>(freq));
-    last = now;
-    Frame(elapsedNs);
-    // Vsync paces us on a 60 Hz display; elsewhere (no vsync, faster displays) we wait out the rest
-    // of the frame ourselves.
-    const double frameSec = 1.0 / m.fps;
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-    if (spent < frameSec - 0.001) SDL_Delay(static_cast<Uint32>((frameSec - spent) * 1000.0));
-  }
-  // Closing the window is how a desktop player leaves: the game hears it as going to the
-  // background, as a phone app would, so whatever it does then (the reminders) still happens.
-  m.SetPaused(true);
-  return m.exitCode;
-}
 
 }  // namespace quintaro

@@ -87,14 +87,17 @@ class App {
   // when it comes back; the headless script's `pause` and `resume` call it too.
   void SetPauseHandler(std::function<void(bool paused)> handler);
   void NotifyPause(bool paused);
+  bool Paused() const;
 
   // One frame of the given duration (input, step, audio, draw, present). The real loop and the
   // headless driver both go through here.
   void Frame(std::int64_t frameNs);
   // Real-time loop at the target rate (vsync where there is one) until Quit() or the window closes.
+  // In the browser the page's animation frames drive it and Run returns at once (AppLoopWeb.cpp).
   int Run();
   void Quit(int code = 0);
   bool QuitRequested() const;
+  int ExitCode() const;
 
   // Draws the scene into the target now (Frame does it too). Headless, only what changed since the
   // last Draw is redrawn (the picture is the same as a full redraw); SetIncrementalDrawing(false)

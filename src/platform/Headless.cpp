@@ -120,15 +120,13 @@ void HeadlessDriver::Wait(double seconds) {
   } while (app_.GetScene().GameTimeNs() < target && !app_.QuitRequested());
 }
 
-void HeadlessDriver::Tap(Vec2 p) {
-  Scene& s = app_.GetScene();
+static void TapAt(Scene& s, Vec2 p) {
   s.Trace().Event("tap").Double("x", p.x).Double("y", p.y);
   s.PointerDown({0, p});
   s.PointerUp({0, p});
 }
 
-bool HeadlessDriver::TapNamed(std::string_view name) {
-  Scene& s = app_.GetScene();
+bool TapNamed(Scene& s, std::string_view name) {
   Node* n = s.Taps().Find(name);
   if (!n) {
     bool known = false;
@@ -147,6 +145,49 @@ bool HeadlessDriver::TapNamed(std::string_view name) {
   return true;
 }
 
+bool ExecuteInputLine(Scene& scene, std::string_view line, std::string& error) {
+  const auto w = Words(line);
+  if (w.empty() || w[0].front() == '#') return true;
+  const std::string_view cmd = w[0];
+  if (cmd == "tap") {
+    if (w.size() == 3) {
+      double x, y;
+      if (!ParseDouble(w[1], x) || !ParseDouble(w[2], y)) {
+        error = "tap X Y wants two numbers";
+        return false;
+      }
+      TapAt(scene, {static_cast<float>(x), static_cast<float>(y)});
+      return true;
+    }
+    if (w.size() != 2) {
+      error = "tap wants a button name or X Y";
+      return false;
+    }
+    if (!TapNamed(scene, w[1])) {
+      std::string names;
+      for (auto& n : scene.Taps().Names()) names += (names.empty() ? "" : ", ") + n;
+      error = "no button named '" + std::string(w[1]) + "'" + (names.empty() ? "" : " (known: " + names + ")");
+      return false;
+    }
+    return true;
+  }
+  if (cmd == "key") {
+    if (w.size() != 2) {
+      error = "key takes 1 argument";
+      return false;
+    }
+    scene.Trace().Event("key").Str("key", w[1]);
+    scene.Key(KeyEvent{std::string(w[1])});
+    return true;
+  }
+  error = "unknown command '" + std::string(cmd) + "'";
+  return false;
+}
+
+void HeadlessDriver::Tap(Vec2 p) { TapAt(app_.GetScene(), p); }
+
+bool HeadlessDriver::TapNamed(std::string_view name) { return quintaro::TapNamed(app_.GetScene(), name); }
+
 bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
   const auto w = Words(line);
   if (w.empty() || w[0].front() == '#') return true;
@@ -156,34 +197,7 @@ bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
     error = std::string(cmd) + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments");
     return false;
   };
-  if (cmd == "tap") {
-    if (w.size() == 3) {
-      double x, y;
-      if (!ParseDouble(w[1], x) || !ParseDouble(w[2], y)) {
-        error = "tap X Y wants two numbers";
-        return false;
-      }
-      Tap({static_cast<float>(x), static_cast<float>(y)});
-      return true;
-    }
-    if (w.size() != 2) {
-      error = "tap wants a button name or X Y";
-      return false;
-    }
-    if (!TapNamed(w[1])) {
-      std::string names;
-      for (auto& n : app_.GetScene().Taps().Names()) names += (names.empty() ? "" : ", ") + n;
-      error = "no button named '" + std::string(w[1]) + "'" + (names.empty() ? "" : " (known: " + names + ")");
-      return false;
-    }
-    return true;
-  }
-  if (cmd == "key") {
-    if (!argc(1)) return false;
-    app_.GetScene().Trace().Event("key").Str("key", w[1]);
-    app_.GetScene().Key(KeyEvent{std::string(w[1])});
-    return true;
-  }
+  if (cmd == "tap" || cmd == "key") return ExecuteInputLine(app_.GetScene(), line, error);
   if (cmd == "wait") {
     if (!argc(1)) return false;
     double s;

@@ -46,6 +46,12 @@ struct HeadlessOptions {
 // Parses the flags after --headless. False with one line in `error` on bad input.
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error);
 
+// The script lines that make sense on a live scene in real time: `tap NAME`, `tap X Y` and
+// `key KEY` (blank and '#' lines do nothing). False with a message for a bad line or any other
+// command. Traced and dispatched exactly as the headless session does it.
+bool ExecuteInputLine(Scene& scene, std::string_view line, std::string& error);
+bool TapNamed(Scene& scene, std::string_view name);  // false when NAME is not registered
+
 class HeadlessDriver {
  public:
   static constexpr int FRAME_RATE = 60;

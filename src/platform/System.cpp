@@ -1,13 +1,14 @@
 #include "platform/System.h"
 
 #include <SDL.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
 #include <utility>
+
+#include "platform/UrlParse.h"
 
 namespace quintaro {
 
@@ -25,13 +26,6 @@ bool IsPackageName(std::string_view id) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
   });
 }
-
-struct UrlFree {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct CurlTextFree {
-  void operator()(char* p) const { curl_free(p); }
-};
 
 }  // namespace
 
@@ -67,23 +61,10 @@ std::optional<std::string> OpenableLink(std::string_view link) {
     return std::string(link);
   }
 
-  std::unique_ptr<CURLU, UrlFree> url(curl_url());
-  if (!url) return std::nullopt;
-  const std::string text(link);
   // No default scheme: an address without "https://" is refused, not guessed.
-  if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  char* raw = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK) return std::nullopt;
-  std::unique_ptr<char, CurlTextFree> scheme(raw);
-  if (Lower(scheme.get()) != "https") return std::nullopt;
-  raw = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) return std::nullopt;
-  std::unique_ptr<char, CurlTextFree> host(raw);
-  if (!host || !*host) return std::nullopt;
-  raw = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK) return std::nullopt;
-  std::unique_ptr<char, CurlTextFree> whole(raw);
-  return std::string(whole.get());
+  const auto url = ParseUrl(std::string(link));
+  if (!url || Lower(url->scheme) != "https" || url->host.empty()) return std::nullopt;
+  return url->whole;
 }
 
 std::string SdlSystem::OsName() const { return SDL_GetPlatform(); }

@@ -27,7 +27,8 @@ TraceHandler SceneTrace(Scene& scene, std::weak_ptr<int> alive) {
   return [&scene, alive = std::move(alive)](const std::string& event, const TraceFields& fields) {
     if (alive.expired() || !scene.Trace().Enabled()) return;
     TraceEvent line = scene.Trace().Event(event);
-    for (const auto& [key, value] : fields) {
+    for (const auto& field : fields) {
+      const auto& key = field.first;  // a plain name: a lambda cannot capture a structured binding in clang 14
       std::visit(
           [&line, &key](const auto& v) {
             using V = std::decay_t<decltype(v)>;
@@ -40,7 +41,7 @@ TraceHandler SceneTrace(Scene& scene, std::weak_ptr<int> alive) {
             else
               line.Str(key, v);
           },
-          value);
+          field.second);
     }
   };
 }

@@ -1,0 +1,98 @@
+// The page's side of the platform layer, run inside quintaro.js before the game starts: the store's
+// directory on IndexedDB, its copies after commits and when the page goes, the loading page's
+// hand-over and window.quintaro for the browser tests.
+var QUINTARO_DATA_DIR = "/home/web_user/.local/share/quintaro";
+
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdirTree(QUINTARO_DATA_DIR);
+  Module.quintaroStoreMounted = false;
+  if (Module.quintaroStorageRefused) return;
+  FS.mount(IDBFS, {}, QUINTARO_DATA_DIR);
+  addRunDependency("quintaro-store");
+  FS.syncfs(true, function (err) {
+    Module.quintaroStoreMounted = !err;
+    if (err) FS.unmount(QUINTARO_DATA_DIR);
+    removeRunDependency("quintaro-store");
+  });
+});
+
+// One copy to IndexedDB at a time; a commit during a copy asks for one more after it. `syncs` keeps
+// the figures the README's loss window is measured from.
+Module.quintaroSyncs = {requested: 0, started: 0, done: 0, failed: 0, busy: false, again: false,
+                        lastMs: 0, maxMs: 0, idleAt: 0};
+Module.quintaroSyncStore = function (why) {
+  var s = Module.quintaroSyncs;
+  if (!Module.quintaroStoreMounted) return;
+  s.requested++;
+  if (s.busy) {
+    s.again = true;
+    return;
+  }
+  s.busy = true;
+  s.started++;
+  var t0 = performance.now();
+  FS.syncfs(false, function (err) {
+    var ms = performance.now() - t0;
+    s.busy = false;
+    s.lastMs = ms;
+    s.maxMs = Math.max(s.maxMs, ms);
+    if (err) s.failed++; else s.done++;
+    if (s.again) {
+      s.again = false;
+      Module.quintaroSyncStore("again");
+    } else {
+      s.idleAt = performance.now();
+    }
+  });
+};
+addEventListener("pagehide", function () { Module.quintaroSyncStore("pagehide"); });
+document.addEventListener("visibilitychange", function () {
+  if (document.visibilityState === "hidden") Module.quintaroSyncStore("hidden");
+});
+
+Module.quintaroFirstFrame = function () {
+  window.quintaroFirstFrameAt = performance.now();
+  if (Module.onFirstFrame) Module.onFirstFrame();
+};
+Module.quintaroNotice = function (text) {
+  if (Module.notice) Module.notice(text);
+  else console.warn(text);
+};
+
+// Strings to and from the game's hook functions (results come back in memory from malloc).
+function quintaroCall(name, arg) {
+  var p = 0;
+  if (arg !== undefined) {
+    var n = lengthBytesUTF8(arg) + 1;
+    p = _malloc(n);
+    stringToUTF8(arg, p, n);
+  }
+  var r = Module["_" + name](p);
+  if (p) _free(p);
+  if (!r) return null;
+  var s = UTF8ToString(r);
+  _free(r);
+  return s;
+}
+
+window.quintaro = {
+  ready: false,
+  // One `tap NAME`, `tap X Y` or `key KEY` line, played at once as a tap or key would be.
+  run: function (line) {
+    if (!window.quintaro.ready) throw new Error("the game has not started");
+    var error = quintaroCall("quintaro_hook_run", String(line));
+    if (error !== null) throw new Error(error);
+  },
+  // The trace since the page opened with ?trace=1, as JSON lines (the last 10,000 events).
+  trace: function () { return window.quintaro.ready ? quintaroCall("quintaro_hook_trace") || "" : ""; },
+  // One entry of the store by its logical key ("Credit", "SpinCount"...), "" when it has none.
+  stored: function (key) { return quintaroCall("quintaro_hook_stored", String(key)) || ""; },
+  // The copies to IndexedDB so far; idle() is true when the last commit is in IndexedDB.
+  syncs: function () { return Object.assign({}, Module.quintaroSyncs); },
+  idle: function () { return !Module.quintaroSyncs.busy && !Module.quintaroSyncs.again; },
+};
+Module.quintaroHookReady = function () {
+  window.quintaro.ready = true;
+  window.dispatchEvent(new Event("quintaro-ready"));
+};
