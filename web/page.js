@@ -88,6 +88,13 @@ window.quintaro = {
   trace: function () { return window.quintaro.ready ? quintaroCall("quintaro_hook_trace") || "" : ""; },
   // One entry of the store by its logical key ("Credit", "SpinCount"...), "" when it has none.
   stored: function (key) { return quintaroCall("quintaro_hook_stored", String(key)) || ""; },
+  // Where the button registered under NAME is, in CSS pixels of the page ({x, y}), or null.
+  where: function (name) {
+    var r = window.quintaro.ready ? quintaroCall("quintaro_hook_where", String(name)) : null;
+    if (!r) return null;
+    var xy = r.split(" "), c = Module.canvas.getBoundingClientRect();
+    return {x: c.left + (+xy[0]) * c.width / Module.canvas.width, y: c.top + (+xy[1]) * c.height / Module.canvas.height};
+  },
   // The copies to IndexedDB so far; idle() is true when the last commit is in IndexedDB.
   syncs: function () { return Object.assign({}, Module.quintaroSyncs); },
   idle: function () { return !Module.quintaroSyncs.busy && !Module.quintaroSyncs.again; },

@@ -220,6 +220,11 @@ const Clock& App::GetClock() const { return *impl_->clock; }
 bool App::IsHeadless() const { return impl_->headless; }
 Vec2 App::CanvasSize() const { return impl_->canvas; }
 Vec2 App::ScreenSize() const { return impl_->screen; }
+Vec2 App::DrawableSize() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
 float App::ScreenDpi() const { return impl_->dpi; }
 float App::PixelsPerUnit() const { return impl_->viewport.ppu; }
 void App::SetTargetFrameRate(int fps) { impl_->fps = std::clamp(fps, 1, 1000); }

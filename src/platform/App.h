@@ -76,6 +76,7 @@ class App {
 
   Vec2 CanvasSize() const;   // design units, fixed at creation
   Vec2 ScreenSize() const;   // drawing target in pixels at creation
+  Vec2 DrawableSize() const;  // drawing target in pixels now
   float ScreenDpi() const;   // 0 when the display does not report it (headless: 0)
   // Pixels per design unit in the current letterbox.
   float PixelsPerUnit() const;

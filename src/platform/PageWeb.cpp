@@ -63,6 +63,17 @@ EMSCRIPTEN_KEEPALIVE char* quintaro_hook_run(const char* line) {
   if (quintaro::ExecuteInputLine(g_app->GetScene(), line, error)) return nullptr;
   return Copy(error);
 }
+// "x y": the centre of the button registered under NAME in canvas pixels, "" when there is none.
+EMSCRIPTEN_KEEPALIVE char* quintaro_hook_where(const char* name) {
+  if (!g_app) return nullptr;
+  quintaro::Node* n = g_app->GetScene().Taps().Find(name);
+  if (!n) return nullptr;
+  const quintaro::Vec2 p = n->WorldPosition(), canvas = g_app->CanvasSize(), screen = g_app->DrawableSize();
+  const float ppu = g_app->PixelsPerUnit();
+  const float x = (screen.x - canvas.x * ppu) * 0.5f + (p.x + canvas.x * 0.5f) * ppu;
+  const float y = (screen.y - canvas.y * ppu) * 0.5f + (canvas.y * 0.5f - p.y) * ppu;
+  return Copy(std::to_string(x) + " " + std::to_string(y));
+}
 EMSCRIPTEN_KEEPALIVE char* quintaro_hook_trace() { return Copy(g_ring ? g_ring->Text() : std::string()); }
 EMSCRIPTEN_KEEPALIVE char* quintaro_hook_stored(const char* key) { return Copy(g_read ? g_read(key) : std::string()); }
 }
