@@ -79,3 +79,13 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${_web_dir}/index.html ${CMAKE_BINARY_DIR}/site/index.html
   DEPENDS ${_web_dir}/index.html)
 add_custom_target(quintaro_site ALL DEPENDS quintaro ${CMAKE_BINARY_DIR}/site/index.html)
+
+# The baseline page of the idle CPU benchmark (tools/web/bench.mjs): SDL presenting at 60 fps.
+add_executable(quintaro_bare ${CMAKE_SOURCE_DIR}/bench/web/bare.c)
+target_include_directories(quintaro_bare SYSTEM PRIVATE ${_web_prefix}/include/SDL2)
+target_link_libraries(quintaro_bare PRIVATE SDL2)
+target_link_options(quintaro_bare PRIVATE
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web/library-funcs.json)
+set_target_properties(quintaro_bare PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+add_custom_command(TARGET quintaro_bare POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web/bare.html ${CMAKE_BINARY_DIR}/bench/index.html)

@@ -13,8 +13,8 @@ export const SITE = process.env.QUINTARO_WEB_SITE || join(SOURCE, 'build-web', '
 export const DESKTOP = process.env.QUINTARO_EXE || join(SOURCE, 'build', 'quintaro');
 const BROWSER = process.env.QUINTARO_CHROMIUM || '/usr/bin/chromium';
 
-export async function serve() {
-  const child = spawn('python3', [join(SOURCE, 'tools', 'web', 'serve.py'), '--root', SITE, '--port', '0'],
+export async function serve(root = SITE) {
+  const child = spawn('python3', [join(SOURCE, 'tools', 'web', 'serve.py'), '--root', root, '--port', '0'],
                       { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     child.on('exit', code => reject(new Error(`serve.py stopped (${code})`)));
