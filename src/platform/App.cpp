@@ -142,9 +142,15 @@ struct App::Impl {
     const Uint32 flags = SDL_GetWindowFlags(window);
     if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
       return;
-    int x = 0, y = 0;
+    int x = 0, y = 0, top = 0, left = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &placement.width, &placement.height);
+    // A window is placed by its frame, but reports where its inside is: keep the frame's corner, or
+    // the window would creep down by a title bar at every start.
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+      x -= left;
+      y -= top;
+    }
     placement.x = x;
     placement.y = y;
   }
@@ -261,7 +267,6 @@ App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
                                 place.y.value_or(SDL_WINDOWPOS_CENTERED), place.width, place.height, flags);
     if (!m.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
     m.placement = place;
-    SDL_SetWindowMinimumSize(m.window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
     SetWindowIcon(m.window, options.icon);
     m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (m.renderer) {
@@ -270,6 +275,8 @@ App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
       m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!m.renderer) throw std::runtime_error(std::string("cannot start a renderer: ") + SDL_GetError());
+    // After the renderer: making it may re-create the window, which forgets its size limits.
+    SDL_SetWindowMinimumSize(m.window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(m.renderer, &info) == 0) m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     float ddpi = 0;
