@@ -90,9 +90,9 @@ bool CheckResourceTree(bool window) {
   } else {
     return true;
   }
-  error += " (reinstall the game, or set QUINTARO_ASSETS to a complete tree)";
-  std::fprintf(stderr, "quintaro: %s\n", error.c_str());
-  if (window) ShowErrorBox("Quintaro cannot start", "Quintaro cannot start: " + error + ".");
+  const std::string remedy = "reinstall the game, or set QUINTARO_ASSETS to a complete tree";
+  std::fprintf(stderr, "quintaro: %s (%s)\n", error.c_str(), remedy.c_str());
+  if (window) ShowErrorBox("Quintaro cannot start", "Quintaro cannot start:\n" + error + ".\n\nTo play, " + remedy + ".");
   return false;
 }
 
