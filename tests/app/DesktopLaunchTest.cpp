@@ -37,7 +37,8 @@ TEST(DesktopLaunch, VersionHelpAndArgumentsWithoutTheirValue) {
   };
   for (const Case& c : {Case{{"--data-dir"}, "--data-dir needs a directory"},
                         Case{{"--headless", "--data-dir"}, "--data-dir needs a value"},
-                        Case{{"--headless", "--script"}, "--script needs a value"}}) {
+                        Case{{"--headless", "--script"}, "--script needs a value"},
+                        Case{{"notifications", "--data-dir"}, "--data-dir needs a directory"}}) {
     const auto r = RunProgram(QUINTARO_EXE, c.args);
     EXPECT_EQ(r.exit_code, 2) << c.said;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
