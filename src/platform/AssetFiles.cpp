@@ -64,6 +64,8 @@ std::filesystem::path ChooseResourceRoot(const std::optional<std::string>& fromE
   if (fromEnv && !fromEnv->empty()) return *fromEnv;
   std::error_code ec;
   if (!installed.empty() && std::filesystem::is_directory(installed, ec)) return installed.lexically_normal();
+  // An installed program whose tree is gone is told about its own tree, not a build that is not there.
+  if (!installed.empty() && !std::filesystem::is_directory(buildTree, ec)) return installed.lexically_normal();
   return buildTree;
 }
 

@@ -28,7 +28,8 @@ std::span<const std::string_view> ResourceExtensions(ResourceKind kind);
 std::optional<std::filesystem::path> FindResourceFile(const std::filesystem::path& root, std::string_view path);
 
 // Where the runtime tree is: `fromEnv` (QUINTARO_ASSETS) when set and not empty; else `installed`, the tree an
-// install puts beside the executable, when that directory exists; else the build's own tree (development).
+// install puts beside the executable, when that directory exists; else the build's own tree (development)
+// when that exists; else `installed` again, so an installed game missing its tree names that one.
 std::filesystem::path ChooseResourceRoot(const std::optional<std::string>& fromEnv,
                                          const std::filesystem::path& installed,
                                          const std::filesystem::path& buildTree);

@@ -104,7 +104,9 @@ TEST_F(ResourceFiles, ExtensionsAreTriedInOrderPerKind) {
 }
 
 TEST_F(ResourceFiles, TheTreeComesFromTheEnvironmentThenBesideTheExecutableThenTheBuild) {
-  const std::filesystem::path installed = root_ / "share/games/quintaro", build = "/build/assets";
+  const std::filesystem::path installed = root_ / "share/games/quintaro", build = root_ / "build/assets";
+  EXPECT_EQ(ChooseResourceRoot(std::nullopt, installed, build), installed);  // neither there: the installed one
+  std::filesystem::create_directories(build);
   EXPECT_EQ(ChooseResourceRoot(std::nullopt, installed, build), build);  // not installed yet
   std::filesystem::create_directories(installed);
   std::filesystem::create_directories(root_ / "games");
