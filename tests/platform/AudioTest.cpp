@@ -160,6 +160,7 @@ TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
   }
   setenv("SDL_AUDIODRIVER", before.c_str(), 1);
   unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
   const std::string bytes = testing_support::ReadFile(raw);
   ASSERT_GE(bytes.size(), 44100u * 4);
   std::vector<std::int16_t> samples(bytes.size() / 2);
