@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "platform/ResourceCache.h"
@@ -130,7 +131,8 @@ TEST(MixerAudio, WorksOrStaysSilentWithoutADeviceAndToleratesMissingClips) {
 TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
   test::TempDir dir;
   const fs::path raw = dir / "out.raw";
-  const std::string before = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  const std::optional<std::string> before = was ? std::optional<std::string>(was) : std::nullopt;
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   setenv("SDL_DISKAUDIODELAY", "0", 1);  // no pacing: a second of sound in a moment
@@ -158,7 +160,10 @@ TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
       SDL_Delay(1);
     }
   }
-  setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+  if (before)
+    setenv("SDL_AUDIODRIVER", before->c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
   unsetenv("SDL_DISKAUDIODELAY");
   const std::string bytes = testing_support::ReadFile(raw);
