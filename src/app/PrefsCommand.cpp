@@ -3,7 +3,8 @@
 //
 // Everything the user typed is checked before the data directory is even looked at, so a bad
 // command line never creates, moves or writes a file. Exit codes: 0 done, 1 no value to print
-// (get without --default), 2 bad arguments, 3 the data directory or store cannot be used.
+// (get without --default), 2 bad arguments, 3 the data directory or store cannot be used, 4 a
+// game is running on the data directory (set only; reading beside a game is fine).
 #include <fmt/core.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "app/SecurePrefs.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
+#include "platform/DirLock.h"
 #include "platform/Paths.h"
 #include "platform/SqliteStore.h"
 
@@ -27,6 +29,7 @@ namespace {
 constexpr int EXIT_NO_VALUE = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_STORE = 3;
+constexpr int EXIT_IN_USE = 4;
 
 void Error(const std::string& line) { std::fprintf(stderr, "quintaro prefs: %s\n", line.c_str()); }
 
@@ -254,6 +257,15 @@ int RunPrefs(const Args& args) {
   if (!dir) {
     Error(dir.error);
     return EXIT_STORE;
+  }
+  // A running game owns its store: reading beside it is fine, writing under it is not.
+  DirLock::Result locked;
+  if (c.verb == "set") {
+    locked = DirLock::Take(dir.dir);
+    if (locked.heldElsewhere) {
+      Error(locked.error + "; quit it before setting " + c.key);
+      return EXIT_IN_USE;
+    }
   }
   SystemClock clock;
   StoreOpenResult opened = SqliteStore::Open(dir.dir, clock);

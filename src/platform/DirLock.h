@@ -1,0 +1,31 @@
+// One game per data directory. The lock is on the directory itself, so a read-only directory
+// can be held too, and it belongs to the open descriptor: a killed game leaves no stale lock.
+// The POSIX build locks with flock; another platform supplies its own DirLock.cpp.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quintaro {
+
+class DirLock {
+ public:
+  struct Result {
+    std::unique_ptr<DirLock> lock;  // set when taken
+    bool heldElsewhere = false;     // another process holds it
+    std::string error;              // one line when not taken
+  };
+  // Takes the lock on `dir` (which must exist) without waiting.
+  static Result Take(const std::filesystem::path& dir);
+
+  ~DirLock();
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+
+ private:
+  explicit DirLock(int handle) : handle_(handle) {}
+  int handle_;
+};
+
+}  // namespace quintaro
