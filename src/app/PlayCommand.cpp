@@ -27,6 +27,8 @@ namespace quintaro::cli {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int EXIT_IN_USE = 4;  // another game holds the data directory
 
 void Say(const std::string& line) { std::fprintf(stderr, "quintaro: %s\n", line.c_str()); }
@@ -96,17 +98,19 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
     s.lock = std::move(locked.lock);
     if (dir.readOnly) {
       standing = dir.error;
-      s.privateCopy = std::make_unique<PrivateDir>();
-      opened = s.privateCopy->path().empty() ? StoreOpenResult{nullptr, {}, "cannot make a private copy of the store"}
-                                             : SqliteStore::OpenCopy(dir.dir, s.privateCopy->path(), clock);
     } else {
       opened = SqliteStore::Open(dir.dir, clock);
-      s.dataDir = dir.dir;
+      if (!opened.note.empty()) Say(opened.note);
+      if (opened.store) s.dataDir = dir.dir;
+      else standing = opened.error;
     }
-    if (!opened.note.empty()) Say(opened.note);
-    if (!opened.store) {
-      standing = opened.error;
-      s.dataDir.clear();
+    // A store that cannot be opened where it is (a read-only directory, a full disk) is still the
+    // player's game: it is shown from a private copy, and nothing of this session is saved.
+    std::error_code ec;
+    if (!opened.store && fs::exists(dir.dir / SqliteStore::FILE_NAME, ec)) {
+      s.privateCopy = std::make_unique<PrivateDir>();
+      if (!s.privateCopy->path().empty()) opened = SqliteStore::OpenCopy(dir.dir, s.privateCopy->path(), clock);
+      if (!opened.note.empty()) Say(opened.note);
     }
   }
   std::unique_ptr<KeyValueStore> inner;
