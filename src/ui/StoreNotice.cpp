@@ -6,7 +6,9 @@
 
 #include "app/Game.h"
 #include "app/SecurePrefs.h"
+#include "platform/Image.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Label.h"
 #include "platform/Trace.h"
 #include "ui/ElementFactory.h"
 
@@ -17,10 +19,15 @@ constexpr Color NOTICE_BACK{0.55f, 0, 0, 0.9f};
 }  // namespace
 
 void Game::InitStoreNotice() {
-  Node* strip = Attach(CreateImage("", {600, 48}, NOTICE_BACK), views.gameView, {0, 250});
+  // Over the cabinet's slogan band, under the title: it hides nothing the player plays with.
+  Node* strip = Attach(CreateImage("", {canvas.W_WIDTH, 40}, NOTICE_BACK), views.gameView, {0, 370});
   strip->SetName("StoreNotice");
-  Attach(CreateLabel(COMMON_FONT, "Progress cannot be saved right now", 28, Color::White(), Vec2{580, 44}, 4),
-         strip, {0, 0});
+  Node* text =
+      Attach(CreateLabel(COMMON_FONT, "Progress cannot be saved right now", 26, Color::White(), Vec2{600, 38}, 4),
+             strip, {0, 0});
+  // Taps go through to the rules button beneath.
+  strip->GetComponent<Image>()->SetRaycastTarget(false);
+  text->GetComponent<Label>()->SetRaycastTarget(false);
   storeHealth.notice = strip;
   strip->SetActive(false);
   storeHealth.watch = host.prefs.Store().Watch([this] { OnStoreProblem(); });
