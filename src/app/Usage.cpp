@@ -19,7 +19,8 @@ void PrintUsage() {
       "  quintaro prefs [--data-dir DIR] keys\n"
       "                                 the stored values by logical key\n"
       "  quintaro notifications [--data-dir DIR]\n"
-      "                                 the scheduled and delivered notifications");
+      "                                 the scheduled and delivered notifications\n"
+      "One game at a time per data directory: a second one, or prefs set, exits with code 4.");
 }
 
 }  // namespace quintaro::cli
