@@ -2,22 +2,17 @@
 // can again; the trace records both moments.
 #include <gtest/gtest.h>
 
-#include "app/Game.h"
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Random.h"
-#include "platform/Trace.h"
-#include "support/TraceLines.h"
+#include "support/GameSession.h"
 
 namespace quintaro {
 namespace {
 
+using testing::GameSession;
+using testing::GameSessionOptions;
 using testing::Parse;
 using testing::TraceLine;
+using testing::WithStore;
 
 // Entries in memory, with a problem the test sets as a failing disk would.
 class TroubledStore final : public KeyValueStore {
@@ -39,37 +34,27 @@ class TroubledStore final : public KeyValueStore {
   std::string problem_;
 };
 
+// The game over that store, and what it showed and traced of the store's health.
 struct Session {
-  explicit Session(const std::string& problem) : clock(*ParseDateTime("2026-12-23 10:00:00")), prefs(store) {
+  explicit Session(const std::string& problem) : game(Setup(store, problem)) {}
+  static GameSessionOptions Setup(TroubledStore& store, const std::string& problem) {
     store.SetProblem(problem);
-    AppOptions options;
-    options.headless = true;
-    options.clock = &clock;
-    app = std::make_unique<App>(options);
-    app->GetScene().SetTrace(&trace);
-    driver = std::make_unique<HeadlessDriver>(*app, clock);
-    BuildGameScene(*app, prefs, random);
-    driver->RunFrames(1);
+    return WithStore(&store);
   }
   bool NoticeShown() {
-    Node* n = app->GetScene().Find("StoreNotice");
+    Node* n = game.app->GetScene().Find("StoreNotice");
     EXPECT_NE(n, nullptr);
     return n && n->ActiveInHierarchy();
   }
   std::vector<std::string> Events() {
     std::vector<std::string> out;
-    for (const TraceLine& l : Parse(trace.lines))
+    for (const TraceLine& l : Parse(game.trace.lines))
       if (l.Event().rfind("store_", 0) == 0 || l.Event() == "start") out.push_back(l.Event() + " " + l.Str("reason"));
     return out;
   }
 
-  VirtualClock clock;
   TroubledStore store;
-  SecurePrefs prefs;
-  GameRandom random;
-  MemoryTrace trace;
-  std::unique_ptr<App> app;
-  std::unique_ptr<HeadlessDriver> driver;
+  GameSession game;
 };
 
 TEST(StoreNotice, ComesWithAProblemAndGoesWithIt) {
