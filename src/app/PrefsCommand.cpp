@@ -198,7 +198,7 @@ int Get(SecurePrefs& prefs, const Command& c) {
   return 0;
 }
 
-int Set(SecurePrefs& prefs, const Command& c, const std::string& file) {
+int Set(SecurePrefs& prefs, const Command& c) {
   const Typed v = *ParseTyped(c.type, c.value);
   bool ok = false;
   if (auto* i = std::get_if<std::int32_t>(&v)) ok = prefs.SetInt(c.key, *i);
@@ -206,7 +206,8 @@ int Set(SecurePrefs& prefs, const Command& c, const std::string& file) {
   else if (auto* f = std::get_if<float>(&v)) ok = prefs.SetFloat(c.key, *f);
   else ok = prefs.SetString(c.key, std::get<std::string>(v));
   if (!ok) {
-    Error("cannot write " + c.key + " to " + file);
+    const std::string why = prefs.Store().Problem();  // names the file
+    Error("cannot write " + c.key + (why.empty() ? std::string() : ": " + why));
     return EXIT_STORE;
   }
   return 0;
@@ -277,7 +278,7 @@ int RunPrefs(const Args& args) {
 
   SecurePrefs prefs(*opened.store);
   if (c.verb == "get") return Get(prefs, c);
-  if (c.verb == "set") return Set(prefs, c, opened.store->File().string());
+  if (c.verb == "set") return Set(prefs, c);
   return Keys(prefs);
 }
 

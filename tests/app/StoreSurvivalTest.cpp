@@ -147,9 +147,12 @@ class StoreSurvival : public ::testing::Test {
     return Exec(exe, args, scratch, extraEnv);
   }
 
-  // `sh -c SCRIPT` in a mount namespace of its own; false when there is none to be had.
+  // `sh -c SCRIPT` in a mount namespace of its own; false when there is none to be had (not
+  // root, no unshare, or a container that allows no mounts: the script exits 99 when its set-up
+  // cannot mount).
   bool InPrivateMounts(const std::string& script, Outcome& out) {
     if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) return false;
+    if (Exec("/usr/bin/unshare", {"-m", "true"}, scratch).code != 0) return false;
     out = Exec("/usr/bin/unshare", {"-m", "sh", "-c", script}, scratch, env);
     return out.code != 99;
   }
