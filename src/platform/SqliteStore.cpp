@@ -323,6 +323,15 @@ bool SqliteStore::Save() { return RunToDone(impl_->checkpoint.get()) == SQLITE_D
 
 bool SqliteStore::Begin() {
   if (!sqlite3_get_autocommit(impl_->db.get())) return false;  // one transaction at a time
+  if (readOnly_) {
+    // The file may have been made writable since: a fresh connection finds out.
+    Attempt again = TryOpen(file_);
+    if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&again);
+        impl && sqlite3_db_readonly((*impl)->db.get(), "main") == 0) {
+      impl_ = std::move(*impl);
+      readOnly_ = false;
+    }
+  }
   return Written(RunToDone(impl_->begin.get()));
 }
 

@@ -57,7 +57,8 @@ class SqliteStore final : public KeyValueStore {
   bool DeleteAll() override;
   bool Save() override;  // a WAL checkpoint
   Entries AllEntries() override;
-  // One transaction at a time: Begin inside an open one is refused.
+  // One transaction at a time: Begin inside an open one is refused. On a file that opened
+  // read-only, Begin first tries a fresh connection, so a file made writable again is written.
   bool Begin() override;
   bool Commit() override;
   void Rollback() override;

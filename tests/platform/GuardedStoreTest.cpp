@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/SqliteStore.h"
@@ -107,55 +108,88 @@ TEST(GuardedStore, AStandingProblemNeverWritesBelow) {
   EXPECT_EQ(below.GetString("Credit"), "5000");
 }
 
-// The real thing: SQLite on a 1 MiB file system that is then filled to the last block. Runs in a
-// child with a mount namespace of its own, so the tmpfs goes with it.
-TEST(GuardedStore, AFullDiskLosesNothingAndSavesOnceThereIsRoom) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root for a private tmpfs";
-  TempDir dir;
-  const fs::path report = dir / "report";
-  const fs::path mountPoint = dir / "disk";
-  fs::create_directory(mountPoint);
+// Runs `body` in a child with a mount namespace of its own, so whatever it mounts goes with it.
+// The body returns what went wrong, or empty text. Skips the test where there are no mounts.
+void InPrivateMounts(const std::function<std::string()>& body) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for private mounts";
+  TempDir scratch;
+  const fs::path report = scratch / "report";
   const pid_t child = fork();
   if (child == 0) {
-    std::ofstream out(report);
-    auto fail = [&](const std::string& why) {
-      out << why << std::endl;
-      _exit(1);
-    };
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
-      _exit(77);
-    VirtualClock clock;
-    auto opened = SqliteStore::Open(mountPoint, clock);
-    if (!opened.store) fail("open: " + opened.error);
-    GuardedStore store(std::move(opened.store));
-    store.SetString("Credit", "300");
-    {
-      std::ofstream filler(mountPoint / "filler", std::ios::binary);
-      const std::string block(4096, 'x');
-      while (filler.write(block.data(), block.size()) && filler.flush()) {
-      }
-    }
-    // Values big enough to need new pages, so the commit must grow the journal.
-    for (int i = 0; i < 20; ++i) store.SetString("k" + std::to_string(i), std::string(2000, 'a' + i));
-    if (store.Problem().find("full") == std::string::npos) fail("no problem told: '" + store.Problem() + "'");
-    if (store.GetString("k19") != std::string(2000, 'a' + 19)) fail("the unsaved value does not read back");
-    fs::remove(mountPoint / "filler");
-    store.SetString("Credit", "250");
-    if (!store.Problem().empty()) fail("still failing: " + store.Problem());
-    // A second connection sees every change: they are committed, not just kept.
-    auto again = SqliteStore::Open(mountPoint, clock);
-    if (!again.store) fail("reopen: " + again.error);
-    if (again.store->GetString("Credit") != "250") fail("Credit lost");
-    for (int i = 0; i < 20; ++i)
-      if (again.store->GetString("k" + std::to_string(i)) != std::string(2000, 'a' + i)) fail("k" + std::to_string(i) + " lost");
-    _exit(0);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    const std::string failure = body();
+    std::ofstream(report) << failure;
+    _exit(failure.empty() ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(report);
+}
+
+// The real thing: SQLite on a 1 MiB file system that is then filled to the last block.
+TEST(GuardedStore, AFullDiskLosesNothingAndSavesOnceThereIsRoom) {
+  TempDir dir;
+  InPrivateMounts([disk = dir / "disk"]() -> std::string {
+    fs::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) _exit(77);
+    VirtualClock clock;
+    auto opened = SqliteStore::Open(disk, clock);
+    if (!opened.store) return "open: " + opened.error;
+    GuardedStore store(std::move(opened.store));
+    store.SetString("Credit", "300");
+    {
+      std::ofstream filler(disk / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), block.size()) && filler.flush()) {
+      }
+    }
+    // Values big enough to need new pages, so the commit must grow the journal.
+    for (int i = 0; i < 20; ++i) store.SetString("k" + std::to_string(i), std::string(2000, 'a' + i));
+    if (store.Problem().find("full") == std::string::npos) return "no problem told: '" + store.Problem() + "'";
+    if (store.GetString("k19") != std::string(2000, 'a' + 19)) return "the unsaved value does not read back";
+    fs::remove(disk / "filler");
+    store.SetString("Credit", "250");
+    if (!store.Problem().empty()) return "still failing: " + store.Problem();
+    // A second connection sees every change: they are committed, not just kept.
+    auto again = SqliteStore::Open(disk, clock);
+    if (!again.store) return "reopen: " + again.error;
+    if (again.store->GetString("Credit") != "250") return "Credit lost";
+    for (int i = 0; i < 20; ++i)
+      if (again.store->GetString("k" + std::to_string(i)) != std::string(2000, 'a' + i)) return "k" + std::to_string(i) + " lost";
+    return {};
+  });
+}
+
+// A store file on a read-only bind mount: told at once, kept in memory, written once the mount goes.
+TEST(GuardedStore, AReadOnlyFileIsToldAtOnceAndWrittenOnceItIsWritableAgain) {
+  TempDir dir;
+  VirtualClock clock;
+  {
+    auto opened = SqliteStore::Open(dir.path(), clock);
+    ASSERT_TRUE(opened.store) << opened.error;
+    opened.store->SetString("Credit", "300");
+  }
+  InPrivateMounts([&]() -> std::string {
+    const fs::path file = dir / SqliteStore::FILE_NAME;
+    if (mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, file.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      _exit(77);
+    auto opened = SqliteStore::Open(dir.path(), clock);
+    if (!opened.store) return "open: " + opened.error;
+    GuardedStore store(std::move(opened.store));
+    if (store.Problem() != file.string() + ": the file is read-only") return "not told at once: " + store.Problem();
+    store.SetString("Credit", "297");
+    if (store.GetString("Credit") != "297") return "the unsaved value does not read back";
+    // Detached: the open connection keeps its read-only view, a fresh one sees the file itself.
+    if (umount2(file.c_str(), MNT_DETACH) != 0) return "cannot unmount";
+    store.SetString("Bet", "2");
+    if (!store.Problem().empty()) return "still failing: " + store.Problem();
+    auto again = SqliteStore::Open(dir.path(), clock);
+    if (again.store->GetString("Credit") != "297" || again.store->GetString("Bet") != "2") return "not written";
+    return {};
+  });
 }
 
 }  // namespace
