@@ -11,7 +11,9 @@
 // Lifecycle, driven by the platform: construction; Awake (creation: canvas, frame rate, fixed
 // step, sound sources); Start (before the first frame: every stored value loaded with its default,
 // the machine model, the screens, the idle light show); Update (every frame). Every stored value
-// is written the moment it changes; nothing is written at pause or exit.
+// is written the moment it changes; nothing is written at pause or exit. What must survive
+// together commits together: the tap that takes a bet (with the spin it decided), a settlement,
+// an award.
 #pragma once
 
 #include <array>

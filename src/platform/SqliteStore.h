@@ -8,7 +8,8 @@
 // write succeeds. Keeping the failed changes for another try is the caller's business.
 //
 // Opening checks the file. One that cannot be used — not a database, truncated, failing its
-// quick check, or holding a table of the wrong shape — is renamed aside under a dated name
+// quick check, holding a table of the wrong shape, or beside a journal it cannot own (which
+// SQLite would silently drop, WalFiles.h) — is renamed aside under a dated name
 // (its WAL and shared-memory files with it) and a fresh store starts; the result carries a
 // one-line note saying so. Nothing is ever deleted. A file that merely cannot be opened right
 // now (permissions, locked, I/O error) is an error, not a broken store: it is left alone.
