@@ -1,7 +1,5 @@
 // `quintaro` and `quintaro --headless`: builds the game's one scene (the four view layers and the
 // controller's node) on a window or on the headless driver, over the player's store.
-#include <stdlib.h>
-
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -38,19 +36,28 @@ void Say(const std::string& line) { std::fprintf(stderr, "quintaro: %s\n", line.
 class PrivateDir {
  public:
   PrivateDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quintaro-readonly-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::random_device random;
+    // create_directory is false for a name that is taken: another name, a few times over.
+    for (int attempt = 0; !ec && attempt < 16 && path_.empty(); ++attempt) {
+      const fs::path p = base / ("quintaro-readonly-" + std::to_string(random()));
+      if (fs::create_directory(p, ec)) {
+        fs::permissions(p, fs::perms::owner_all, ec);
+        path_ = p;
+      }
+    }
   }
   ~PrivateDir() {
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!path_.empty()) fs::remove_all(path_, ec);
   }
   PrivateDir(const PrivateDir&) = delete;
   PrivateDir& operator=(const PrivateDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const fs::path& path() const { return path_; }
 
  private:
-  std::filesystem::path path_;
+  fs::path path_;
 };
 
 // What the controller stands on for one run; it outlives the scene. The lock is taken first

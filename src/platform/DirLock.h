@@ -1,8 +1,10 @@
 // One game per data directory. The lock is on the directory itself, so a read-only directory
 // can be held too, and it belongs to the open descriptor: a killed game leaves no stale lock.
-// The POSIX build locks with flock; another platform supplies its own DirLock.cpp.
+// POSIX systems flock the directory (DirLockPosix.cpp); Windows, which cannot lock a directory
+// handle, holds a byte-range lock on a file kept in it (DirLockWindows.cpp).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,8 +26,8 @@ class DirLock {
   DirLock& operator=(const DirLock&) = delete;
 
  private:
-  explicit DirLock(int handle) : handle_(handle) {}
-  int handle_;
+  explicit DirLock(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_;  // the system's descriptor or handle
 };
 
 }  // namespace quintaro

@@ -28,6 +28,6 @@ DirLock::Result DirLock::Take(const std::filesystem::path& dir) {
   return r;
 }
 
-DirLock::~DirLock() { ::close(handle_); }
+DirLock::~DirLock() { ::close(static_cast<int>(handle_)); }
 
 }  // namespace quintaro
