@@ -260,16 +260,15 @@ int RunPrefs(const Args& args) {
     return EXIT_STORE;
   }
   // A running game owns its store: reading beside it is fine, writing under it is not.
-  DirLock::Result locked;
-  if (c.verb == "set") {
-    locked = DirLock::Take(dir.dir);
-    if (locked.heldElsewhere) {
-      Error(locked.error + "; quit it before setting " + c.key);
-      return EXIT_IN_USE;
-    }
+  DirLock::Result locked = DirLock::Take(dir.dir);
+  if (locked.heldElsewhere && c.verb == "set") {
+    Error(locked.error + "; quit it before setting " + c.key);
+    return EXIT_IN_USE;
   }
+  // Reading holds nothing: a game may start meanwhile.
+  if (c.verb != "set") locked.lock.reset();
   SystemClock clock;
-  StoreOpenResult opened = SqliteStore::Open(dir.dir, clock);
+  StoreOpenResult opened = locked.heldElsewhere ? SqliteStore::OpenInUse(dir.dir) : SqliteStore::Open(dir.dir, clock);
   if (!opened.store) {
     Error(opened.error);
     return EXIT_STORE;

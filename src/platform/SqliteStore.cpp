@@ -242,6 +242,16 @@ StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock) 
   return result;
 }
 
+StoreOpenResult SqliteStore::OpenInUse(const fs::path& dataDir) {
+  const fs::path file = dataDir / FILE_NAME;
+  StoreOpenResult result;
+  Attempt opened = TryOpen(file);
+  if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&opened)) result.store.reset(new SqliteStore(file, std::move(*impl)));
+  else if (auto* broken = std::get_if<Broken>(&opened)) result.error = "cannot read " + file.string() + ": " + broken->reason;
+  else result.error = std::get<Failed>(opened).reason;
+  return result;
+}
+
 StoreOpenResult SqliteStore::OpenCopy(const fs::path& dataDir, const fs::path& privateDir, const Clock& clock) {
   std::error_code ec;
   for (const char* companion : {"", "-wal"}) {

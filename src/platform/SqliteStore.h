@@ -42,6 +42,9 @@ class SqliteStore final : public KeyValueStore {
   // The store in `dataDir` (which must exist). `clock` dates a broken file that is kept aside.
   static StoreOpenResult Open(const std::filesystem::path& dataDir, const Clock& clock);
   static StoreOpenResult OpenFile(const std::filesystem::path& file, const Clock& clock);
+  // The store of a data directory a running game holds, for reading beside it: opened as it
+  // is, nothing kept aside, since the game checked it when it opened it and its journal is live.
+  static StoreOpenResult OpenInUse(const std::filesystem::path& dataDir);
   // The store of a data directory that cannot be written, read from a copy of its file and WAL
   // made in `privateDir`: SQLite cannot open a WAL store where it may not make its index file.
   // Writes reach only the copy.
