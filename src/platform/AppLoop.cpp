@@ -20,9 +20,7 @@ int App::Run() {
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
     if (spent < frameSec - 0.001) SDL_Delay(static_cast<Uint32>((frameSec - spent) * 1000.0));
   }
-  // Closing the window is how a desktop player leaves: the game hears it as going to the
-  // background, as a phone app would, so whatever it does then (the reminders) still happens.
-  if (!Paused()) NotifyPause(true);
+  EndRun();
   return ExitCode();
 }
 
