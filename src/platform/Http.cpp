@@ -69,14 +69,6 @@ Http::~Http() {
   if (multi_) curl_multi_cleanup(Multi(multi_));
 }
 
-HttpRequestHandle Http::GetText(std::string url, HttpCallback done) {
-  return Start(std::move(url), HttpBody::Text, std::move(done));
-}
-
-HttpRequestHandle Http::GetBytes(std::string url, HttpCallback done) {
-  return Start(std::move(url), HttpBody::Picture, std::move(done));
-}
-
 HttpRequestHandle Http::Start(std::string url, HttpBody kind, HttpCallback done) {
   auto t = std::make_unique<Transfer>();
   t->request = std::make_shared<HttpRequest>();
@@ -143,8 +135,6 @@ void Http::Cancel(const HttpRequestHandle& request) {
   std::erase_if(active_, same);
   std::erase_if(failed_early_, same);
 }
-
-std::size_t Http::Pending() const { return active_.size() + failed_early_.size(); }
 
 void Http::Finish(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& finished) {
   HttpResponse& r = t->request->response_;
