@@ -350,18 +350,18 @@ void App::Frame(std::int64_t frameNs) {
   m.audio->Update(m.scene->GameTime());
   // Headless sessions draw only when a picture is wanted (screenshots, benchmarks): drawing has no
   // effect on the game, and skipping it is what lets a session run far faster than real time.
-  if (!m.headless) {
-    Draw();
-    SDL_RenderPresent(m.renderer);
-  }
+  if (!m.headless && Draw()) SDL_RenderPresent(m.renderer);
 }
 
-void App::Draw() {
+bool App::Draw() {
   Impl& m = *impl_;
-  m.sceneRenderer->Draw(*m.scene, m.viewport);
+  const bool drew = m.sceneRenderer->Draw(*m.scene, m.viewport);
   if (m.headless) SDL_RenderFlush(m.renderer);
   m.drawn = true;
+  return drew;
 }
+
+void App::SetSkipUnchangedFrames(bool on) { impl_->sceneRenderer->SetSkipUnchanged(on); }
 
 namespace {
 // A copy of what was drawn last, or null with SDL's reason.

@@ -117,8 +117,12 @@ class App {
   // Draws the scene into the target now (Frame does it too). Headless, only what changed since the
   // last Draw is redrawn (the picture is the same as a full redraw); SetIncrementalDrawing(false)
   // repaints everything every time.
-  void Draw();
+  // False when the frame was left as it was (SetSkipUnchangedFrames).
+  bool Draw();
   void SetIncrementalDrawing(bool on);
+  // For a screen that keeps showing its last picture until the next present (the browser's canvas):
+  // a frame whose picture would not change is neither drawn nor presented. Off by default.
+  void SetSkipUnchangedFrames(bool on);
   // Writes the last drawn frame as PNG. False with a reason on failure.
   bool SaveScreenshot(const std::string& path, std::string* error);
   // The last drawn frame as a picture (empty on failure).

@@ -43,6 +43,8 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
 int App::Run() {
   g_app = this;
   g_lastMs = emscripten_get_now();
+  // The canvas shows its last picture until it is drawn again: still frames cost nothing.
+  SetSkipUnchangedFrames(true);
   Frame(0);  // the first frame: start-up before anything has taken time
   // Replaces SDL's own visibility handler, whose events would wait for the next animation frame,
   // which a hidden page never gets.

@@ -270,7 +270,7 @@ void SceneRenderer::Push(Item it) {
   items_.push_back(it);
 }
 
-void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
+bool SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   vp_ = vp;
   stats_ = {};
   items_.clear();
@@ -283,11 +283,20 @@ void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
 
   const bool vpSame = vp.originX == lastVp_.originX && vp.originY == lastVp_.originY && vp.ppu == lastVp_.ppu &&
                       vp.canvas == lastVp_.canvas;
+  if (skipUnchanged_ && valid_ && vpSame && items_.size() == last_.size() &&
+      std::equal(items_.begin(), items_.end(), last_.begin(), [](const Item& a, const Item& b) {
+        return a.key == b.key && a.piece == b.piece && a.SameLook(b);
+      })) {
+    stats_.damagedPixels = 0;
+    stats_.textRasters = Label::RasterCount();
+    return false;
+  }
   if (!(retained_ && incremental_ && valid_ && vpSame && DrawDamage(canvas))) DrawAll(canvas);
   valid_ = true;
   lastVp_ = vp;
   std::swap(last_, items_);
   stats_.textRasters = Label::RasterCount();
+  return true;
 }
 
 void SceneRenderer::FillOpaque(const SDL_Rect& rect, const SDL_Rect* clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {

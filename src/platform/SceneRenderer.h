@@ -64,7 +64,12 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
   ~SceneRenderer();
 
-  void Draw(Scene& scene, const Viewport& vp);
+  // False when nothing was drawn: with SetSkipUnchanged(true), a frame whose picture would be the
+  // last one again.
+  bool Draw(Scene& scene, const Viewport& vp);
+  // On a target that shows its last picture until it is drawn again (a browser canvas), a frame
+  // with nothing changed need not be drawn at all. Off: every Draw draws.
+  void SetSkipUnchanged(bool on) { skipUnchanged_ = on; }
   // The next Draw repaints everything.
   void Invalidate() { valid_ = false; }
   // Off: every Draw repaints everything (the last full picture stays a valid start for damage).
@@ -164,6 +169,7 @@ class SceneRenderer {
   bool software_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;
   bool incremental_ = true;
+  bool skipUnchanged_ = false;
   bool culling_ = true;
   std::vector<std::size_t> occluders_;  // indices of this frame's opaque items, in drawing order
   bool valid_ = false;

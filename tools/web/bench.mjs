@@ -7,7 +7,7 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
-import { serve, launch, open, run, spin, tempDir, removeDir, SITE } from '../../tests/web/harness.mjs';
+import { serve, launch, open, run, spin, waitForEvents, tempDir, removeDir, SITE } from '../../tests/web/harness.mjs';
 
 const transfer = {};
 for (const f of ['index.html', 'quintaro.js', 'quintaro.wasm', 'quintaro.data'])
@@ -77,17 +77,24 @@ try {
     }
     times.sort((a, b) => a - b);
     results.firstFrameMs = { median: Math.round(times[2]), all: times.map(Math.round) };
-    // The store's copies during ten spins.
-    await run(page, 'tap close').catch(() => {});
-    await page.reload();
-    await page.waitForFunction(() => window.quintaro && window.quintaro.ready);
-    for (let i = 1; i <= 10; ++i) await spin(page, i).catch(() => {});
-    await page.waitForFunction(() => window.quintaro.idle());
-    const s = await page.evaluate(() => window.quintaro.syncs());
-    results.storeCopy = { copies: s.done, lastMs: Math.round(s.lastMs), maxMs: Math.round(s.maxMs) };
   } finally {
     await context.close();
     removeDir(profile);
+  }
+  // The store's copies to IndexedDB during ten spins on a fresh profile.
+  const storeProfile = tempDir('store');
+  const storeContext = await launch(storeProfile);
+  try {
+    const page = await open(storeContext, server.url, '?trace=1&seed=7');
+    await run(page, 'tap close');
+    await waitForEvents(page, 'popup', 2);
+    for (let i = 1; i <= 10; ++i) await spin(page, i);
+    await page.waitForFunction(() => window.quintaro.idle());
+    const s = await page.evaluate(() => window.quintaro.syncs());
+    results.storeCopy = { requested: s.requested, copies: s.done, lastMs: Math.round(s.lastMs), maxMs: Math.round(s.maxMs) };
+  } finally {
+    await storeContext.close();
+    removeDir(storeProfile);
   }
   const game = await idleCpu(server.url + '?seed=7', async p => {
     await p.waitForFunction(() => window.quintaro && window.quintaro.ready);
