@@ -40,11 +40,16 @@ foreach(_src IN LISTS _all)
 endforeach()
 
 set(_web_compile -fexceptions -isystem ${CMAKE_SOURCE_DIR}/cmake/web/include)
+# clang 14 names the local-shadow warning differently, keeps coroutines in std::experimental (the
+# shim in cmake/web/include) and reads the JavaScript of EM_JS as C++ tokens.
+set(_web_warnings ${QUINTARO_WARNINGS})
+list(TRANSFORM _web_warnings REPLACE "^-Wshadow=local$" "-Wshadow-uncaptured-local")
+list(APPEND _web_warnings -Wno-deprecated-experimental-coroutine -Wno-dollar-in-identifier-extension)
 add_library(quintaro_core STATIC ${_web_sources})
 target_include_directories(quintaro_core PUBLIC ${CMAKE_SOURCE_DIR}/src PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_include_directories(quintaro_core SYSTEM PUBLIC ${_web_prefix}/include ${_web_prefix}/include/SDL2
   ${_web_prefix}/include/freetype2)
-target_compile_options(quintaro_core PUBLIC ${_web_compile} PRIVATE ${QUINTARO_WARNINGS})
+target_compile_options(quintaro_core PUBLIC ${_web_compile} PRIVATE ${_web_warnings})
 target_compile_definitions(quintaro_core PUBLIC
   QUINTARO_ASSET_DIR="/assets"
   QUINTARO_VERSION="${PROJECT_VERSION}"
@@ -65,7 +70,7 @@ set(_web_link
   --preload-file ${QUINTARO_RUNTIME_ASSETS}@/assets
   --exclude-file "*.txt~")
 add_executable(quintaro ${CMAKE_SOURCE_DIR}/src/app/mainWeb.cpp)
-target_compile_options(quintaro PRIVATE ${QUINTARO_WARNINGS})
+target_compile_options(quintaro PRIVATE ${_web_warnings})
 target_link_libraries(quintaro PRIVATE quintaro_core)
 target_link_options(quintaro PRIVATE ${_web_link})
 set_target_properties(quintaro PROPERTIES SUFFIX ".js" LINK_DEPENDS ${_web_dir}/page.js

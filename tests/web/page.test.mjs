@@ -110,6 +110,51 @@ test('a second tab on the same store says the game is open elsewhere', () => wit
   assert.equal(await second.evaluate(() => window.quintaro && window.quintaro.ready), undefined);
 }));
 
+// The page as the game sees it being hidden (another tab, the phone's home screen) and shown again.
+async function setHidden(page, hidden) {
+  await page.evaluate(h => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('hiding the page pauses the game at once and copies the store; showing it resumes', () => withBrowser({}, async context => {
+  const page = await open(context, server.url, QUERY);
+  await closeRules(page);
+  const copies = (await page.evaluate(() => window.quintaro.syncs())).requested;
+  const before = (await trace(page)).length;
+  await setHidden(page, true);
+  // No animation frame comes to a hidden page: what the pause does is in the trace already.
+  const during = (await trace(page)).slice(before);
+  assert.ok(during.some(e => e.event === 'notification' && e.what === 'send'), 'the reminders are scheduled on pause');
+  assert.ok((await page.evaluate(() => window.quintaro.syncs())).requested > copies, 'a copy to IndexedDB started');
+  await setHidden(page, false);
+  await spin(page, 1);  // the game plays on after it is shown again
+}));
+
+test('the loading page says plainly what the browser lacks', async () => {
+  await withBrowser({}, async context => {
+    const page = await context.newPage();
+    await page.addInitScript(() => { delete window.WebAssembly; });
+    await page.goto(server.url);
+    assert.match(await page.textContent('#status'), /no WebAssembly/);
+  });
+  await withBrowser({}, async context => {
+    const page = await context.newPage();
+    // A private window's refusal: IndexedDB cannot be opened.
+    await page.addInitScript(() => {
+      IDBFactory.prototype.open = function () { throw new DOMException('refused', 'InvalidStateError'); };
+    });
+    await page.goto(server.url + QUERY);
+    await page.waitForFunction(() => window.quintaro && window.quintaro.ready && window.quintaroFirstFrameAt);
+    assert.match(await page.textContent('#notice'), /plays without saving/);
+    await closeRules(page);
+    await spin(page, 1);
+    assert.equal(await page.evaluate(() => window.quintaro.stored('SpinCount')), '1');
+  });
+});
+
 test('a phone in portrait plays with touch taps', () => withBrowser(
   { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
   async context => {
@@ -139,9 +184,15 @@ test('the still parts of the screen match the desktop game\'s picture of the sam
   const desktop = desktopScreenshot(['--seed', String(SEED), '--now', NOW, '--size', '640x1136'], script);
   await withBrowser({}, async context => {
     const page = await open(context, server.url, QUERY);
-    await page.waitForTimeout(1000);  // the same second of start-up as the desktop script
+    // The desktop script's second of start-up ends with the interstitial loaded; its second after
+    // the close is sixty frames.
+    await page.waitForFunction(() => window.quintaro.trace().includes('"kind": "interstitial", "what": "loaded"'));
     await closeRules(page);
-    await page.waitForTimeout(1000);
+    await page.evaluate(() => new Promise(done => {
+      let n = 0;
+      const next = () => (++n >= 60 ? done() : requestAnimationFrame(next));
+      requestAnimationFrame(next);
+    }));
     const web = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 1136 } });
     const result = await page.evaluate(async ([a, b, regions]) => {
       const pixels = async png => {
