@@ -73,7 +73,10 @@ add_executable(quintaro ${CMAKE_SOURCE_DIR}/src/app/mainWeb.cpp)
 target_compile_options(quintaro PRIVATE ${_web_warnings})
 target_link_libraries(quintaro PRIVATE quintaro_core)
 target_link_options(quintaro PRIVATE ${_web_link})
-set_target_properties(quintaro PROPERTIES SUFFIX ".js" LINK_DEPENDS ${_web_dir}/page.js
+# The resource data is packed at link time: a changed picture or sound links the page again.
+set(_web_link_depends ${_web_dir}/page.js ${_quintaro_asset_outputs})
+string(REPLACE ";" "\;" _web_link_depends "${_web_link_depends}")
+set_target_properties(quintaro PROPERTIES SUFFIX ".js" LINK_DEPENDS "${_web_link_depends}"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 if(TARGET quintaro_assets)
   add_dependencies(quintaro quintaro_assets)
