@@ -19,32 +19,44 @@ Module.preRun.push(function () {
 
 // One copy to IndexedDB at a time; a commit during a copy asks for one more after it. `syncs` keeps
 // the figures the README's loss window is measured from.
+// `windowMs` holds, for the last 100 requests, the time from the request (a commit) until a copy that
+// holds it is in IndexedDB: the time in which killing the tab loses that commit.
 Module.quintaroSyncs = {requested: 0, started: 0, done: 0, failed: 0, busy: false, again: false,
-                        lastMs: 0, maxMs: 0, idleAt: 0};
+                        lastMs: 0, maxMs: 0, idleAt: 0, windowMs: []};
+var quintaroWaiting = [], quintaroCopying = [];
+function quintaroStartCopy() {
+  var s = Module.quintaroSyncs;
+  s.busy = true;
+  s.again = false;
+  s.started++;
+  var t0 = performance.now();
+  quintaroCopying = quintaroWaiting;
+  quintaroWaiting = [];
+  FS.syncfs(false, function (err) {
+    var end = performance.now();
+    s.busy = false;
+    s.lastMs = end - t0;
+    s.maxMs = Math.max(s.maxMs, s.lastMs);
+    if (err) {
+      s.failed++;
+      quintaroWaiting = quintaroCopying.concat(quintaroWaiting);  // copied with the next commit
+    } else {
+      s.done++;
+      quintaroCopying.forEach(function (t) { s.windowMs.push(end - t); });
+      if (s.windowMs.length > 100) s.windowMs.splice(0, s.windowMs.length - 100);
+    }
+    quintaroCopying = [];
+    if (s.again) quintaroStartCopy();
+    else s.idleAt = end;
+  });
+}
 Module.quintaroSyncStore = function (why) {
   var s = Module.quintaroSyncs;
   if (!Module.quintaroStoreMounted) return;
   s.requested++;
-  if (s.busy) {
-    s.again = true;
-    return;
-  }
-  s.busy = true;
-  s.started++;
-  var t0 = performance.now();
-  FS.syncfs(false, function (err) {
-    var ms = performance.now() - t0;
-    s.busy = false;
-    s.lastMs = ms;
-    s.maxMs = Math.max(s.maxMs, ms);
-    if (err) s.failed++; else s.done++;
-    if (s.again) {
-      s.again = false;
-      Module.quintaroSyncStore("again");
-    } else {
-      s.idleAt = performance.now();
-    }
-  });
+  quintaroWaiting.push(performance.now());
+  if (s.busy) s.again = true;
+  else quintaroStartCopy();
 };
 addEventListener("pagehide", function () { Module.quintaroSyncStore("pagehide"); });
 document.addEventListener("visibilitychange", function () {
@@ -96,7 +108,11 @@ window.quintaro = {
     return {x: c.left + (+xy[0]) * c.width / Module.canvas.width, y: c.top + (+xy[1]) * c.height / Module.canvas.height};
   },
   // The copies to IndexedDB so far; idle() is true when the last commit is in IndexedDB.
-  syncs: function () { return Object.assign({}, Module.quintaroSyncs); },
+  syncs: function () {
+    var s = Object.assign({}, Module.quintaroSyncs);
+    s.windowMs = s.windowMs.slice();
+    return s;
+  },
   idle: function () { return !Module.quintaroSyncs.busy && !Module.quintaroSyncs.again; },
 };
 Module.quintaroHookReady = function () {

@@ -91,7 +91,9 @@ try {
     for (let i = 1; i <= 10; ++i) await spin(page, i);
     await page.waitForFunction(() => window.quintaro.idle());
     const s = await page.evaluate(() => window.quintaro.syncs());
-    results.storeCopy = { requested: s.requested, copies: s.done, lastMs: Math.round(s.lastMs), maxMs: Math.round(s.maxMs) };
+    const w = s.windowMs.slice().sort((a, b) => a - b);
+    results.storeCopy = { commits: s.requested, copies: s.done, copyMaxMs: Math.round(s.maxMs),
+                          lossWindowMs: { median: +w[w.length >> 1].toFixed(1), max: +w[w.length - 1].toFixed(1) } };
   } finally {
     await storeContext.close();
     removeDir(storeProfile);
