@@ -7,8 +7,8 @@ namespace quintaro::cli {
 void PrintUsage() {
   std::puts(
       "Usage:\n"
-      "  quintaro [--data-dir DIR] [--fullscreen]\n"
-      "                                 play in a window\n"
+      "  quintaro [--data-dir DIR] [--fullscreen] [--frames N]\n"
+      "                                 play in a window (--frames: quit after N frames)\n"
       "  quintaro --headless [--seed N] [--now ISO-UTC] [--data-dir DIR]\n"
       "           [--script FILE|-] [--trace FILE] [--size WxH]\n"
       "                                 scripted session on a virtual clock\n"
