@@ -4,6 +4,8 @@
 // in the game; its cost is shown on its own.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -108,6 +110,34 @@ void BM_SettlementCryptoOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5);
 }
 BENCHMARK(BM_SettlementCryptoOnly);
+
+// The slowest of 20,000 settlements on the real store, a settlement's writes in a row as the
+// frame thread makes them: no settlement may stall its frame on the store (over 4 ms), as
+// SQLite's automatic checkpoint did inside the commit that crossed its threshold.
+void BM_SlowestOf20000Settlements(benchmark::State& state) {
+  SecurePrefs::Derive();
+  for (auto _ : state) {
+    BenchDir dir;
+    auto store = OpenStore(dir);
+    SecurePrefs prefs(*store);
+    Settlement s;
+    double slowest = 0, total = 0;
+    int over = 0;
+    for (int i = 0; i < 20'000; ++i) {
+      s.Next();
+      const auto t0 = std::chrono::steady_clock::now();
+      WriteSecure(prefs, s);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      slowest = std::max(slowest, ms);
+      total += ms;
+      over += ms > 4.0;
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["mean_ms"] = total / 20'000;
+    state.counters["over_4ms"] = over;
+  }
+}
+BENCHMARK(BM_SlowestOf20000Settlements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What the game pays once per process: the two 1000-iteration derivations.
 void BM_KeyDerivationOnce(benchmark::State& state) {

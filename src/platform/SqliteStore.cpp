@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/WalCheckpointer.h"
+
 namespace quintaro {
 
 namespace fs = std::filesystem;
@@ -56,6 +58,7 @@ struct Failed {
 struct SqliteStore::Impl {
   Db db;  // first, so it is destroyed after the statements
   Stmt get, set, del, delAll, all, checkpoint;
+  std::unique_ptr<WalCheckpointer> checkpointer;  // last: it stops before the connection closes
 };
 
 namespace {
@@ -173,6 +176,7 @@ Attempt TryOpen(const fs::path& file) {
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot prepare statements on " + file.string());
   }
   impl->db = std::move(db);
+  impl->checkpointer = std::make_unique<WalCheckpointer>(impl->db.get(), file.string());
   return impl;
 }
 
@@ -279,6 +283,8 @@ bool SqliteStore::DeleteKey(std::string_view key) {
 bool SqliteStore::DeleteAll() { return RunToDone(impl_->delAll.get()); }
 
 bool SqliteStore::Save() { return RunToDone(impl_->checkpoint.get()); }
+
+void SqliteStore::SettleCheckpoints() { impl_->checkpointer->Settle(); }
 
 KeyValueStore::Entries SqliteStore::AllEntries() {
   sqlite3_stmt* s = impl_->all.get();

@@ -1,7 +1,8 @@
 // The key-value store on disk: one SQLite file, "prefs.sqlite" in the data directory, with a
 // single table of text key -> text value. The journal is WAL and every Set is its own
 // committed transaction, so a killed process loses nothing that Set reported as written
-// (synchronous=NORMAL: a power cut may drop the last commits, never corrupt the file).
+// (synchronous=NORMAL: a power cut may drop the last commits, never corrupt the file). No commit
+// checkpoints the WAL: that runs in the background (platform/WalCheckpointer.h).
 //
 // Opening checks the file. One that cannot be used — not a database, truncated, failing its
 // quick check, or holding a table of the wrong shape — is renamed aside under a dated name
@@ -48,6 +49,8 @@ class SqliteStore final : public KeyValueStore {
   bool DeleteAll() override;
   bool Save() override;  // a WAL checkpoint
   Entries AllEntries() override;
+  // Returns once the background checkpoint, when one is due, has run (tests and tools).
+  void SettleCheckpoints();
 
   const std::filesystem::path& File() const { return file_; }
 

@@ -113,6 +113,40 @@ TEST_F(SqliteFile, KeepsEverySetAcrossReopenInWalMode) {
   sqlite3_close(db);
 }
 
+// Commits never checkpoint; the background does, so after bursts of writes like a settlement's
+// the main file alone holds everything and the WAL starts over instead of growing.
+TEST_F(SqliteFile, TheWalIsCopiedInTheBackgroundAndStartsOverAfterEachBurst) {
+  auto store = OpenClean();
+  constexpr int kKeys = 50, kBurst = 1500;
+  std::vector<std::string> last(kKeys);
+  for (int burst = 0; burst < 3; ++burst) {
+    for (int i = 0; i < kBurst; ++i) {
+      last[i % kKeys] = std::to_string(burst) + std::string(150, static_cast<char>('a' + i % 26));
+      ASSERT_TRUE(store->SetString("k" + std::to_string(i % kKeys), last[i % kKeys]));
+    }
+    store->SettleCheckpoints();
+  }
+  // Each burst commits a page a write; a WAL that never started over would hold all three.
+  EXPECT_LT(fs::file_size(file().string() + "-wal"), std::uintmax_t{5 * kBurst / 2} * 4096);
+
+  // The main file as a crash would leave it, without its WAL.
+  const fs::path alone = dir / "alone.sqlite";
+  fs::copy_file(file(), alone);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(alone.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr);
+  int rows = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), last[std::stoul(key.substr(1))]) << key;
+    ++rows;
+  }
+  EXPECT_EQ(rows, kKeys);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
 TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
   // The game never calls Save and may be killed at any moment: a set that returned true must
   // be there for the next process, with no close, flush or checkpoint in between.
