@@ -86,12 +86,13 @@ void WalCheckpointer::Work() {
 
 void WalCheckpointer::Settle() {
   std::unique_lock lock(mutex_);
-  if (pending_) {  // the writer is done for now: copy the rest at once
-    asked_ = true;
-    wake_.notify_one();
-  }
+  idle_.wait(lock, [this] { return !running_; });
+  if (!asked_ && !pending_) return;
+  // The writer is quiet now: one more checkpoint, begun from here on, copies the rest at once.
+  asked_ = true;
+  wake_.notify_one();
   const int before = runs_;
-  idle_.wait(lock, [&] { return !asked_ && !running_ && (!pending_ || runs_ > before); });
+  idle_.wait(lock, [&] { return runs_ > before && !asked_ && !running_; });
 }
 
 int WalCheckpointer::Runs() const {
