@@ -23,8 +23,9 @@ WalCheckpointer::~WalCheckpointer() {
 int WalCheckpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
   auto& c = *static_cast<WalCheckpointer*>(self);
   // A WAL that has started over (everything was copied) counts from its new beginning.
-  if (pages < c.lastPages_.load(std::memory_order_relaxed)) c.next_ = c.pages_;
-  c.lastPages_.store(pages, std::memory_order_relaxed);
+  if (pages < c.lastPages_) c.next_ = c.pages_;
+  c.lastPages_ = pages;
+  c.written_.store(true, std::memory_order_release);
   if (pages >= c.next_) {
     c.next_ = pages + c.pages_;
     c.Ask();
@@ -58,16 +59,19 @@ void WalCheckpointer::Work() {
   sqlite3* db = nullptr;
   std::unique_lock lock(mutex_);
   for (;;) {
-    // What the writer committed while the last checkpoint ran is copied once it has been quiet
-    // for a while (a settlement writes a few entries in a row): only a WAL copied whole starts
-    // over at its beginning instead of growing. With nothing left to copy, the thread sleeps.
-    if (pending_)
+    // What the writer committed since the last checkpoint began is copied once it has been
+    // quiet for a while (a settlement writes a few entries in a row): only a WAL copied whole
+    // starts over at its beginning instead of growing. With nothing left to copy, the thread
+    // sleeps until the threshold is crossed again.
+    if (pending_ || written_.load(std::memory_order_acquire))
       wake_.wait_for(lock, RETRY, [this] { return asked_ || stop_; });
     else
       wake_.wait(lock, [this] { return asked_ || stop_; });
     if (stop_) break;
     asked_ = false;
     running_ = true;
+    // A commit from here on is not known to be copied by this checkpoint.
+    written_.store(false, std::memory_order_release);
     lock.unlock();
     if (!db) db = Open(file_);
     int log = -1, copied = -1;
@@ -75,8 +79,7 @@ void WalCheckpointer::Work() {
     const int rc = db ? sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) : SQLITE_ERROR;
       lock.lock();
     running_ = false;
-    // The writer may have gone on committing while this one ran.
-    pending_ = rc != SQLITE_OK || copied < log || lastPages_.load(std::memory_order_relaxed) > copied;
+    pending_ = rc != SQLITE_OK || copied < log;
     ++runs_;
     idle_.notify_all();
   }
@@ -87,7 +90,7 @@ void WalCheckpointer::Work() {
 void WalCheckpointer::Settle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return !running_; });
-  if (!asked_ && !pending_) return;
+  if (!thread_.joinable() || (!asked_ && !pending_ && !written_.load(std::memory_order_acquire))) return;
   // The writer is quiet now: one more checkpoint, begun from here on, copies the rest at once.
   asked_ = true;
   wake_.notify_one();

@@ -3,8 +3,8 @@
 // the writer's thread (a settlement stalled for milliseconds); it is turned off, and once that
 // many pages have been committed since the last checkpoint, a passive checkpoint runs instead on
 // a thread of its own, over a connection of its own. A passive checkpoint never waits for the
-// writer and never makes it wait: what it cannot copy now (the writer went on committing) is
-// copied once the writer has been quiet for RETRY.
+// writer and never makes it wait: what it has not copied (the writer went on committing) is
+// copied once the writer has been quiet for RETRY, so the WAL can start over from its beginning.
 //
 // The thread starts with the first checkpoint asked for; the destructor lets a running
 // checkpoint end and stops it. Destroy this before the writing connection.
@@ -47,7 +47,8 @@ class WalCheckpointer {
   std::string file_;
   int pages_;
   int next_;          // writer's thread: WAL pages at which to ask next
-  std::atomic<int> lastPages_{0};  // WAL pages at the writer's last commit
+  int lastPages_ = 0;               // writer's thread: WAL pages at its last commit
+  std::atomic<bool> written_{false};  // a commit since the last checkpoint began
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, idle_;
