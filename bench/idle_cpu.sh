@@ -23,10 +23,10 @@ trap cleanup EXIT
 cpu() {
   local a b
   a=$(awk '{print $14+$15}' "/proc/$1/stat"); sleep "$secs"; b=$(awk '{print $14+$15}' "/proc/$1/stat")
-  echo "scale=2; ($b - $a) * 100 / $tck / $secs" | bc
+  awk -v a="$a" -v b="$b" -v t="$tck" -v s="$secs" 'BEGIN { printf "%.2f", (b - a) * 100 / t / s }'
 }
 prefs() { "$game" prefs --data-dir "$data" "$@" >/dev/null; }
-ratio() { echo "scale=3; $1 / $2" | bc; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 "$bare" "$picture" --seconds $((secs + 4)) & pids+=($!)
 sleep 2
