@@ -165,6 +165,7 @@ void Game::Start() {
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));
+  StartSequence(DecodeWinPictures());
 }
 
 void Game::Update(float) {
