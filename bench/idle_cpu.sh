@@ -1,6 +1,7 @@
 #!/bin/bash
 # CPU share of one core of the windowed game, idle, against the bare SDL program presenting the
 # cabinet picture at 60 frames a second, both on the display and renderer of this environment:
+#   - the rules popup a new player is greeted with,
 #   - the main screen with the idle light show,
 #   - a still screen (after a losing spin: lights dark, no reward due, nothing blinking),
 #   - the window minimised.
@@ -15,6 +16,7 @@ picture=$build/assets/Images/bg.png
 [ -n "${DISPLAY:-}" ] || { echo "idle_cpu.sh: needs DISPLAY (an X server with a window manager)" >&2; exit 2; }
 tck=$(getconf CLK_TCK)
 data=$(mktemp -d)
+mkdir "$data/new"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$data"; }
 trap cleanup EXIT
@@ -32,6 +34,12 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 sleep 2
 bare_cpu=$(cpu "${pids[-1]}")
 wait "${pids[-1]}" || true
+
+# A new player: the rules popup greets them.
+"$game" --data-dir "$data/new" 2>/dev/null & pids+=($!)
+sleep 3
+rules_cpu=$(cpu "${pids[-1]}")
+kill "${pids[-1]}"
 
 # A returning player (no rules greeting) with both rewards a day away.
 later=$(date -u -d '+1 day' '+%Y-%m-%d %H:%M:%S')
@@ -58,6 +66,7 @@ sleep 2
 min_cpu=$(cpu $gpid)
 
 echo "bare SDL presenting at 60 fps: ${bare_cpu}% of a core"
+echo "rules popup open: ${rules_cpu}% ($(ratio "$rules_cpu" "$bare_cpu") x bare)"
 echo "idle light show: ${lights_cpu}% ($(ratio "$lights_cpu" "$bare_cpu") x bare)"
 echo "still screen after a losing spin: ${still_cpu:-n/a}% ($( [ -n "$still_cpu" ] && ratio "$still_cpu" "$bare_cpu" || echo n/a) x bare)"
 echo "minimised: ${min_cpu}% of a core"
