@@ -33,9 +33,8 @@ AdTraceSink ToSceneTrace(Scene& scene) {
 void Game::InitAds() {
   const Vec2 screenPx = host.app.ScreenSize();
 
-  // Ad events go to the debug log only in log builds, like the game's own log lines.
-  AdDebugLog log;
-  if constexpr (LogEnabled()) log = [](std::string_view line) { DebugLog(line); };
+  // Ad events (and a QUINTARO_ADS entry that does not parse) go to the debug log in every build.
+  const AdDebugLog log = [](std::string_view line) { DebugLog(line); };
 
   LocalAdNetworkOptions options;
   options.behaviour = AdBehaviourFromEnvironment(log);

@@ -226,18 +226,20 @@ void Game::InstallKeys() {
     // its taps) also stops its key.
     auto press = [this](const char* tap) {
       Node* n = GetScene().Taps().Find(tap);
-      if (!n || !n->ActiveInHierarchy()) return;
+      if (!n || !n->ActiveInHierarchy()) return false;
       const Vec2 p = n->WorldPosition();
-      if (GetScene().HitTest(p) != n) return;
+      if (GetScene().HitTest(p) != n) return false;
       GetScene().PointerDown({0, p});
       GetScene().PointerUp({0, p});
+      return true;
     };
     if (e.name == "space" || e.name == "return" || e.name == "keypad enter") press("spin");
     else if (e.name == "b") press("betone");
     else if (e.name == "m") press("betmax");
     else if (e.name == "f") press("free");
     else if (e.name == "s") press("settings");
-    else if (e.name == "escape" || e.name == "ac back") press("close");
+    // Back answers a dialog on top as its refusal ("LATER", "CANCEL"), otherwise closes the popup on top.
+    else if (e.name == "escape" || e.name == "ac back") press("cancel") || press("close");
   });
 }
 

@@ -10,6 +10,7 @@
 #include "app/GameScene.h"
 #include "app/SecurePrefs.h"
 #include "platform/App.h"
+#include "platform/DebugLog.h"
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Paths.h"
@@ -40,6 +41,7 @@ bool OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, 
     if (!opened.note.empty()) std::fprintf(stderr, "quintaro: %s\n", opened.note.c_str());
     if (opened.store) {
       s.dataDir = dir.dir;
+      ConfigureDebugLog(s.dataDir);
       s.store = std::move(opened.store);
       s.prefs = std::make_unique<SecurePrefs>(*s.store);
       return true;
@@ -50,6 +52,7 @@ bool OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, 
   }
   if (strict) return false;
   std::fprintf(stderr, "quintaro: playing without saving this session\n");
+  ConfigureDebugLog({});
   s.store = std::make_unique<MemoryStore>();
   s.prefs = std::make_unique<SecurePrefs>(*s.store);
   return true;

@@ -92,7 +92,7 @@ void Game::ShowConfirm(const std::string& title, const std::string& body, const 
 
 void Game::ShowReviewAlert(bool condition) {
   if (!condition) return;
-  ShowConfirm("Review 'Quintaro'", "Are your enjoying 'Quintaro'? Please rate and review 'Quintaro'!", "REVIEW", "LATER",
+  ShowConfirm("Review 'Quintaro'", "Are you enjoying 'Quintaro'? Please rate and review 'Quintaro'!", "REVIEW", "LATER",
               [this](bool accepted) {
                 // "LATER" stores nothing, so the request can come again.
                 if (!accepted) return;
