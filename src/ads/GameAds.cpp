@@ -30,7 +30,7 @@ AdTraceSink ToSceneTrace(Scene& scene) {
 
 }  // namespace
 
-void Game::InitAds() {
+void Game::CreateAds() {
   const Vec2 screenPx = host.app.ScreenSize();
 
   // Ad events (and a QUINTARO_ADS entry that does not parse) go to the debug log in every build.
@@ -46,6 +46,10 @@ void Game::InitAds() {
   options.log = log;
   ads = std::make_unique<GameAds>(std::move(options), log);
   ads->pumpedNs = GetScene().GameTimeNs();
+}
+
+void Game::InitAds() {
+  const Vec2 screenPx = host.app.ScreenSize();
 
   // The ads draw over everything the game shows, on their own layer.
   Node* layer = GetScene().Find("AdView");
@@ -67,7 +71,7 @@ void Game::InitAds() {
   ads->screen = adScreen;
 
   ads->display.InitAds([this, screenHeight = screenPx.y](float pixels) {
-    canvas.BANNER_HEIGHT = BannerHeightFromPixels(canvas.S_HEIGHT, pixels, screenHeight);
+    canvas.BANNER_HEIGHT = BannerHeightFromPixels(canvas.W_HEIGHT, pixels, screenHeight);
     Trace("banner_height").Double("pixels", pixels).Double("height", canvas.BANNER_HEIGHT);
   });
 }

@@ -47,17 +47,25 @@ Game::~Game() {
   if (keyHandler != 0 && Scene::Current()) Scene::Current()->RemoveKeyHandler(keyHandler);
 }
 
-Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi) {
+Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi, float bannerPixels) {
   CanvasSize c;
   c.S_WIDTH = screenWidth;
   c.S_HEIGHT = screenHeight;
-  const float ratio = screenWidth / screenHeight;
-  if (ratio > CANVAS_RATIO) {
+  // The design rectangle goes into the part of the screen above the banner.
+  const float strip = std::clamp(bannerPixels, 0.0f, screenHeight * 0.5f);
+  const float gameHeight = screenHeight - strip;
+  const float ratio = screenWidth / gameHeight;
+  const float unitsPerPixel = ratio > CANVAS_RATIO ? 1136.0f / gameHeight : 640.0f / screenWidth;
+  if (strip <= 0 && ratio > CANVAS_RATIO) {
     c.W_WIDTH = ratio * 1136.0f;
     c.W_HEIGHT = 1136.0f;
-  } else {
+  } else if (strip <= 0) {
     c.W_WIDTH = 640.0f;
     c.W_HEIGHT = screenHeight / screenWidth * 640.0f;
+  } else {
+    c.W_WIDTH = screenWidth * unitsPerPixel;
+    c.W_HEIGHT = screenHeight * unitsPerPixel;
+    c.BANNER_STRIP = strip * unitsPerPixel;
   }
   // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
   const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
@@ -65,14 +73,16 @@ Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, 
   return c;
 }
 
-float Game::BannerHeightFromPixels(float sHeight, float reportedPixels, float screenPixels) {
-  return sHeight * (reportedPixels / screenPixels) + 5.0f;
+float Game::BannerHeightFromPixels(float wHeight, float reportedPixels, float screenPixels) {
+  return wHeight * (reportedPixels / screenPixels) + 5.0f;
 }
 
 void Game::Awake() {
   // There is no physics to configure; the canvas, the frame rate and the fixed step are ours.
   const Vec2 screenPx = host.app.ScreenSize();
-  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi());
+  CreateAds();
+  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi(), ads->network.AdaptiveBannerPixels());
+  host.app.SetCanvas({canvas.W_WIDTH, canvas.W_HEIGHT});  // the camera shows the whole canvas
   host.app.SetTargetFrameRate(60);
   GetScene().SetFixedStep(0.005);
   InitAds();  // the banner and the interstitial; the banner's height comes back to the canvas
@@ -169,6 +179,7 @@ void Game::Start() {
 
 void Game::Update(float) {
   UpdateAds();
+  UpdateButtonLooks();
   // The free button blinks only while a reward is due.
   if (!flags.isHourly && !flags.isDaily && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
 }

@@ -314,7 +314,9 @@ TEST(SettingsPopup, TheSoundSwitchStoresItsStateAndSilencesTheReels) {
   EXPECT_FALSE(s.game->IsSound());
   EXPECT_EQ(s.prefs.GetString("isSound", ""), "False");
   EXPECT_EQ(Text(label), "SOUND OFF");
-  EXPECT_EQ(label->GetColor(), (Color{1, 1, 0.7f, 1}));
+  // Readable on the grey button: white on a full black outline.
+  EXPECT_EQ(label->GetColor(), Color::White());
+  EXPECT_EQ(label->OutlineColor(), (Color{0, 0, 0, 1}));
   // The running reel sound stops at once, and the click is not heard.
   const auto stops = s.SoundStops();
   ASSERT_EQ(stops.size(), 1u);
@@ -334,7 +336,7 @@ TEST(SettingsPopup, StartsSilentWhenStoredOff) {
   Node* sound = s.TapNode("sound");
   Label* label = sound->GetComponentInChildren<Label>();
   EXPECT_EQ(Text(label), "SOUND OFF");
-  EXPECT_EQ(label->GetColor(), (Color{1, 1, 0.7f, 1}));
+  EXPECT_EQ(label->GetColor(), Color::White());
   EXPECT_EQ(sound->GetComponent<Image>()->GetSprite(), Sprite::Load("Images/bt_gray"));
   s.Tap("close");
   s.Tap("spin");
