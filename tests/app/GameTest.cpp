@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "reels/Reel.h"
 #include "support/GameSession.h"
 #include "support/TraceLines.h"
+#include "ui/ElementFactory.h"
+#include "ui/Number.h"
 
 namespace quintaro {
 namespace {
@@ -204,6 +207,66 @@ TEST(GameSpin, SpinAndBetButtonsDoNothingWhileSpinning) {
   run.FinishSpin();
   run.Tap("betone");
   EXPECT_EQ(run.game->Bet(), 1);
+}
+
+// Plays spins until one settles with a count-up still to run; the test then acts during it.
+bool SpinUntilCountingUp(GameRun& run) {
+  for (int spin = 0; spin < 300; ++spin) {
+    run.ClearTrace();
+    if (run.TapNode("cancel")) run.Tap("cancel");  // a review request after a count-up: later
+    run.Tap("spin");
+    while (run.game->IsSpinning()) {
+      run.Frames(1);
+      const bool settled = std::any_of(run.trace.lines.begin(), run.trace.lines.end(),
+                                       [](const std::string& l) { return l.find("\"settle\"") != std::string::npos; });
+      const Number* meter = run.game->CreditCounter();
+      if (settled && run.game->IsSpinning() && meter->Current() + 2 < meter->Target()) return true;
+    }
+  }
+  return false;
+}
+
+TEST(GameSpin, TheBetAndSpinButtonsLookDisabledWhileTheyDoNothing) {
+  GameRun run;
+  auto looks = [&] {
+    return std::string(LooksDisabled(run.TapNode("spin")) ? "S" : "s") + (LooksDisabled(run.TapNode("betone")) ? "O" : "o") +
+           (LooksDisabled(run.TapNode("betmax")) ? "M" : "m");
+  };
+  EXPECT_EQ(looks(), "som");
+  ASSERT_TRUE(SpinUntilCountingUp(run));
+  // During the count-up a tap on the spin button completes it, so it looks usable again.
+  run.Frames(1);
+  EXPECT_EQ(looks(), "sOM");
+  run.FinishSpin();
+  run.Frames(1);
+  EXPECT_EQ(looks(), "som");
+  run.Tap("spin");
+  run.Frames(1);
+  EXPECT_EQ(looks(), "SOM") << "while the reels turn";
+}
+
+TEST(GameSpin, ATapDuringTheCountUpCompletesItAndEndsTheSpinAsTheCountWould) {
+  for (const char* action : {"tap spin", "key space", "key return"}) {
+    GameRun run(11);
+    ASSERT_TRUE(SpinUntilCountingUp(run)) << action;
+    const auto settle = run.Events("settle").at(0);
+    const std::size_t counted = run.Events("count").size();
+    std::string error;
+    ASSERT_TRUE(run.driver->Execute(action, error)) << error;
+    // The meter shows the settled credit at once, and the spin is over.
+    EXPECT_EQ(run.game->CreditCounter()->Current(), settle.Int("credit")) << action;
+    EXPECT_FALSE(run.game->IsSpinning()) << action;
+    ASSERT_EQ(run.Events("spin_end").size(), 1u) << action;
+    EXPECT_EQ(run.prefs.GetLong("Credit", 0), settle.Int("credit")) << action;
+    // No tick after that, and the completion does not start a spin of its own.
+    run.Wait(2);
+    EXPECT_EQ(run.Events("count").size(), counted) << action;
+    EXPECT_EQ(run.Events("spin").size(), 1u) << action;
+    EXPECT_EQ(run.Events("spin_end").size(), 1u) << action;
+    // The next tap spins as usual.
+    run.Tap("spin");
+    EXPECT_EQ(run.Events("spin").size(), 2u) << action;
+  }
 }
 
 TEST(GameLights, StartUpFlashesTheWholeRingThenChases) {

@@ -84,6 +84,12 @@ TEST(System, TheMessagesLocaleFollowsThePosixOrder) {
   EXPECT_EQ(LanguageCodeFor("zh_TW"), "tw");
 }
 
+TEST(System, ADesktopHasNoStoreToOpenAStoreLinkIn) {
+  SdlSystem desktop;
+  if (desktop.OsName() == "Android") GTEST_SKIP() << "a phone has the store";
+  EXPECT_FALSE(desktop.OpenLink("market://details?id=com.example.app"));
+}
+
 TEST(System, RecordingSystemOpensOnlyWhatPassesTheCheck) {
   RecordingSystem system;
   EXPECT_FALSE(system.OpenLink("ftp://example.com/x"));
