@@ -51,22 +51,15 @@ Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, 
   CanvasSize c;
   c.S_WIDTH = screenWidth;
   c.S_HEIGHT = screenHeight;
-  // The design rectangle goes into the part of the screen above the banner.
+  // The design rectangle is fitted into the part of the screen above the banner (the whole screen
+  // without one): 1136 units high where that part is relatively wider than 640 : 1136, else 640
+  // units wide; the canvas is the whole screen at that scale.
   const float strip = std::clamp(bannerPixels, 0.0f, screenHeight * 0.5f);
   const float gameHeight = screenHeight - strip;
-  const float ratio = screenWidth / gameHeight;
-  const float unitsPerPixel = ratio > CANVAS_RATIO ? 1136.0f / gameHeight : 640.0f / screenWidth;
-  if (strip <= 0 && ratio > CANVAS_RATIO) {
-    c.W_WIDTH = ratio * 1136.0f;
-    c.W_HEIGHT = 1136.0f;
-  } else if (strip <= 0) {
-    c.W_WIDTH = 640.0f;
-    c.W_HEIGHT = screenHeight / screenWidth * 640.0f;
-  } else {
-    c.W_WIDTH = screenWidth * unitsPerPixel;
-    c.W_HEIGHT = screenHeight * unitsPerPixel;
-    c.BANNER_STRIP = strip * unitsPerPixel;
-  }
+  const float unitsPerPixel = screenWidth / gameHeight > CANVAS_RATIO ? 1136.0f / gameHeight : 640.0f / screenWidth;
+  c.W_WIDTH = screenWidth * unitsPerPixel;
+  c.W_HEIGHT = screenHeight * unitsPerPixel;
+  c.BANNER_STRIP = strip * unitsPerPixel;
   // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
   const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
   c.BANNER_HEIGHT = std::max(100.0f, std::min(h, 0.15f * c.W_HEIGHT));

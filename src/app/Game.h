@@ -271,7 +271,8 @@ class Game : public Component {
   // pending; the interstitial's continuation takes it down and runs the review check. During a
   // spin the interstitial (and its cover) wait for the spin's end.
   void CloseThroughInterstitial(Node* view, std::string_view popup);
-  void ShowInterstitialBehindCover();
+  Node* ShowWaitCover();
+  void ShowInterstitialBehind(Node* cover);
   // At the end of a spin: the interstitial that a popup closed during it asked for, if any.
   void ShowWaitingInterstitial();
   void TracePopup(std::string_view name, bool open);

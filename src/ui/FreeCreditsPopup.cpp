@@ -222,18 +222,21 @@ void Game::OnFreeClose() {
 }
 
 void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
-  view->SetActive(false);
-  TracePopup(popup, false);
   // An ad over a running spin would hide its stops, its win and its count: the popup just closes,
   // and the interstitial comes when the spin has ended.
   if (flags.isSpinning) {
+    view->SetActive(false);
+    TracePopup(popup, false);
     flags.isInterstitialWaiting = true;
     return;
   }
-  ShowInterstitialBehindCover();
+  Node* cover = ShowWaitCover();
+  view->SetActive(false);
+  TracePopup(popup, false);
+  ShowInterstitialBehind(cover);
 }
 
-void Game::ShowInterstitialBehindCover() {
+Node* Game::ShowWaitCover() {
   Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.3f}, 1), views.gameView, {0, 0});
   // A dark plate keeps the words readable over the light reels.
   Node* plate = Attach(CreateImage("", {300, 84}, Color{0, 0, 0, 0.8f}, 1), cover, {0, 0});
@@ -242,6 +245,10 @@ void Game::ShowInterstitialBehindCover() {
   wait->SetMaxLines(1);
   wait->SetOutline(BLACK);
   TracePopup("wait", true);
+  return cover;
+}
+
+void Game::ShowInterstitialBehind(Node* cover) {
   // With nothing to show the continuation runs inside this call and the cover goes in the same
   // step; otherwise it stays until the ad is over or has failed to show.
   ShowInterstitial([this, cover = Ref<Node>(cover)] {
@@ -254,10 +261,9 @@ void Game::ShowInterstitialBehindCover() {
 }
 
 void Game::ShowWaitingInterstitial() {
-  if (flags.isInterstitialWaiting) {
-    flags.isInterstitialWaiting = false;
-    ShowInterstitialBehindCover();
-  }
+  if (!flags.isInterstitialWaiting) return;
+  flags.isInterstitialWaiting = false;
+  ShowInterstitialBehind(ShowWaitCover());
 }
 
 void Game::ReviewCheck() {
