@@ -1,6 +1,7 @@
 // Text element: a font resource at a size, laid out in the node's rectangle with one of nine
 // alignments, wrapped at word boundaries into balanced lines, optionally shrunk to fit (best fit,
-// within a number of lines when one is set), with an optional outline. Transparent to the pointer only when told (the factory tells it).
+// within a number of lines when one is set), with an optional outline. Transparent to the pointer
+// only when told (the factory tells it).
 //
 //   auto* n = Node::Create();
 //   auto* t = n->AddComponent<Label>();

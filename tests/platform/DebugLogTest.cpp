@@ -52,6 +52,15 @@ TEST_F(DebugLogTest, TheFileStaysUnderItsBoundWithOneOlderFile) {
   EXPECT_NE(Slurp(file).find("after a restart"), std::string::npos);
 }
 
+TEST_F(DebugLogTest, ALogThatCannotBeWrittenIsDroppedQuietly) {
+  // A directory where the file should be: nothing can be opened, and nothing else breaks.
+  std::filesystem::create_directories(dir_.path() / "debug.log");
+  SetDebugLogFile(dir_.path() / "debug.log", 100);
+  for (int i = 0; i < 10; ++i) DebugLog(std::string(40, 'x'));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.path() / "debug.log"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "debug.log.1"));
+}
+
 TEST_F(DebugLogTest, TheDataDirectoryHoldsItUnlessTheEnvironmentSaysOtherwise) {
   const auto data = dir_.path() / "data";
   SetEnv(nullptr);
