@@ -1,6 +1,7 @@
 // The main screen, built once in code: cabinet, three masked reel windows, the ring of lights,
 // the payline, the three meters and the button row. Later siblings draw over earlier ones, so the
 // order below is the drawing order.
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
@@ -43,10 +44,12 @@ Label* MakeMeter(Node* cabinet, Vec2 at, Vec2 boxSize, Vec2 textSize, const char
 
 // The dim eights stand behind a value only while it is drawn at their size: a longer amount is
 // drawn smaller to show whole, and the eights would no longer line up with its digits.
+// Digits are counted, not characters: a locale's separator may be several bytes long.
 void FollowGhost(Label* value) {
+  auto digits = [](const std::string& s) { return std::count_if(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
   Node* box = value->GetNode().Parent();
   Label* ghost = box->Child(0)->GetComponent<Label>();
-  ghost->GetNode().SetActive(value->Text().size() <= ghost->Text().size());
+  ghost->GetNode().SetActive(digits(value->Text()) <= digits(ghost->Text()));
 }
 
 }  // namespace
