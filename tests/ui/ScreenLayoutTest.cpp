@@ -16,6 +16,8 @@
 #include "platform/Label.h"
 #include "platform/Sprite.h"
 #include "services/EngagementSession.h"
+#include "support/LoopbackHttpsServer.h"
+#include "support/Pictures.h"
 #include "ui/AdScreen.h"
 #include "ui/Effect.h"
 #include "ui/ElementFactory.h"
@@ -220,6 +222,20 @@ TEST_P(ScreenLayout, EveryPopupKeepsItsTextsApartAndReadable) {
 
   s.game->ShowReviewAlert(true);
   Check(s, Newest(game), "review request");
+}
+
+TEST_P(ScreenLayout, ThePromotionalPopupToo) {
+  test::LoopbackHttpsServer promo([&promo](const std::string& path) -> test::LoopbackResponse {
+    if (path.starts_with("/cross/")) return {200, {}, promo.Url("/pics/promo.png") + "|https://example.com/get\n", 0};
+    if (path == "/pics/promo.png") return {200, {}, test::MakePng(600, 400), 0};
+    return {404, {}, "", 0};
+  });
+  SessionSetup setup = Setup([](SecurePrefs& p) { p.SetInt("OpenCount", 6); });
+  setup.promo = &promo;
+  EngagementSession s(setup);
+  s.SettleHttp();
+  ASSERT_EQ(s.Popups("promo", true), 1);
+  Check(s, Newest(View(s, "BannerView")), "promotion");
 }
 
 TEST_P(ScreenLayout, TheBannerNeverMeetsTheCabinet) {
