@@ -5,9 +5,14 @@
 #include <charconv>
 #include <string_view>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "ads/GameAds.h"
 #include "app/BuildSettings.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/PendingSpin.h"
 #include "platform/App.h"
 #include "platform/Label.h"
 #include "platform/Random.h"
@@ -45,6 +50,7 @@ Game::Game(GameHost h) : host(h) {
 
 Game::~Game() {
   if (keyHandler != 0 && Scene::Current()) Scene::Current()->RemoveKeyHandler(keyHandler);
+  if (storeHealth.watch != 0) host.prefs.Store().Unwatch(storeHealth.watch);
 }
 
 Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi, float bannerPixels) {
@@ -98,6 +104,7 @@ void Game::Awake() {
 void Game::Start() {
   SecurePrefs& prefs = host.prefs;
   const UtcTime now = GetScene().GetClock().UtcNow();
+  RecoverPendingSpin();
 
   flags.isSound = ParseTruth(prefs.GetString("isSound", "True"), true);
   flags.isReview = ParseTruth(prefs.GetString("isReview1.2", "False"), false);
@@ -110,9 +117,12 @@ void Game::Start() {
   times.hourly = readTime("hourly", now + std::chrono::minutes(10));
   times.daily = readTime("daily", now + std::chrono::hours(1));
   times.ad = readTime("ad", now);
-  prefs.SetString("hourly", FormatDateTime(times.hourly));
-  prefs.SetString("daily", FormatDateTime(times.daily));
-  prefs.SetString("ad", FormatDateTime(times.ad));
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetString("hourly", FormatDateTime(times.hourly));
+    prefs.SetString("daily", FormatDateTime(times.daily));
+    prefs.SetString("ad", FormatDateTime(times.ad));
+  }
 
   money.spin_count = prefs.GetInt("SpinCount", 0);
   money._credit = std::max<std::int64_t>(prefs.GetLong("Credit", 0), prefs.GetInt("Credit", CREDITS));
@@ -147,6 +157,7 @@ void Game::Start() {
 
   InitVideoAds();
   InitGameView();
+  InitStoreNotice();
   InitInfoView();
   InstallKeys();
 
@@ -168,6 +179,42 @@ void Game::Start() {
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));
+}
+
+void Game::RecoverPendingSpin() {
+  SecurePrefs& prefs = host.prefs;
+  const std::string record = prefs.GetString(prefkey::PENDING_SPIN, "");
+  if (record.empty()) return;
+  const std::optional<PendingSpin> spin = ParsePendingSpin(record);
+  if (!spin) {
+    // Not a spin this game decided: nothing to pay. Cleared, so it is not looked at again.
+    prefs.SetString(prefkey::PENDING_SPIN, "");
+    Trace("recovered").Str("rejected", record);
+    return;
+  }
+  // The bet was stored as taken at the tap; what the settlement would have added comes now.
+  const MachineModel settled = SettledModel(*spin);
+  const std::array<int, REEL_SIZE> rest = RestingPositions(settled);
+  const std::int64_t credit =
+      std::max<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), prefs.GetInt(prefkey::CREDIT, CREDITS)) + spin->win;
+  const std::int64_t total = prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)) + spin->win;
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetLong(prefkey::CREDIT, credit);
+    prefs.SetLong(prefkey::WIN_ALL, total);
+    prefs.SetInt(prefkey::BET, spin->bet);
+    prefs.SetInt(prefkey::SPIN_COUNT, prefs.GetInt(prefkey::SPIN_COUNT, 0) + 1);
+    prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
+    prefs.SetString(prefkey::PENDING_SPIN, "");
+  }
+  Trace("recovered")
+      .Ints("stops", spin->stops)
+      .Int("type", spin->type)
+      .Int("win", spin->win)
+      .Int("bet", spin->bet)
+      .Int("credit", credit)
+      .Ints("rest", rest);
+  if (spin->win > 0) recoveredReport = RecoveredReport{spin->win, spin->type, total};
 }
 
 void Game::Update(float) {
