@@ -1,7 +1,9 @@
-// One settlement's five writes through SecurePrefs on the SQLite store, beside the same five
-// writes of plain text straight into the store. The secure layer may cost at most twice the
-// plain writes. Key derivation happens once, before any timing, as it does once per process
-// in the game; its cost is shown on its own.
+// One settlement through the store as the game makes it: its reads (the total won, the spin
+// count) and its one transaction of six entries, through SecurePrefs over the guarded SQLite
+// store, beside the same reads and rows of plain text through SQLite alone, with the same
+// settings (WAL, synchronous=FULL). The secure layer may cost at most 1.5 times the plain one.
+// Key derivation happens once, before any timing, as it does once per process in the game; its
+// cost is shown on its own. The store lives under $TMPDIR (the system's temporary directory).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include "app/SecurePrefs.h"
 #include "platform/Crypto.h"
+#include "platform/GuardedStore.h"
 #include "platform/SqliteStore.h"
 
 namespace {
@@ -58,26 +61,30 @@ struct Settlement {
   }
 };
 
-// The game's five settlement writes, through the secure layer.
-void WriteSecure(SecurePrefs& prefs, const Settlement& s) {
+// The game's settlement: what it reads, then one transaction.
+void SettleSecure(SecurePrefs& prefs, const Settlement& s) {
+  benchmark::DoNotOptimize(prefs.GetLong("WinAll", prefs.GetInt("WinAll", 0)));
+  benchmark::DoNotOptimize(prefs.GetInt("SpinCount", 0));
+  auto batch = prefs.Transaction();
   prefs.SetLong("Credit", s.credit);
   prefs.SetLong("WinAll", s.winAll);
   prefs.SetInt("Bet", s.bet);
   prefs.SetInt("SpinCount", s.spinCount);
   prefs.SetString("Reel1", s.reels);
+  prefs.SetString("PendingSpin", "");
 }
 
 void BM_SettlementSecure(benchmark::State& state) {
   SecurePrefs::Derive();
   BenchDir dir;
-  auto store = OpenStore(dir);
-  SecurePrefs prefs(*store);
+  GuardedStore store(OpenStore(dir));
+  SecurePrefs prefs(store);
   Settlement s;
   for (auto _ : state) {
     s.Next();
-    WriteSecure(prefs, s);
+    SettleSecure(prefs, s);
   }
-  state.SetItemsProcessed(state.iterations() * 5);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettlementSecure);
 
@@ -87,17 +94,23 @@ void BM_SettlementPlain(benchmark::State& state) {
   Settlement s;
   for (auto _ : state) {
     s.Next();
+    benchmark::DoNotOptimize(store->GetString("WinAll"));
+    benchmark::DoNotOptimize(store->GetString("WinAll"));
+    benchmark::DoNotOptimize(store->GetString("SpinCount"));
+    store->Begin();
     store->SetString("Credit", std::to_string(s.credit));
     store->SetString("WinAll", std::to_string(s.winAll));
     store->SetString("Bet", std::to_string(s.bet));
     store->SetString("SpinCount", std::to_string(s.spinCount));
     store->SetString("Reel1", s.reels);
+    store->SetString("PendingSpin", "");
+    store->Commit();
   }
-  state.SetItemsProcessed(state.iterations() * 5);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettlementPlain);
 
-// The secure layer's share alone: the same five entries hashed and encrypted into memory.
+// The secure layer's share alone: the same settlement hashed and encrypted into memory.
 void BM_SettlementCryptoOnly(benchmark::State& state) {
   SecurePrefs::Derive();
   MemoryStore store;
@@ -105,13 +118,13 @@ void BM_SettlementCryptoOnly(benchmark::State& state) {
   Settlement s;
   for (auto _ : state) {
     s.Next();
-    WriteSecure(prefs, s);
+    SettleSecure(prefs, s);
   }
-  state.SetItemsProcessed(state.iterations() * 5);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettlementCryptoOnly);
 
-// The slowest of 20,000 settlements on the real store, a settlement's writes in a row as the
+// The slowest of 20,000 settlements on the real store, each one transaction as the
 // frame thread makes them: no settlement may stall its frame on the store (over 4 ms), as
 // SQLite's automatic checkpoint did inside the commit that crossed its threshold.
 void BM_SlowestOf20000Settlements(benchmark::State& state) {
@@ -126,7 +139,7 @@ void BM_SlowestOf20000Settlements(benchmark::State& state) {
     for (int i = 0; i < 20'000; ++i) {
       s.Next();
       const auto t0 = std::chrono::steady_clock::now();
-      WriteSecure(prefs, s);
+      SettleSecure(prefs, s);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       slowest = std::max(slowest, ms);
       total += ms;
