@@ -20,13 +20,15 @@ WalCheckpointer::~WalCheckpointer() {
   if (thread_.joinable()) thread_.join();
 }
 
-int WalCheckpointer::OnCommit(void* self, sqlite3*, const char*, int pages) {
+int WalCheckpointer::OnCommit(void* self, sqlite3* db, const char*, int pages) {
   auto& c = *static_cast<WalCheckpointer*>(self);
   // A WAL that has started over (everything was copied) counts from its new beginning.
   if (pages < c.lastPages_) c.next_ = c.pages_;
   c.lastPages_ = pages;
   c.written_.store(true, std::memory_order_release);
-  if (pages >= c.next_) {
+  if (pages >= BEHIND * c.pages_) {
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  } else if (pages >= c.next_) {
     c.next_ = pages + c.pages_;
     c.Ask();
   }

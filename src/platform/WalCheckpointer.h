@@ -24,7 +24,11 @@ namespace quintaro {
 class WalCheckpointer {
  public:
   static constexpr int PAGES = 1000;  // SQLite's own default threshold
-  static constexpr std::chrono::milliseconds RETRY{500};
+  static constexpr std::chrono::milliseconds RETRY{100};
+  // A writer that is never quiet for RETRY would let the WAL grow without end: past this many
+  // thresholds it checkpoints once itself, as SQLite would (never so in play, where a
+  // settlement is one transaction seconds from the next).
+  static constexpr int BEHIND = 8;
 
   // Takes over the automatic checkpoint of `writer`, the connection to `file`.
   WalCheckpointer(sqlite3* writer, std::string file, int pages = PAGES);
