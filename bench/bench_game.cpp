@@ -30,29 +30,14 @@
 #include "platform/Random.h"
 #include "platform/SqliteStore.h"
 
+#include "BenchDir.h"
+
 extern char** environ;
 
 namespace quintaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quintaro-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A headless game on a virtual clock, over a store in memory or (`dir` given) the real SQLite
 // store in that directory.
@@ -96,7 +81,7 @@ struct Run {
 // a child spawned straight from here would count this process's own memory as its peak (the
 // kernel keeps the larger of the two across the exec).
 Run Spawn(const std::vector<std::string>& program) {
-  const TempDir out;
+  const BenchDir out;
   const std::string peakFile = (out.path() / "peak").string();
   std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", peakFile};
   argv.insert(argv.end(), program.begin(), program.end());
@@ -134,7 +119,7 @@ const std::string BACKGROUND = BIN + "/assets/Images/bg.png";
 
 // A returning player's data directory (no rules greeting), the store already made.
 struct PlayerDir {
-  TempDir dir;
+  BenchDir dir;
   PlayerDir() {
     Spawn({GAME, "prefs", "--data-dir", dir.path().string(), "set", "OpenCount", "10"});
     Spawn({GAME, "--data-dir", dir.path().string(), "--frames", "1"});
@@ -190,7 +175,7 @@ BENCHMARK(BM_FrameSpinning)->Unit(benchmark::kMicrosecond);
 // included.
 void BM_SlowestFrameOf200Spins(benchmark::State& state) {
   for (auto _ : state) {
-    TempDir dir;
+    BenchDir dir;
     Session s(1'000'000, 11, &dir.path());
     double slowest = 0;
     int spins = 0;

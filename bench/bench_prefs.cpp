@@ -19,27 +19,11 @@
 #include "platform/GuardedStore.h"
 #include "platform/SqliteStore.h"
 
+#include "BenchDir.h"
+
 namespace {
 
 using namespace quintaro;
-namespace fs = std::filesystem;
-
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (fs::temp_directory_path() / "quintaro-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::unique_ptr<SqliteStore> OpenStore(const BenchDir& dir) {
   VirtualClock clock;
