@@ -8,6 +8,7 @@
 #include "ads/GameAds.h"
 #include "app/BuildSettings.h"
 #include "app/SecurePrefs.h"
+#include "engine/Saturating.h"
 #include "platform/App.h"
 #include "platform/Label.h"
 #include "platform/Random.h"
@@ -111,9 +112,11 @@ void Game::Start() {
   prefs.SetString("daily", FormatDateTime(times.daily));
   prefs.SetString("ad", FormatDateTime(times.ad));
 
-  money.spin_count = prefs.GetInt("SpinCount", 0);
-  money._credit = std::max<std::int64_t>(prefs.GetLong("Credit", 0), prefs.GetInt("Credit", CREDITS));
-  money._bet = prefs.GetInt("Bet", 3);
+  // A stored number outside what play could have made reads as its default (engine/Saturating.h).
+  money.spin_count = CountInDomain(prefs.GetInt("SpinCount", 0), 0);
+  money._credit = std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong("Credit", 0), 0),
+                                         CountInDomain(prefs.GetInt("Credit", CREDITS), CREDITS));
+  money._bet = BetInDomain(prefs.GetInt("Bet", 3));
   money._win = 0;
   money.lucky_timer = 0;
   flags.isSpinning = false;
@@ -148,20 +151,20 @@ void Game::Start() {
   InstallKeys();
 
   // The rules greet the first six starts.
-  const int openCount = prefs.GetInt("OpenCount", 0);
+  const int openCount = CountInDomain(prefs.GetInt("OpenCount", 0), 0);
   if (openCount >= 6) {
     WWWBannerInfo();
   } else {
     ShowRules();
   }
-  prefs.SetInt("OpenCount", openCount + 1);
+  prefs.SetInt("OpenCount", AddSaturating(openCount, 1));
   SignInSilently();
 
   Trace("start")
       .Int("credit", money._credit)
       .Int("bet", money._bet)
       .Ints("reels", machine.reel_index[0])
-      .Int("open_count", openCount + 1);
+      .Int("open_count", AddSaturating(openCount, 1));
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));

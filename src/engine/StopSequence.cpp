@@ -6,6 +6,7 @@
 
 #include "app/Game.h"
 #include "app/SecurePrefs.h"
+#include "engine/Saturating.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
@@ -133,15 +134,16 @@ void Game::StopSpin() {
 
 void Game::UpdateResult() {
   SecurePrefs& prefs = host.prefs;
-  money._credit += money._win;
+  money._credit = AddSaturating<std::int64_t>(money._credit, money._win);
   screen.creditNumber_game->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
   screen.winNumber->SetText(FormatAmount(money._win));
 
-  const std::int64_t total = prefs.GetLong("WinAll", prefs.GetInt("WinAll", 0));
+  const std::int64_t total = CountInDomain<std::int64_t>(prefs.GetLong("WinAll", prefs.GetInt("WinAll", 0)), 0);
+  const std::int64_t newTotal = AddSaturating<std::int64_t>(total, money._win);
   prefs.SetLong("Credit", money._credit);
-  prefs.SetLong("WinAll", total + money._win);
+  prefs.SetLong("WinAll", newTotal);
   prefs.SetInt("Bet", money._bet);
-  prefs.SetInt("SpinCount", prefs.GetInt("SpinCount", 0) + 1);
+  prefs.SetInt("SpinCount", AddSaturating(CountInDomain(prefs.GetInt("SpinCount", 0), 0), 1));
 
   // The resting position is the stop less the nudge, taken without reduction: the strips keep it
   // inside 0..21 (a blank at index 21, the unmarked wild at 0).
@@ -162,7 +164,7 @@ void Game::UpdateResult() {
       .Ints("rest", rest);
 
   // The score and achievement reports, after everything above is stored (only after a win, signed in).
-  ReportResult(total + money._win);
+  ReportResult(newTotal);
 }
 
 void Game::OnNumberAnimationEnded() {

@@ -12,6 +12,7 @@
 
 #include "app/Game.h"
 #include "app/SecurePrefs.h"
+#include "engine/Saturating.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
 #include "platform/Random.h"
@@ -165,7 +166,7 @@ void Game::OnVideoResult(bool watched) {
 }
 
 void Game::AddFreeCredits(int amount) {
-  money._credit += amount;
+  money._credit = AddSaturating<std::int64_t>(money._credit, amount);
   // The main screen shows the new total at once; the popup counts up to it. The popup's count
   // also ends a spin whose own count-up this jump has cut short.
   screen.creditNumber_game->SetNumber(money._credit);
