@@ -17,6 +17,7 @@
 #include "services/GameEngagement.h"
 #include "ui/Blink.h"
 #include "ui/Resources.h"
+#include "ui/RewardPeriods.h"
 
 namespace quintaro {
 
@@ -105,8 +106,9 @@ void Game::Start() {
     const std::string text = prefs.GetString(key, FormatDateTime(fallback));
     return ParseDateTime(text).value_or(std::chrono::floor<std::chrono::seconds>(fallback));
   };
-  times.hourly = readTime("hourly", now + std::chrono::minutes(10));
-  times.daily = readTime("daily", now + std::chrono::hours(1));
+  // A due moment further ahead than its period (the clock was wrong when it was taken) waits one period.
+  times.hourly = DueWithinPeriod(readTime("hourly", now + std::chrono::minutes(10)), now, HOURLY_PERIOD);
+  times.daily = DueWithinPeriod(readTime("daily", now + std::chrono::hours(1)), now, DAILY_PERIOD);
   times.ad = readTime("ad", now);
   prefs.SetString("hourly", FormatDateTime(times.hourly));
   prefs.SetString("daily", FormatDateTime(times.daily));

@@ -20,6 +20,7 @@
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
 #include "ui/Number.h"
+#include "ui/RewardPeriods.h"
 #include "ui/Timer.h"
 
 namespace quintaro {
@@ -40,6 +41,7 @@ Label* LabelOf(Node* node) { return node->GetComponent<Label>(); }
 
 void Game::OnFreeCredits() {
   PlaySound(sounds.buttonSound, 1, 0);
+  KeepRewardsWithinPeriod();
   if (views.freeView->ChildCount() == 0) InitFreeView();
   freeScreen.creditNumber_free->SetNumber(money._credit);
   flags.isFreeView = true;
@@ -134,6 +136,19 @@ void Game::OnRewardDue(bool daily) {
   Trace("reward_due").Str("reward", daily ? "daily" : "hourly");
 }
 
+void Game::KeepRewardsWithinPeriod() {
+  const UtcTime now = GetScene().GetClock().UtcNow();
+  auto keep = [&](UtcTime& due, Ticks period, const char* key, Timer* timer) {
+    const UtcTime kept = DueWithinPeriod(due, now, period);
+    if (kept == due) return;
+    due = kept;
+    host.prefs.SetString(key, FormatDateTime(due));
+    if (timer) timer->Reset(due);
+  };
+  keep(times.hourly, HOURLY_PERIOD, "hourly", freeScreen.hourlyTimer);
+  keep(times.daily, DAILY_PERIOD, "daily", freeScreen.dailyTimer);
+}
+
 void Game::OnCollectReward(bool daily) {
   bool& due = daily ? flags.isDaily : flags.isHourly;
   if (!due) return;
@@ -141,7 +156,7 @@ void Game::OnCollectReward(bool daily) {
   PlaySound(sounds.buttonSound, 1, 0);
 
   UtcTime& target = daily ? times.daily : times.hourly;
-  const auto wait = daily ? std::chrono::hours(24) : std::chrono::hours(4);
+  const Ticks wait = daily ? DAILY_PERIOD : HOURLY_PERIOD;
   target = GetScene().GetClock().UtcNow() + wait;
   host.prefs.SetString(daily ? "daily" : "hourly", FormatDateTime(target));
 
