@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureWorker.h"
+#include "platform/Sprite.h"
 #include "platform/System.h"
 #include "services/ServiceTrace.h"
 
@@ -64,6 +67,7 @@ struct BannerPicture {
   std::filesystem::path file;  // the decodable cached picture
   int width = 0;
   int height = 0;
+  Sprite picture;  // its pixels, decoded off the frame loop
 };
 
 using ShowBannerHandler = std::function<void(const BannerPicture& picture, const std::string& link)>;
@@ -79,8 +83,9 @@ class CrossPromotion {
     TraceHandler trace;
   };
 
-  CrossPromotion(Http& http, const System& system, std::filesystem::path cache_dir, std::string host,
-                 Handlers handlers);
+  // Pictures are read, decoded and stored by `pictures`, off the frame loop.
+  CrossPromotion(Http& http, PictureWorker& pictures, const System& system, std::filesystem::path cache_dir,
+                 std::string host, Handlers handlers);
   ~CrossPromotion();  // cancels its requests: no handler runs after this
   CrossPromotion(const CrossPromotion&) = delete;
   CrossPromotion& operator=(const CrossPromotion&) = delete;
@@ -92,21 +97,30 @@ class CrossPromotion {
 
   // Requests of this promotion still under way (what a sequence would be waiting on).
   std::vector<HttpRequestHandle> Pending() const;
-  bool Busy() const { return !Pending().empty(); }
+  // Requests under way, or pictures still being read, decoded or stored.
+  bool Busy() const { return !Pending().empty() || pictureJobs_ > 0; }
 
  private:
   void OnInfo(const HttpResponse& response);
   void OnImage(const std::string& image_url, const std::string& link, const HttpResponse& response);
+  void OnCached(const std::string& image_url, const std::string& link, const std::filesystem::path& file,
+                LoadedPicture loaded);
+  void OnStored(const std::string& link, const std::filesystem::path& file, PictureFormat format, LoadedPicture stored);
+  // Hands a job's result to `then` on the frame loop, unless this promotion has gone meanwhile.
+  PictureDone WhenDone(std::function<void(LoadedPicture)> then);
   void Show(const BannerPicture& picture, const std::string& link);
   void Note(const std::string& what, TraceFields fields = {});
   HttpRequestHandle Get(const std::string& url, HttpBody kind, std::function<void(const HttpResponse&)> then);
 
   Http& http_;
+  PictureWorker& pictures_;
   const System& system_;
   std::filesystem::path cache_dir_;
   std::string host_;
   Handlers handlers_;
   std::vector<HttpRequestHandle> requests_;
+  int pictureJobs_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // the pictures' results check it
 };
 
 }  // namespace quintaro

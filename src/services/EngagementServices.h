@@ -18,13 +18,16 @@
 #include "platform/GameServices.h"
 #include "platform/Http.h"
 #include "platform/Notifications.h"
+#include "platform/PictureWorker.h"
 #include "platform/System.h"
 
 namespace quintaro {
 
 struct EngagementOptions {
   std::filesystem::path dataDir;   // games.db and notifications.db; empty: this session only
-  std::filesystem::path cacheDir;  // promotion pictures; empty: no promotion in this run
+  // Promotion pictures; empty: no promotion in this run. When it is the data directory or inside it,
+  // the pictures go to a "cache" folder of its own there, never beside the stores.
+  std::filesystem::path cacheDir;
   std::string promoHost;           // host[:port] of the promotion service
   GamesOverride games = GamesOverride::None;
   HttpOptions http;
@@ -44,6 +47,8 @@ class EngagementServices {
   EngagementServices& operator=(const EngagementServices&) = delete;
 
   Http& GetHttp() { return http_; }
+  // Decodes and stores the promotion's pictures off the frame loop; polled beside the web requests.
+  PictureWorker& Pictures() { return pictures_; }
   System& GetSystem() { return *system_; }
   LocalGameServices& Games() { return games_; }
   SqliteNotificationService& Notifications() { return *notifications_; }
@@ -58,6 +63,7 @@ class EngagementServices {
   EngagementOptions options_;
   std::vector<std::string> notes_;
   Http http_;
+  PictureWorker pictures_;
   std::unique_ptr<System> system_;
   LocalGameServices games_;
   std::unique_ptr<SqliteNotificationService> notifications_;
