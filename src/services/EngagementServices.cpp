@@ -36,6 +36,7 @@ EngagementOptions EngagementOptions::FromEnvironment(std::filesystem::path dataD
 EngagementServices::EngagementServices(EngagementOptions options, const Clock& clock, std::unique_ptr<System> system)
     : options_(SeparateCache(std::move(options))),
       http_(options_.http),
+      pictures_(options_.pictures),
       system_(system ? std::move(system) : std::make_unique<SdlSystem>()),
       games_(options_.dataDir, GamesConfig(options_.games), clock) {
   if (!games_.OpenNote().empty()) notes_.push_back("game services: " + games_.OpenNote());

@@ -31,6 +31,9 @@ struct EngagementOptions {
   std::string promoHost;           // host[:port] of the promotion service
   GamesOverride games = GamesOverride::None;
   HttpOptions http;
+  // Where the promotion's pictures are decoded: on a worker thread, or inside its Poll (a build
+  // without threads, or a measurement of the difference).
+  PictureWorker::Mode pictures = PictureWorker::DefaultMode();
   // Where the desktop notifier finds "icon_0.png"; empty: due notifications are only marked
   // delivered, never shown (headless sessions and tests must not pop anything up on the desktop).
   std::filesystem::path notifierIconDir;
@@ -63,7 +66,7 @@ class EngagementServices {
   EngagementOptions options_;
   std::vector<std::string> notes_;
   Http http_;
-  PictureWorker pictures_;
+  PictureWorker pictures_;  // after options_, which it is made from
   std::unique_ptr<System> system_;
   LocalGameServices games_;
   std::unique_ptr<SqliteNotificationService> notifications_;
