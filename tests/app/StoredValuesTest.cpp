@@ -37,11 +37,13 @@ auto Int(const char* key, std::int32_t v) {
 auto Long(const char* key, std::int64_t v) {
   return [=](SecurePrefs& p) { p.SetLong(key, v); };
 }
-// a + b for b >= 0, stopping at the largest value of a's type.
+// a + b, stopping at the ends of a's type.
 template <class T>
 T Sum(T a, std::int64_t b) {
-  constexpr T top = std::numeric_limits<T>::max();
-  return static_cast<std::int64_t>(a) > static_cast<std::int64_t>(top) - b ? top : static_cast<T>(a + b);
+  const __int128 sum = static_cast<__int128>(a) + b;
+  if (sum > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+  if (sum < std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
+  return static_cast<T>(sum);
 }
 
 class HostileStore : public ::testing::TestWithParam<HostileCase> {};
