@@ -169,7 +169,8 @@ void CrossPromotion::OnInfo(const HttpResponse& response) {
 
   const std::filesystem::path file = cache_dir_ / *name;
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return WWWBannerImage(answer->picture_url, *link);
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+    return WWWBannerImage(answer->picture_url, *link);
   // Our own re-encoding can be larger than the download was (a JPEG stored as PNG), so the bound on
   // reading is the largest picture we accept, uncompressed, with room to spare.
   constexpr std::size_t kCacheReadLimit = std::size_t{MAX_PICTURE_SIDE} * MAX_PICTURE_SIDE * 5;

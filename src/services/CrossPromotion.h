@@ -1,6 +1,8 @@
 // The cross-promotion check: ask the promotion service which picture to show, fetch the picture
 // once into the cache directory, and hand it with its "DOWNLOAD" link to the show-banner handler
-// that the UI implements. Driven by HTTP completions on the frame loop; knows nothing of the scene.
+// that the UI implements. Driven by HTTP completions and by the picture worker's results (reading,
+// decoding and storing happen there, off the frame loop), both on the frame loop; knows nothing of
+// the scene.
 //
 // Everything here comes from the network, so every failure ends the same way: nothing shown,
 // nothing written outside the cache directory, nothing said to the player; the trace says why.
