@@ -40,10 +40,10 @@ auto Long(const char* key, std::int64_t v) {
 // a + b, stopping at the ends of a's type.
 template <class T>
 T Sum(T a, std::int64_t b) {
-  const __int128 sum = static_cast<__int128>(a) + b;
-  if (sum > std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
-  if (sum < std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
-  return static_cast<T>(sum);
+  const std::int64_t top = std::numeric_limits<T>::max(), bottom = std::numeric_limits<T>::min();
+  if (b >= 0 && a > top - b) return static_cast<T>(top);
+  if (b < 0 && a < bottom - b) return static_cast<T>(bottom);
+  return static_cast<T>(a + b);
 }
 
 class HostileStore : public ::testing::TestWithParam<HostileCase> {};
