@@ -174,6 +174,8 @@ void Game::Start() {
 
 void Game::Update(float) {
   UpdateAds();
+  // A clock set back while the game runs: no reward waits more than its period from now.
+  KeepRewardsWithinPeriod();
   // The free button blinks only while a reward is due.
   if (!flags.isHourly && !flags.isDaily && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
 }

@@ -122,7 +122,6 @@ void Game::OnApplicationPause(bool paused) {
   if (!engagement) return;
   if (paused) {
     // Every notification has its own id, so this replaces what the last pause scheduled.
-    KeepRewardsWithinPeriod();
     engagement->scheduler.ScheduleOnPause(times.hourly, times.daily);
     return;
   }

@@ -41,7 +41,6 @@ Label* LabelOf(Node* node) { return node->GetComponent<Label>(); }
 
 void Game::OnFreeCredits() {
   PlaySound(sounds.buttonSound, 1, 0);
-  KeepRewardsWithinPeriod();
   if (views.freeView->ChildCount() == 0) InitFreeView();
   freeScreen.creditNumber_free->SetNumber(money._credit);
   flags.isFreeView = true;

@@ -236,15 +236,13 @@ TEST(FreeCredits, AClockThatWasAheadCostsAtMostOnePeriod) {
   }
 }
 
-// The clock set back while the game runs: the next look at the popup brings both countdowns back
-// within their periods, and stores the moments they now count to.
+// The clock set back while the game runs, with the popup open: the next frame brings both
+// countdowns back within their periods and stores the moments they now count to.
 TEST(FreeCredits, AClockSetBackWhileRunningCostsAtMostOnePeriod) {
   using namespace std::chrono;
-  GameSession s(WithPrefs(BothRewardsDue).Ads("interstitial=nofill,video=nofill"));
+  GameSession s(WithPrefs(BothRewardsDue));
   CollectBoth(s);
-  s.Tap("close");
   ClockJump(s, -days(3));
-  s.Tap("free");
   EXPECT_EQ(Text(s.game->HourlyText()), "04:00:00");
   EXPECT_EQ(Text(s.game->DailyText()), "24:00:00");
   EXPECT_EQ(s.prefs.GetString("hourly", ""), FormatDateTime(s.Now() + hours(4)));
