@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,13 @@ struct PromoRun {
   double slowest_ms = 0;   // of the frames after the first
   int slowest_at = 0;      // frame number of the slowest
   double first_ms = 0;     // the first frame: the game's start-up, before any picture
+  double shown_ms = 0;     // the frame that opened the popup and first drew its picture
   int frames = 0;
   bool shown = false;
   bool settled = false;
 };
 
-PromoRun RunPromotion(const std::string& name, const std::string& bytes, PictureWorker::Mode mode) {
+PromoRun RunPromotion(const std::string& name, const std::string& bytes, PictureWorker::Mode mode, bool window) {
   test::LoopbackHttpsServer server(
       [&](const std::string& path) -> test::LoopbackResponse {
         if (path.starts_with("/cross/")) return {200, {}, server.Url("/pics/" + name) + "|https://example.com/get", 0};
@@ -97,7 +99,8 @@ PromoRun RunPromotion(const std::string& name, const std::string& bytes, Picture
   EngagementServices services(std::move(options), clock, std::make_unique<RecordingSystem>("Linux", "en"));
 
   AppOptions app_options;
-  app_options.headless = true;
+  app_options.headless = !window;
+  app_options.sound = false;
   app_options.clock = &clock;
   App app(app_options);
   HeadlessDriver driver(app, clock);
@@ -112,6 +115,10 @@ PromoRun RunPromotion(const std::string& name, const std::string& bytes, Picture
     app.Draw();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (run.frames == 0) run.first_ms = ms;
+    if (!run.shown && game->IsBanner()) {
+      run.shown = true;
+      run.shown_ms = ms;
+    }
     if (run.frames > 0 && ms > run.slowest_ms) {
       run.slowest_ms = ms;
       run.slowest_at = run.frames;
@@ -120,29 +127,39 @@ PromoRun RunPromotion(const std::string& name, const std::string& bytes, Picture
     if (run.frames > 2 && services.GetHttp().Pending() == 0 && services.Pictures().Pending() == 0) ++after;
   }
   run.settled = after >= 10;
-  run.shown = game->IsBanner();
   return run;
 }
 
-// Arguments: picture (0 the PNG, 1 the JPEG of 1000 scans), mode (0 worker, 1 inside the frame).
+// Arguments: picture (0 the PNG, 1 the JPEG of 1000 scans), mode (0 worker, 1 inside the frame),
+// target (0 headless, 1 a window: the picture then also goes up as a texture; needs a display, and
+// is skipped without one).
 void BM_SlowestFrameWhileAPromotionPictureArrives(benchmark::State& state) {
   const bool jpeg = state.range(0) == 1;
   const auto mode = state.range(1) == 0 ? PictureWorker::Mode::Thread : PictureWorker::Mode::Inline;
+  const bool window = state.range(2) == 1;
   const std::string& bytes = jpeg ? ThousandScanJpeg() : BigPng();
   for (auto _ : state) {
-    const PromoRun run = RunPromotion(jpeg ? "promo.jpg" : "promo.png", bytes, mode);
+    PromoRun run;
+    try {
+      run = RunPromotion(jpeg ? "promo.jpg" : "promo.png", bytes, mode, window);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      break;
+    }
     state.counters["slowest_frame_ms"] = run.slowest_ms;
     state.counters["slowest_at_frame"] = run.slowest_at;
     state.counters["first_frame_ms"] = run.first_ms;
+    state.counters["popup_frame_ms"] = run.shown_ms;
     state.counters["frames"] = run.frames;
     state.counters["shown"] = run.shown;
     state.counters["settled"] = run.settled;
     state.counters["picture_KiB"] = static_cast<double>(bytes.size()) / 1024.0;
   }
-  state.SetLabel(std::string(jpeg ? "jpeg, 1000 scans" : "png") + (mode == PictureWorker::Mode::Thread ? ", worker" : ", in the frame"));
+  state.SetLabel(std::string(jpeg ? "jpeg, 1000 scans" : "png") +
+                 (mode == PictureWorker::Mode::Thread ? ", worker" : ", in the frame") + (window ? ", window" : ""));
 }
 BENCHMARK(BM_SlowestFrameWhileAPromotionPictureArrives)
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
