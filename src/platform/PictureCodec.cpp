@@ -120,15 +120,20 @@ int JpegScanCount(std::string_view b, int stop_after) {
   if (b.size() < 4 || Byte(b, 0) != 0xFF || Byte(b, 1) != 0xD8) return 0;
   int scans = 0;
   std::size_t i = 2;
+  // Markers are found the way the decoder finds them: bytes that are not a marker where one is due
+  // are skipped (the decoder only warns about them), so stray bytes cannot hide a scan from the count.
   while (i + 2 <= b.size() && scans <= stop_after) {
-    if (Byte(b, i) != 0xFF) return scans;  // not a marker where one must be: the decoder will refuse it
+    if (Byte(b, i) != 0xFF) {
+      ++i;
+      continue;
+    }
     const unsigned marker = Byte(b, i + 1);
     if (marker == 0xFF) {  // fill byte
       ++i;
       continue;
     }
     if (marker == 0xD9) break;  // end of image
-    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+    if (marker == 0x00 || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
       i += 2;
       continue;
     }

@@ -72,6 +72,15 @@ TEST(PictureCodec, CountsTheScansOfAJpeg) {
   // Counting stops once the limit is passed: a thousand scans cost no more than seventeen.
   EXPECT_EQ(JpegScanCount(test::MakeProgressiveJpeg(40, 24, 1000)), MAX_JPEG_SCANS + 1);
   EXPECT_EQ(JpegScanCount(test::MakePng(4, 4)), 0);
+
+  // A stray byte before each scan, which the decoder skips with a warning, hides none of them.
+  std::string stray = test::MakeProgressiveJpeg(40, 24, MAX_JPEG_SCANS + 4);
+  for (auto at = stray.find("\xFF\xDA"); at != std::string::npos; at = stray.find("\xFF\xDA", at + 3))
+    stray.insert(at, 1, '\x07');
+  EXPECT_EQ(JpegScanCount(stray), MAX_JPEG_SCANS + 1);
+  std::string error;
+  EXPECT_FALSE(DecodePicture(stray, &error));
+  EXPECT_NE(error.find("more than 16 scans"), std::string::npos) << error;
 }
 
 TEST(PictureCodec, WritesTheFormatAskedForAndNoLeftovers) {
