@@ -31,7 +31,9 @@ constexpr T MultiplySaturating(T a, T b) {
 }
 
 // A stored bet the buttons could have made (1..MAXBET), or `fallback`.
-constexpr int BetInDomain(int stored, int fallback = MAXBET) { return stored >= 1 && stored <= MAXBET ? stored : fallback; }
+constexpr int BetInDomain(int stored, int fallback = MAXBET) {
+  return stored >= 1 && stored <= MAXBET ? stored : fallback;
+}
 
 // A stored credit balance, win total or count: never negative, else `fallback`. Values that do not
 // fit the type at all already read as the default of the typed read.

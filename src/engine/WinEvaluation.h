@@ -117,7 +117,8 @@ inline int StripNudgeOffset(int row0, int row2) {
   const int slot = WinTypeSlot(type);
   if (slot < 0) return 0;
   const auto s = static_cast<std::size_t>(slot);
-  return bet == MAXBET && detail::at_max_bet[s] != 0 ? detail::at_max_bet[s] : MultiplySaturating(detail::multiple[s], bet);
+  if (bet == MAXBET && detail::at_max_bet[s] != 0) return detail::at_max_bet[s];
+  return MultiplySaturating(detail::multiple[s], bet);
 }
 
 [[gnu::always_inline]] inline LineResult EvaluateLine(int a, int b, int c, int bet) {

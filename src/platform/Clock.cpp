@@ -39,7 +39,9 @@ LocalTime VirtualClock::ToLocal(UtcTime t) const { return LocalTime(t.time_since
 UtcTime VirtualClock::ToUtc(LocalTime t) const { return UtcTime(t.time_since_epoch() - offset_); }
 
 UtcTime EarliestStoredMoment() { return UtcTime(sys_days{year{0} / January / 1}); }
-UtcTime LatestStoredMoment() { return UtcTime(sys_days{year{9999} / December / 31} + hours{23} + minutes{59} + seconds{59}); }
+UtcTime LatestStoredMoment() {
+  return UtcTime(sys_days{year{9999} / December / 31} + hours{23} + minutes{59} + seconds{59});
+}
 
 std::string FormatDateTime(UtcTime t) {
   // The text has four digits for the year: a moment outside them is written as the nearest one

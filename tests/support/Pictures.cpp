@@ -111,7 +111,8 @@ std::string MakeProgressiveJpeg(int width, int height, int scans) {
       seed = seed * 1103515245u + 12345u;
       const unsigned noise = (seed >> 16) & 63;
       row[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>((x * 255 / width + noise) & 255);
-      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>((y * 255 / static_cast<unsigned>(height)) ^ noise);
+      const unsigned down = y * 255 / static_cast<unsigned>(height);
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>(down ^ noise);
       row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<unsigned char>(((x ^ y) & 255) + noise / 2);
     }
     JSAMPROW rows[1] = {row.data()};
