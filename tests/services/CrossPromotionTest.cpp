@@ -76,6 +76,8 @@ class PromoTest : public ::testing::Test {
     if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG") return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/photo.JPG" || path == "/pics/ab") return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/broken.png") return {200, {}, "this is not a picture", 0};
+    if (path == "/pics/wide.png") return {200, {}, test::MakePng(MAX_PICTURE_SIDE + 1, 2), 0};
+    if (path == "/pics/scans.jpg") return {200, {}, test::MakeProgressiveJpeg(32, 32, MAX_JPEG_SCANS + 1), 0};
     if (path == "/pics/flood.png") return {200, {}, "", 9 * 1024 * 1024};
     if (path == "/pics/away.png") return {302, {{"Location", "http://" + server_.HostPort() + "/pics/promo.png"}}, "", 0};
     return {404, {}, "", 0};
@@ -190,6 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"empty name", "{base}/pics/|https://example.com/get", 200, 0, "unsafe picture name"},
         BadCase{"undecodable picture", "{base}/pics/broken.png|https://example.com/get", 200, 0,
                 "not a PNG or JPEG"},
+        BadCase{"picture too wide", "{base}/pics/wide.png|https://example.com/get", 200, 0, "out of range"},
+        BadCase{"jpeg of too many scans", "{base}/pics/scans.jpg|https://example.com/get", 200, 0,
+                "more than 16 scans"},
         BadCase{"script link", "{base}/pics/promo.png|javascript:alert(1)", 200, 0, "unsafe link"},
         BadCase{"plain http link", "{base}/pics/promo.png|http://example.com/get", 200, 0, "unsafe link"},
         BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"}),
