@@ -5,9 +5,14 @@
 #include <charconv>
 #include <string_view>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "ads/GameAds.h"
 #include "app/BuildSettings.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/PendingSpin.h"
 #include "engine/Saturating.h"
 #include "platform/App.h"
 #include "platform/Label.h"
@@ -38,6 +43,13 @@ bool ParseTruth(std::string_view text, bool fallback) {
   return fallback;
 }
 
+// The stored balance as the game reads it: the larger of the 64-bit and the 32-bit read (300 when
+// there is none), never negative (engine/Saturating.h).
+std::int64_t StoredCredit(SecurePrefs& prefs) {
+  return std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), 0),
+                                CountInDomain(prefs.GetInt(prefkey::CREDIT, CREDITS), CREDITS));
+}
+
 }  // namespace
 
 Game::Game(GameHost h) : host(h) {
@@ -47,6 +59,7 @@ Game::Game(GameHost h) : host(h) {
 
 Game::~Game() {
   if (keyHandler != 0 && Scene::Current()) Scene::Current()->RemoveKeyHandler(keyHandler);
+  if (storeHealth.watch != 0) host.prefs.Store().Unwatch(storeHealth.watch);
 }
 
 Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi) {
@@ -97,6 +110,7 @@ void Game::Awake() {
 void Game::Start() {
   SecurePrefs& prefs = host.prefs;
   const UtcTime now = GetScene().GetClock().UtcNow();
+  RecoverPendingSpin();
 
   flags.isSound = ParseTruth(prefs.GetString("isSound", "True"), true);
   flags.isReview = ParseTruth(prefs.GetString("isReview1.2", "False"), false);
@@ -110,14 +124,16 @@ void Game::Start() {
   times.hourly = DueWithinPeriod(readTime("hourly", now + std::chrono::minutes(10)), now, HOURLY_PERIOD);
   times.daily = DueWithinPeriod(readTime("daily", now + std::chrono::hours(1)), now, DAILY_PERIOD);
   times.ad = readTime("ad", now);
-  prefs.SetString("hourly", FormatDateTime(times.hourly));
-  prefs.SetString("daily", FormatDateTime(times.daily));
-  prefs.SetString("ad", FormatDateTime(times.ad));
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetString("hourly", FormatDateTime(times.hourly));
+    prefs.SetString("daily", FormatDateTime(times.daily));
+    prefs.SetString("ad", FormatDateTime(times.ad));
+  }
 
   // A stored number outside what play could have made reads as its default (engine/Saturating.h).
   money.spin_count = CountInDomain(prefs.GetInt("SpinCount", 0), 0);
-  money._credit = std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong("Credit", 0), 0),
-                                         CountInDomain(prefs.GetInt("Credit", CREDITS), CREDITS));
+  money._credit = StoredCredit(prefs);
   money._bet = BetInDomain(prefs.GetInt("Bet", 3));
   money._win = 0;
   money.lucky_timer = 0;
@@ -149,6 +165,7 @@ void Game::Start() {
 
   InitVideoAds();
   InitGameView();
+  InitStoreNotice();
   InitInfoView();
   InstallKeys();
 
@@ -170,6 +187,42 @@ void Game::Start() {
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));
+}
+
+void Game::RecoverPendingSpin() {
+  SecurePrefs& prefs = host.prefs;
+  const std::string record = prefs.GetString(prefkey::PENDING_SPIN, "");
+  if (record.empty()) return;
+  const std::optional<PendingSpin> spin = ParsePendingSpin(record);
+  if (!spin) {
+    // Not a spin this game decided: nothing to pay. Cleared, so it is not looked at again.
+    prefs.SetString(prefkey::PENDING_SPIN, "");
+    Trace("recovered").Str("rejected", record);
+    return;
+  }
+  // The bet was stored as taken at the tap; what the settlement would have added comes now.
+  const MachineModel settled = SettledModel(*spin);
+  const std::array<int, REEL_SIZE> rest = RestingPositions(settled);
+  const std::int64_t credit = AddSaturating<std::int64_t>(StoredCredit(prefs), spin->win);
+  const std::int64_t total = AddSaturating<std::int64_t>(
+      CountInDomain<std::int64_t>(prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)), 0), spin->win);
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetLong(prefkey::CREDIT, credit);
+    prefs.SetLong(prefkey::WIN_ALL, total);
+    prefs.SetInt(prefkey::BET, spin->bet);
+    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT, 0), 0), 1));
+    prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
+    prefs.SetString(prefkey::PENDING_SPIN, "");
+  }
+  Trace("recovered")
+      .Ints("stops", spin->stops)
+      .Int("type", spin->type)
+      .Int("win", spin->win)
+      .Int("bet", spin->bet)
+      .Int("credit", credit)
+      .Ints("rest", rest);
+  if (spin->win > 0) recoveredReport = RecoveredReport{spin->win, spin->type, total};
 }
 
 void Game::Update(float) {

@@ -11,12 +11,15 @@
 // Lifecycle, driven by the platform: construction; Awake (creation: canvas, frame rate, fixed
 // step, sound sources); Start (before the first frame: every stored value loaded with its default,
 // the machine model, the screens, the idle light show); Update (every frame). Every stored value
-// is written the moment it changes; nothing is written at pause or exit.
+// is written the moment it changes; nothing is written at pause or exit. What must survive
+// together commits together: the tap that takes a bet (with the spin it decided), a settlement,
+// an award.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,6 +241,15 @@ class Game : public Component {
   void LoadSounds();
   void InstallKeys();
 
+  // A spin that was taken but never settled (the game ended in between) is settled at start,
+  // before anything else, exactly as its settlement would have been (app/Game.cpp).
+  void RecoverPendingSpin();
+  // Its score and achievements wait for the start-up sign-in (services/Engagement.cpp).
+  void ReportRecovered();
+  // The main screen's notice while progress cannot be saved (ui/StoreNotice.cpp).
+  void InitStoreNotice();
+  void OnStoreProblem();
+
   // The free credits popup (ui/FreeCreditsPopup.cpp). `daily` picks the daily reward, else the 4-hour one.
   void OnRewardDue(bool daily);
   // Brings a due moment that lies more than its period ahead (the clock went back) to now plus the
@@ -287,6 +299,18 @@ class Game : public Component {
   InfoScreen infoScreen;
   Sounds sounds;
   int keyHandler = 0;
+  struct RecoveredReport {
+    int win = 0;
+    int type = 0;
+    std::int64_t totalWins = 0;
+  };
+  std::optional<RecoveredReport> recoveredReport;
+  struct StoreHealth {
+    Node* notice = nullptr;
+    std::string problem;  // as last told
+    int watch = 0;
+  };
+  StoreHealth storeHealth;
   // Null when the host gave no services.
   std::unique_ptr<GameEngagement> engagement;
   // Declared last so it is destroyed first: no ad event can reach the rest of the controller

@@ -2,7 +2,9 @@
 #include <string>
 
 #include "app/Game.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/PendingSpin.h"
 #include "engine/OutcomeDecision.h"
 #include "engine/Saturating.h"
 #include "platform/Label.h"
@@ -35,6 +37,17 @@ void Game::StartSpin() {
   const OutcomeDecision d =
       DecideOutcome(machine, money._bet, money._credit, money.spin_count, money.lucky_timer, host.random);
   money._win = machine.win_machine[0];
+
+  // From here the spin is the player's: the taken bet and the decided outcome are stored together,
+  // so a game that ends before settlement settles this spin on its next start.
+  {
+    SecurePrefs& prefs = host.prefs;
+    auto batch = prefs.Transaction();
+    prefs.SetLong(prefkey::CREDIT, money._credit);
+    const auto& stops = machine.reel_index[0];
+    prefs.SetString(prefkey::PENDING_SPIN,
+                    FormatPendingSpin({{stops[0], stops[1], stops[2]}, machine.win_type[0][0], money._win, money._bet}));
+  }
 
   Trace("spin")
       .Int("bet", money._bet)

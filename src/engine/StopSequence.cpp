@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "app/Game.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/PendingSpin.h"
 #include "engine/Saturating.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
@@ -138,24 +143,23 @@ void Game::UpdateResult() {
   screen.creditNumber_game->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
   screen.winNumber->SetText(FormatAmount(money._win));
 
-  const std::int64_t total = CountInDomain<std::int64_t>(prefs.GetLong("WinAll", prefs.GetInt("WinAll", 0)), 0);
+  // One transaction: after a crash the spin is either wholly settled or still pending, never
+  // paid without being counted.
+  const std::int64_t total =
+      CountInDomain<std::int64_t>(prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)), 0);
   const std::int64_t newTotal = AddSaturating<std::int64_t>(total, money._win);
-  prefs.SetLong("Credit", money._credit);
-  prefs.SetLong("WinAll", newTotal);
-  prefs.SetInt("Bet", money._bet);
-  prefs.SetInt("SpinCount", AddSaturating(CountInDomain(prefs.GetInt("SpinCount", 0), 0), 1));
-
-  // The resting position is the stop less the nudge, taken without reduction: the strips keep it
-  // inside 0..21 (a blank at index 21, the unmarked wild at 0).
-  std::vector<int> rest(REEL_SIZE);
-  std::string text;
-  for (int r = 0; r < REEL_SIZE; ++r) {
-    const auto i = static_cast<std::size_t>(r);
-    rest[i] = machine.reel_index[0][i] - machine.reel_adjust[0][i];
-    if (r > 0) text += '|';
-    text += std::to_string(rest[i]);
+  const std::array<int, REEL_SIZE> rest = RestingPositions(machine);
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetLong(prefkey::CREDIT, money._credit);
+    prefs.SetLong(prefkey::WIN_ALL, newTotal);
+    prefs.SetInt(prefkey::BET, money._bet);
+    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT, 0), 0), 1));
+    // The resting position is the stop less the nudge, taken without reduction: the strips keep
+    // it inside 0..21 (a blank at index 21, the unmarked wild at 0).
+    prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
+    prefs.SetString(prefkey::PENDING_SPIN, "");
   }
-  prefs.SetString("Reel1", text);
 
   Trace("settle")
       .Int("credit", money._credit)

@@ -60,8 +60,14 @@ DirResult EnsureDirectory(const fs::path& dir, const char* what) {
   } else if (status.type() != fs::file_type::directory) {
     return {{}, std::string(what) + " " + dir.string() + " is not a directory"};
   }
-  if (::access(dir.c_str(), W_OK | X_OK) != 0)
-    return {{}, std::string(what) + " " + dir.string() + " is not writable: " + std::strerror(errno)};
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+    DirResult r{{}, std::string(what) + " " + dir.string() + " is not writable: " + std::strerror(errno)};
+    if (::access(dir.c_str(), R_OK | X_OK) == 0) {
+      r.dir = dir;
+      r.readOnly = true;
+    }
+    return r;
+  }
   return {dir, {}};
 }
 

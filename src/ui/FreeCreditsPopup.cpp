@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/Game.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
 #include "engine/Saturating.h"
 #include "platform/Button.h"
@@ -157,10 +158,14 @@ void Game::OnCollectReward(bool daily) {
   UtcTime& target = daily ? times.daily : times.hourly;
   const Ticks wait = daily ? DAILY_PERIOD : HOURLY_PERIOD;
   target = GetScene().GetClock().UtcNow() + wait;
-  host.prefs.SetString(daily ? "daily" : "hourly", FormatDateTime(target));
-
   const int amount = daily ? DAILY_REWARD : HOURLY_REWARD;
-  AddFreeCredits(amount);
+  {
+    // The award and its next due time together: never the credits without the wait, or the
+    // wait without the credits.
+    auto batch = host.prefs.Transaction();
+    host.prefs.SetString(daily ? prefkey::DAILY : prefkey::HOURLY, FormatDateTime(target));
+    AddFreeCredits(amount);
+  }
   Trace("reward").Str("reward", daily ? "daily" : "hourly").Int("amount", amount).Int("credit", money._credit);
 
   due = false;
@@ -185,7 +190,7 @@ void Game::AddFreeCredits(int amount) {
   // also ends a spin whose own count-up this jump has cut short.
   screen.creditNumber_game->SetNumber(money._credit);
   freeScreen.creditNumber_free->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
-  host.prefs.SetLong("Credit", money._credit);
+  host.prefs.SetLong(prefkey::CREDIT, money._credit);
 }
 
 void Game::OnFreeClose() {

@@ -9,7 +9,9 @@
 #include <ostream>
 #include <string>
 
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/PendingSpin.h"
 #include "support/GameSession.h"
 
 namespace quintaro {
@@ -93,6 +95,24 @@ TEST_P(HostileStore, PlaysByTheRules) {
   EXPECT_EQ(s.prefs.GetLong("WinAll", -1), Sum(c.winAll, wins));
   EXPECT_EQ(s.prefs.GetInt("SpinCount", -1), Sum(c.spinCount, spins));
   EXPECT_EQ(s.prefs.GetInt("OpenCount", -1), Sum(c.openCount, 1));
+}
+
+// A spin left pending at the top of every range is recovered without wrapping any of them.
+TEST(StoredValues, ARecoveredSpinStopsAtTheLargestValues) {
+  testing::GameSession s(testing::WithPrefs([](SecurePrefs& p) {
+    p.SetLong("Credit", MAX64);
+    p.SetLong("WinAll", MAX64 - 5);
+    p.SetInt("SpinCount", MAX32);
+    // Three wilds on the payline at bet 3: the top win.
+    p.SetString(prefkey::PENDING_SPIN, FormatPendingSpin({{0, 0, 0}, 1, 10000, 3}));
+  }));
+  ASSERT_EQ(s.Events("recovered").size(), 1u);
+  EXPECT_EQ(s.Events("recovered")[0].Int("win"), 10000);
+  EXPECT_EQ(s.game->Credit(), MAX64);
+  EXPECT_EQ(s.prefs.GetLong("Credit", -1), MAX64);
+  EXPECT_EQ(s.prefs.GetLong("WinAll", -1), MAX64);
+  EXPECT_EQ(s.prefs.GetInt("SpinCount", -1), MAX32);
+  EXPECT_EQ(s.prefs.GetString(prefkey::PENDING_SPIN, ""), "");
 }
 
 constexpr std::int64_t MIN64 = std::numeric_limits<std::int64_t>::min();
