@@ -7,6 +7,7 @@
 // Every award is stored the moment it is made: the new due time and the new credit total.
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -138,15 +139,15 @@ void Game::OnRewardDue(bool daily) {
 
 void Game::KeepRewardsWithinPeriod() {
   const UtcTime now = GetScene().GetClock().UtcNow();
-  auto keep = [&](UtcTime& due, Ticks period, const char* key, Timer* timer) {
+  auto keep = [&](UtcTime& due, Ticks period, std::string_view key, Timer* timer) {
     const UtcTime kept = DueWithinPeriod(due, now, period);
     if (kept == due) return;
     due = kept;
     host.prefs.SetString(key, FormatDateTime(due));
     if (timer) timer->Reset(due);
   };
-  keep(times.hourly, HOURLY_PERIOD, "hourly", freeScreen.hourlyTimer);
-  keep(times.daily, DAILY_PERIOD, "daily", freeScreen.dailyTimer);
+  keep(times.hourly, HOURLY_PERIOD, prefkey::HOURLY, freeScreen.hourlyTimer);
+  keep(times.daily, DAILY_PERIOD, prefkey::DAILY, freeScreen.dailyTimer);
 }
 
 void Game::OnCollectReward(bool daily) {
