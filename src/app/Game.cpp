@@ -62,32 +62,35 @@ Game::~Game() {
   if (storeHealth.watch != 0) host.prefs.Store().Unwatch(storeHealth.watch);
 }
 
-Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi) {
+Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi, float bannerPixels) {
   CanvasSize c;
   c.S_WIDTH = screenWidth;
   c.S_HEIGHT = screenHeight;
-  const float ratio = screenWidth / screenHeight;
-  if (ratio > CANVAS_RATIO) {
-    c.W_WIDTH = ratio * 1136.0f;
-    c.W_HEIGHT = 1136.0f;
-  } else {
-    c.W_WIDTH = 640.0f;
-    c.W_HEIGHT = screenHeight / screenWidth * 640.0f;
-  }
+  // The design rectangle is fitted into the part of the screen above the banner (the whole screen
+  // without one): 1136 units high where that part is relatively wider than 640 : 1136, else 640
+  // units wide; the canvas is the whole screen at that scale.
+  const float strip = std::clamp(bannerPixels, 0.0f, screenHeight * 0.5f);
+  const float gameHeight = screenHeight - strip;
+  const float unitsPerPixel = screenWidth / gameHeight > CANVAS_RATIO ? 1136.0f / gameHeight : 640.0f / screenWidth;
+  c.W_WIDTH = screenWidth * unitsPerPixel;
+  c.W_HEIGHT = screenHeight * unitsPerPixel;
+  c.BANNER_STRIP = strip * unitsPerPixel;
   // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
   const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
   c.BANNER_HEIGHT = std::max(100.0f, std::min(h, 0.15f * c.W_HEIGHT));
   return c;
 }
 
-float Game::BannerHeightFromPixels(float sHeight, float reportedPixels, float screenPixels) {
-  return sHeight * (reportedPixels / screenPixels) + 5.0f;
+float Game::BannerHeightFromPixels(float wHeight, float reportedPixels, float screenPixels) {
+  return wHeight * (reportedPixels / screenPixels) + 5.0f;
 }
 
 void Game::Awake() {
   // There is no physics to configure; the canvas, the frame rate and the fixed step are ours.
   const Vec2 screenPx = host.app.ScreenSize();
-  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi());
+  CreateAds();
+  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi(), ads->network.AdaptiveBannerPixels());
+  host.app.SetCanvas({canvas.W_WIDTH, canvas.W_HEIGHT});  // the camera shows the whole canvas
   host.app.SetTargetFrameRate(60);
   GetScene().SetFixedStep(0.005);
   InitAds();  // the banner and the interstitial; the banner's height comes back to the canvas
@@ -227,6 +230,7 @@ void Game::RecoverPendingSpin() {
 
 void Game::Update(float) {
   UpdateAds();
+  UpdateButtonLooks();
   // A clock set back while the game runs: no reward waits more than its period from now.
   KeepRewardsWithinPeriod();
   // The free button blinks only while a reward is due.
@@ -286,18 +290,20 @@ void Game::InstallKeys() {
     // its taps) also stops its key.
     auto press = [this](const char* tap) {
       Node* n = GetScene().Taps().Find(tap);
-      if (!n || !n->ActiveInHierarchy()) return;
+      if (!n || !n->ActiveInHierarchy()) return false;
       const Vec2 p = n->WorldPosition();
-      if (GetScene().HitTest(p) != n) return;
+      if (GetScene().HitTest(p) != n) return false;
       GetScene().PointerDown({0, p});
       GetScene().PointerUp({0, p});
+      return true;
     };
     if (e.name == "space" || e.name == "return" || e.name == "keypad enter") press("spin");
     else if (e.name == "b") press("betone");
     else if (e.name == "m") press("betmax");
     else if (e.name == "f") press("free");
     else if (e.name == "s") press("settings");
-    else if (e.name == "escape" || e.name == "ac back") press("close");
+    // Back answers a dialog on top as its refusal ("LATER", "CANCEL"), otherwise closes the popup on top.
+    else if (e.name == "escape" || e.name == "ac back") press("cancel") || press("close");
   });
 }
 

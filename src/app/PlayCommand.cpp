@@ -11,6 +11,7 @@
 #include "app/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/AssetFiles.h"
+#include "platform/DebugLog.h"
 #include "platform/Desktop.h"
 #include "platform/DirLock.h"
 #include "platform/GuardedStore.h"
@@ -130,6 +131,8 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
   if (opened.store) inner = std::move(opened.store);
   else inner = std::make_unique<MemoryStore>();
   s.store = std::make_unique<GuardedStore>(std::move(inner), standing);
+  // The debug log goes beside the store it belongs to; without a usable data directory, to stderr.
+  ConfigureDebugLog(s.dataDir);
   s.prefs = std::make_unique<SecurePrefs>(*s.store);
   TellStoreProblems(*s.store);
   return 0;

@@ -111,6 +111,7 @@ void Game::StopSpin() {
   if (money._win == 0) {
     flags.isSpinning = false;
     Trace("spin_end");
+    ShowWaitingInterstitial();
     return;
   }
   flags.isRunLineEffect = true;
@@ -124,7 +125,7 @@ void Game::StopSpin() {
   if (!picture) return;
 
   Node* pop = CreateImage(picture, {}, Color::White());
-  pop->SetParent(views.gameView);
+  pop->SetParent(screen.effectLayer);
   pop->SetLocalPosition({0, 0});
   pop->SetLocalScale(0);
   auto* effect = pop->AddComponent<Effect>();
@@ -179,6 +180,7 @@ void Game::OnNumberAnimationEnded() {
   const int r = host.random.Rand(0, 100);
   const bool ask = !flags.isReview && money.spin_count > 30 && (r < 5 || (r <= 9 && money._win >= 50));
   ShowReviewAlert(ask);
+  ShowWaitingInterstitial();
 }
 
 }  // namespace quintaro
