@@ -96,8 +96,7 @@ template <class R>
 [[gnu::always_inline]] inline SpinDecision DecideSpin(int bet, std::int64_t credit, int spin_count, int& lucky_timer,
                                                       R& random) {
   static_assert(std::is_base_of_v<Random, R>);
-  SpinDecision d;
-  OutcomeDecision& out = d.outcome;
+  OutcomeDecision out;
 
   if (lucky_timer > 0) {
     --lucky_timer;
@@ -110,27 +109,30 @@ template <class R>
   // A spin that does not start lucky mode leaves lucky_timer as it was (0 or below).
   out.luck = out.lucky ? LUCK_LUCKY : LUCK_NORMAL;
 
-  auto& stops = d.stops;
+  // Built up in locals and handed back whole: a spin is decided many millions of times in a row
+  // by the simulation, where clearing a result before filling it in would cost a tenth of a spin.
+  std::array<int, REEL_SIZE> stops;
   for (std::size_t r = 0; r < REEL_SIZE; ++r) stops[r] = random.Rand(0, StripLength(static_cast<int>(r)));
   out.drawn_stops = stops;
-  for (std::size_t r = 0; r < REEL_SIZE; ++r) d.views[r] = ViewAt(static_cast<int>(r), stops[r]);
-  d.result = EvaluateViews(d.views, bet);
+  ReelViews views;
+  for (std::size_t r = 0; r < REEL_SIZE; ++r) views[r] = ViewAt(static_cast<int>(r), stops[r]);
+  MachineWin result = EvaluateViews(views, bet);
 
   // The big-win break. Its draw is made only when the first two tests hold. Whatever the moved
   // reel then shows stands, even a bigger win; it is never tried twice.
-  if (out.luck < BREAK_LUCK_LIMIT && d.result.win > 10 * bet && random.Rand(0, 100) < 100 - out.luck) {
+  if (out.luck < BREAK_LUCK_LIMIT && result.win > 10 * bet && random.Rand(0, 100) < 100 - out.luck) {
     const int b = random.Rand(0, REEL_SIZE);
     const auto bs = static_cast<std::size_t>(b);
-    stops[bs] = BrokenStop(b, stops[bs], d.views[bs]);
-    d.views[bs] = ViewAt(b, stops[bs]);
-    d.result = EvaluateViews(d.views, bet);
+    stops[bs] = BrokenStop(b, stops[bs], views[bs]);
+    views[bs] = ViewAt(b, stops[bs]);
+    result = EvaluateViews(views, bet);
     out.broken = true;
     out.broken_reel = b;
   }
 
-  out.win = d.result.win;
-  out.type = d.result.lines[0].type;
-  return d;
+  out.win = result.win;
+  out.type = result.lines[0].type;
+  return {out, stops, views, result};
 }
 
 template <class R>
