@@ -26,8 +26,11 @@ inline constexpr std::array<int, WIN_TYPE_COUNT> WIN_TYPES = {1,  2,  3,  4,  5,
 
 // Index of a win type in WIN_TYPES (1..18 -> 0..17, 100 -> 18); -1 for anything else.
 constexpr int WinTypeSlot(int type) {
-  const int other = type == NO_WIN ? WIN_TYPE_COUNT - 1 : -1;
-  return static_cast<unsigned>(type - 1) < 18u ? type - 1 : other;  // no branch on a random type
+  // Sums of flags rather than choices: compilers turn a choice into a branch, and a random spin's
+  // type is a coin toss to the predictor.
+  const int listed = static_cast<unsigned>(type - 1) < 18u;
+  const int none = type == NO_WIN;
+  return listed * (type - 1) + none * (WIN_TYPE_COUNT - 1) - (1 - listed - none);
 }
 
 // The pay table's label for a type ("triple wild", ..., "no win"); "" for an unknown type.
