@@ -1,16 +1,9 @@
 #include "engine/OutcomeDecision.h"
 
-#include <algorithm>
-
-
 namespace quintaro {
 
 int BrokenStop(const MachineModel& model, int machine, int b) {
-  ReelView view;
-  const auto& window = model.reel_item[machine][b];
-  std::copy(window.begin(), window.end(), view.rows.begin());
-  view.adjust = model.reel_adjust[machine][b];
-  return BrokenStop(b, model.reel_index[machine][b], view);
+  return BrokenStop(b, model.reel_index[machine][b], ViewOf(model, machine, b));
 }
 
 int BrokenStop(int b, int stop, const ReelView& view) {

@@ -2,11 +2,13 @@
 // stop draws, the evaluation, the big-win break and the final win. Also the betting rules of the
 // three buttons, as pure functions.
 //
-// DecideOutcome takes every random number from the Random it is given, in a fixed order, so
-// scripted draws replay an exact path. It never touches screens, sounds or storage; the caller
-// takes the bet beforehand and settles the win afterwards. The generator's type is a template
-// parameter: the game passes a Random&, the simulation its GameRandom, whose draws then compile
-// into the decision itself.
+// DecideSpin takes every random number from the Random it is given, in a fixed order, so
+// scripted draws replay an exact path, and hands the spin back as values. DecideOutcome is the
+// game's spin start: DecideSpin, then the result written into the machine arrays the reels and
+// the light effects read. The simulation calls DecideSpin alone, as it has no reels to show.
+// Neither touches screens, sounds or storage; the caller takes the bet beforehand and settles the
+// win afterwards. The generator's type is a template parameter: the game passes a Random&, the
+// simulation its GameRandom, whose draws then compile into the decision itself.
 #pragma once
 
 #include <array>
@@ -109,8 +111,8 @@ template <class R>
   // A spin that does not start lucky mode leaves lucky_timer as it was (0 or below).
   out.luck = out.lucky ? LUCK_LUCKY : LUCK_NORMAL;
 
-  // Built up in locals and handed back whole: a spin is decided many millions of times in a row
-  // by the simulation, where clearing a result before filling it in would cost a tenth of a spin.
+  // Built up in locals and handed back whole: the simulation decides many millions of spins in a
+  // row, and clearing a whole result before filling it in cost it about a fifth of its time.
   std::array<int, REEL_SIZE> stops;
   for (std::size_t r = 0; r < REEL_SIZE; ++r) stops[r] = random.Rand(0, StripLength(static_cast<int>(r)));
   out.drawn_stops = stops;

@@ -6,7 +6,6 @@
 // PAR sheet so the sheet and the game can never disagree.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -62,6 +61,9 @@ using ReelViews = std::array<ReelView, REEL_SIZE>;
 
 // Reel i resting at stop k (0..length-1): the window GetItem reads from REEL[i] and its nudge.
 ReelView ViewAt(int i, int k);
+
+// The window and offset the model holds for reel i, as GetItem left them.
+ReelView ViewOf(const MachineModel& model, int machine, int i);
 
 // Every payline's result for a machine showing these views, and their total.
 struct MachineWin {
@@ -170,12 +172,23 @@ constexpr int NudgeOfMoves(int moves_row0, int moves_row2) {
   return detail::reel_views[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
 }
 
+inline ReelView ViewOf(const MachineModel& model, int machine, int i) {
+  const auto& window = model.reel_item[machine][i];
+  assert(window.size() == static_cast<std::size_t>(WINDOW_ROWS));
+  ReelView view;
+  for (int row = 0; row < WINDOW_ROWS; ++row) view.rows[static_cast<std::size_t>(row)] = window[row];
+  view.adjust = model.reel_adjust[machine][i];
+  return view;
+}
+
 [[gnu::always_inline]] inline MachineWin EvaluateViews(const ReelViews& views, int bet) {
   MachineWin result;
   for (int p = 0; p < PAYLINES; ++p) {
     const auto& line = paylines[static_cast<std::size_t>(p)];
     int s[REEL_SIZE];
-    for (std::size_t r = 0; r < REEL_SIZE; ++r) s[r] = views[r].rows[static_cast<std::size_t>(line[r] - views[r].adjust)];
+    for (std::size_t r = 0; r < REEL_SIZE; ++r) {
+      s[r] = views[r].rows[static_cast<std::size_t>(line[r] - views[r].adjust)];
+    }
     const LineResult& lr = result.lines[static_cast<std::size_t>(p)] = EvaluateLine(s[0], s[1], s[2], bet);
     result.win = AddSaturating(result.win, lr.win);
   }
@@ -194,6 +207,7 @@ constexpr int NudgeOfMoves(int moves_row0, int moves_row2) {
 [[gnu::always_inline]] inline void StoreWin(MachineModel& model, int machine, const MachineWin& result) {
   auto& positions_of_machine = model.win_position[machine];
   auto& types = model.win_type[machine];
+  // Fresh results: one entry per payline, each written in full below.
   positions_of_machine.resize(PAYLINES);
   types.resize(PAYLINES);
   for (int p = 0; p < PAYLINES; ++p) {
@@ -212,13 +226,7 @@ constexpr int NudgeOfMoves(int moves_row0, int moves_row2) {
 
 [[gnu::always_inline]] inline void GetWin(MachineModel& model, int machine, int bet) {
   ReelViews views;
-  for (int r = 0; r < REEL_SIZE; ++r) {
-    const auto& window = model.reel_item[machine][r];
-    assert(window.size() == static_cast<std::size_t>(WINDOW_ROWS));
-    ReelView& view = views[static_cast<std::size_t>(r)];
-    std::copy(window.begin(), window.end(), view.rows.begin());
-    view.adjust = model.reel_adjust[machine][r];
-  }
+  for (int r = 0; r < REEL_SIZE; ++r) views[static_cast<std::size_t>(r)] = ViewOf(model, machine, r);
   StoreWin(model, machine, EvaluateViews(views, bet));
 }
 
