@@ -114,10 +114,12 @@ template <class R>
   // Built up in locals and handed back whole: the simulation decides many millions of spins in a
   // row, and clearing a whole result before filling it in cost it about a fifth of its time.
   std::array<int, REEL_SIZE> stops;
-  for (std::size_t r = 0; r < REEL_SIZE; ++r) stops[r] = random.Rand(0, StripLength(static_cast<int>(r)));
-  out.drawn_stops = stops;
   ReelViews views;
-  for (std::size_t r = 0; r < REEL_SIZE; ++r) views[r] = ViewAt(static_cast<int>(r), stops[r]);
+  for (std::size_t r = 0; r < REEL_SIZE; ++r) {
+    stops[r] = random.Rand(0, StripLength(static_cast<int>(r)));
+    views[r] = ViewAt(static_cast<int>(r), stops[r]);
+  }
+  out.drawn_stops = stops;
   MachineWin result = EvaluateViews(views, bet);
 
   // The big-win break. Its draw is made only when the first two tests hold. Whatever the moved
