@@ -30,10 +30,13 @@ void PrintUsage() {
       "  M                bet max\n"
       "  F                free credits\n"
       "  S                settings\n"
-      "  Esc              close the topmost popup\n"
+      "  Esc              answer a dialog as its refusal, or close the topmost popup\n"
       "  F11              fullscreen on or off\n"
       "  Ctrl+Q, Ctrl+W   quit\n"
       "The mouse or a touch screen presses the buttons.\n"
+      "\n"
+      "Script lines (--headless --script), one a line:\n"
+      "  tap NAME | tap X Y | key KEY | wait SECONDS | pause | resume | screenshot FILE.png | quit\n"
       "\n"
       "One game at a time per data directory: a second one, or prefs set, exits with code 4.");
 }

@@ -283,13 +283,15 @@ void LeaveLiveJournal(const fs::path& dir, const Clock& clock, int rows) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the store could not be written";
 }
 
-// A -wal of another database: 1024-byte pages, read while its writer still has it open.
-std::string AnotherDatabasesJournal(const fs::path& dir) {
+// A -wal of another database with pages of `pageSize` bytes, read while its writer still has it
+// open.
+std::string AnotherDatabasesJournal(const fs::path& dir, int pageSize) {
   const fs::path other = dir / "other.db";
   sqlite3* db = nullptr;
   sqlite3_open(other.c_str(), &db);
-  sqlite3_exec(db, "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)",
-               nullptr, nullptr, nullptr);
+  const std::string sql = "PRAGMA page_size=" + std::to_string(pageSize) +
+                          "; PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)";
+  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   std::string wal = ReadFile(other.string() + "-wal");
   sqlite3_close(db);
   return wal;
@@ -322,7 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFile(d / "prefs.sqlite-wal", wal);
                     }},
         JournalCase{"OfAnotherDatabase",
-                    [](const fs::path& d) { WriteFile(d / "prefs.sqlite-wal", AnotherDatabasesJournal(d)); }}),
+                    [](const fs::path& d) { WriteFile(d / "prefs.sqlite-wal", AnotherDatabasesJournal(d, 1024)); }},
+        // Nothing in the journal's header tells it apart: its frames would replace the store's pages.
+        JournalCase{"OfAnotherDatabaseWithTheSamePageSize",
+                    [](const fs::path& d) { WriteFile(d / "prefs.sqlite-wal", AnotherDatabasesJournal(d, 4096)); }}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_P(ForeignJournal, IsKeptAsideWithItsFileByteForByte) {
