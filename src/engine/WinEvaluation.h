@@ -86,9 +86,9 @@ void GetItem(MachineModel& model, int machine, int i);
 void GetWin(MachineModel& model, int machine, int bet);
 
 // ---- definitions ------------------------------------------------------------------------------
-// These run four times per simulated spin. Out of line, the calls and the reloading of the model's
-// arrays around them cost about as much as the spin's random draws, so they are defined here,
-// where the outcome decision can take them in.
+// A simulated spin reads three views and evaluates them, millions of times in a row. Out of line,
+// the calls would cost about as much as the spin's random draws, so these are defined here, where
+// the outcome decision can take them in; the simulation never touches the model's arrays.
 
 namespace detail {
 
