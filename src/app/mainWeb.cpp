@@ -90,5 +90,5 @@ int main() {
   BuildGameScene(*p.app, *p.prefs, p.random, p.services.get());
   web::InstallTestHook(*p.app, p.trace.get(), [](const std::string& key) { return p.prefs->GetString(key, ""); });
   for (const std::string& n : notices) web::ShowNotice(n);
-  return p.app->Run();
+  return web::RunInPage(*p.app);
 }

@@ -94,11 +94,15 @@ void SimulationTally::Merge(const SimulationTally& o) {
   sum_square_batch_mean += o.sum_square_batch_mean;
 }
 
-ShapedPlayer::ShapedPlayer(int bet) : bet_(bet), model_(MakeMachineModel(kFirstLayout)) {}
+ShapedPlayer::ShapedPlayer(int bet) : bet_(bet) {}
 
-void ShapedPlayer::Play(std::int64_t spins, Random& random) {
-  // The running figures live in locals for the length of the loop, so the random source's calls
-  // (opaque to the compiler) do not force them through memory on every spin.
+void ShapedPlayer::Play(std::int64_t spins, Random& random) { PlayWith(spins, random); }
+void ShapedPlayer::Play(std::int64_t spins, GameRandom& random) { PlayWith(spins, random); }
+
+template <class R>
+void ShapedPlayer::PlayWith(std::int64_t spins, R& random) {
+  // The running figures live in locals for the length of the loop, so a random source's calls
+  // (opaque to the compiler behind Random) do not force them through memory on every spin.
   SimulationTally t = tally_;
   std::int64_t credit = credit_;
   int spin_count = spin_count_;
@@ -114,7 +118,7 @@ void ShapedPlayer::Play(std::int64_t spins, Random& random) {
       ++t.daily_rewards;
     }
     credit -= bet;
-    const OutcomeDecision o = DecideOutcome(model_, bet, credit, spin_count, lucky_timer, random);
+    const OutcomeDecision o = DecideSpin(bet, credit, spin_count, lucky_timer, random).outcome;
     credit += o.win;
     // Only "0" and "below 50" matter to the shaping, so holding at the top is safe for long runs.
     if (spin_count < INT32_MAX) ++spin_count;

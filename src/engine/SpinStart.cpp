@@ -6,6 +6,7 @@
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "engine/OutcomeDecision.h"
+#include "engine/Saturating.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
 #include "platform/Random.h"
@@ -15,7 +16,15 @@
 namespace quintaro {
 
 void Game::StartSpin() {
-  if (flags.isSpinning) return;
+  if (flags.isSpinning) {
+    // During a win's count-up a tap completes the count: the spin then ends exactly as when the
+    // count reaches its target. While the reels still turn it does nothing.
+    if (flags.isRunLineEffect && screen.creditNumber_game->Current() < screen.creditNumber_game->Target()) {
+      PlaySound(sounds.buttonSound, 1, 0);
+      screen.creditNumber_game->Complete();
+    }
+    return;
+  }
   PlaySound(sounds.buttonSound, 1, 0);
 
   if (!CanSpin(money._credit, money._bet)) {
@@ -28,7 +37,7 @@ void Game::StartSpin() {
   money._credit -= money._bet;
   flags.isSpinning = true;
   money._win = 0;
-  money.spin_count = host.prefs.GetInt("SpinCount", 0);
+  money.spin_count = CountInDomain(host.prefs.GetInt("SpinCount", 0), 0);
 
   screen.creditNumber_game->SetNumber(money._credit);
   screen.winNumber->SetText(FormatAmount(money._win));

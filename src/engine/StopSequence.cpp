@@ -3,6 +3,7 @@
 // this file tells them what to do and reacts to their three handlers.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -11,6 +12,8 @@
 #include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
+#include "engine/Saturating.h"
+#include "engine/WinEvaluation.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
@@ -43,6 +46,23 @@ const char* ResultPicture(int type) {
 }
 
 }  // namespace
+
+// The pictures wins show are decoded once the machine is on screen, one a frame, not at the
+// settlement of the first win of their kind: no settlement frame waits for a decoder, and the
+// memory of a session does not creep up as rarer wins come along.
+Sequence Game::DecodeWinPictures() {
+  std::vector<std::string> pictures{"Images/txt_awesome"};
+  for (int type = 1; type < NO_WIN; ++type)
+    if (const char* p = ResultPicture(type)) pictures.emplace_back(p);
+  for (const auto& strip : REEL)
+    for (const int code : strip) pictures.push_back("Images/item_" + std::to_string(code) + "_on");
+  std::sort(pictures.begin(), pictures.end());
+  pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+  for (const std::string& picture : pictures) {
+    co_await Wait(0);
+    Sprite::Load(picture);  // kept by the picture cache
+  }
+}
 
 void Game::SpinReels() {
   if (flags.isSound && !sounds.reelSound.empty()) {
@@ -110,6 +130,7 @@ void Game::StopSpin() {
   if (money._win == 0) {
     flags.isSpinning = false;
     Trace("spin_end");
+    ShowWaitingInterstitial();
     return;
   }
   flags.isRunLineEffect = true;
@@ -123,7 +144,7 @@ void Game::StopSpin() {
   if (!picture) return;
 
   Node* pop = CreateImage(picture, {}, Color::White());
-  pop->SetParent(views.gameView);
+  pop->SetParent(screen.effectLayer);
   pop->SetLocalPosition({0, 0});
   pop->SetLocalScale(0);
   auto* effect = pop->AddComponent<Effect>();
@@ -138,20 +159,22 @@ void Game::StopSpin() {
 
 void Game::UpdateResult() {
   SecurePrefs& prefs = host.prefs;
-  money._credit += money._win;
+  money._credit = AddSaturating<std::int64_t>(money._credit, money._win);
   screen.creditNumber_game->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
   screen.winNumber->SetText(FormatAmount(money._win));
 
   // One transaction: after a crash the spin is either wholly settled or still pending, never
   // paid without being counted.
-  const std::int64_t total = prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0));
+  const std::int64_t total =
+      CountInDomain<std::int64_t>(prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)), 0);
+  const std::int64_t newTotal = AddSaturating<std::int64_t>(total, money._win);
   const std::array<int, REEL_SIZE> rest = RestingPositions(machine);
   {
     auto batch = prefs.Transaction();
     prefs.SetLong(prefkey::CREDIT, money._credit);
-    prefs.SetLong(prefkey::WIN_ALL, total + money._win);
+    prefs.SetLong(prefkey::WIN_ALL, newTotal);
     prefs.SetInt(prefkey::BET, money._bet);
-    prefs.SetInt(prefkey::SPIN_COUNT, prefs.GetInt(prefkey::SPIN_COUNT, 0) + 1);
+    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT, 0), 0), 1));
     // The resting position is the stop less the nudge, taken without reduction: the strips keep
     // it inside 0..21 (a blank at index 21, the unmarked wild at 0).
     prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
@@ -165,7 +188,7 @@ void Game::UpdateResult() {
       .Ints("rest", rest);
 
   // The score and achievement reports, after everything above is stored (only after a win, signed in).
-  ReportResult(total + money._win);
+  ReportResult(newTotal);
 }
 
 void Game::OnNumberAnimationEnded() {
@@ -176,6 +199,7 @@ void Game::OnNumberAnimationEnded() {
   const int r = host.random.Rand(0, 100);
   const bool ask = !flags.isReview && money.spin_count > 30 && (r < 5 || (r <= 9 && money._win >= 50));
   ShowReviewAlert(ask);
+  ShowWaitingInterstitial();
 }
 
 }  // namespace quintaro

@@ -13,7 +13,8 @@
 //
 // One frame: poll input (pointer and key events are dispatched into the scene at once), then
 // Scene::Step (posted work and frame hooks, updates, fixed steps, sequences, destroys), the audio
-// pump, drawing, present.
+// pump, drawing, present. A frame that changed nothing on screen is neither drawn nor presented; a
+// hidden or minimised window is not drawn and its loop wakes only a few times a second.
 //
 // The design canvas is computed once at creation from the drawing target's shape so that it
 // always contains the centred 640 x 1136 rectangle (wider screens widen it, taller ones heighten
@@ -84,7 +85,10 @@ class App {
   const Clock& GetClock() const;
   bool IsHeadless() const;
 
-  Vec2 CanvasSize() const;   // design units, fixed at creation
+  Vec2 CanvasSize() const;   // design units, fixed at creation (or by the game's SetCanvas)
+  // The camera shows exactly this canvas (design units) from now on: the game's own when it keeps
+  // a part of the screen for something else.
+  void SetCanvas(Vec2 canvas);
   Vec2 ScreenSize() const;   // drawing target in pixels at creation
   Vec2 DrawableSize() const;  // drawing target in pixels now
   float ScreenDpi() const;   // 0 when the display does not report it (headless: 0)
@@ -106,23 +110,18 @@ class App {
   void Frame(std::int64_t frameNs);
   // Real-time loop at the target rate (vsync where there is one) until Quit(), the window closes or
   // the player presses Ctrl+Q or Ctrl+W. The window's placement is written on the way out.
-  // In the browser the page's animation frames drive it and Run returns at once (AppLoopWeb.cpp).
   int Run();
   void Quit(int code = 0);
   bool QuitRequested() const;
-  int ExitCode() const;
-  // The end of the desktop's Run(): the window's close reaches the game, the placement is written.
-  void EndRun();
 
-  // Draws the scene into the target now (Frame does it too). Headless, only what changed since the
-  // last Draw is redrawn (the picture is the same as a full redraw); SetIncrementalDrawing(false)
-  // repaints everything every time.
-  // False when the frame was left as it was (SetSkipUnchangedFrames).
-  bool Draw();
+  // Draws the scene into the target now (Frame does it too). Only what changed since the last Draw
+  // is redrawn, and nothing when nothing did (the picture is the same as a full redraw); a window
+  // keeps its frame in a texture for that where the renderer allows, else repaints a changed frame
+  // whole. SetIncrementalDrawing(false) repaints everything every time.
+  void Draw();
+  // Frames a window has presented: only those that changed, and none while hidden or minimised.
+  std::int64_t PresentedFrames() const;
   void SetIncrementalDrawing(bool on);
-  // For a screen that keeps showing its last picture until the next present (the browser's canvas):
-  // a frame whose picture would not change is neither drawn nor presented. Off by default.
-  void SetSkipUnchangedFrames(bool on);
   // Writes the last drawn frame as PNG. False with a reason on failure.
   bool SaveScreenshot(const std::string& path, std::string* error);
   // The last drawn frame as a picture (empty on failure).

@@ -1,5 +1,6 @@
-// The page's frame loop: the browser's animation frames drive App::Frame, so Run() sets the loop up
-// and returns at once (whoever calls it keeps the app alive). Going to the background is the page
+// The page's frame loop: the browser's animation frames drive App::Frame, so RunInPage sets the loop
+// up and returns at once (whoever calls it keeps the app alive). App::Run, the desktop's loop, is not
+// used in the page. Going to the background is the page
 // being hidden: the pause handler runs at once, while the page can still save, and a copy of the
 // store to IndexedDB starts after it.
 #include <emscripten.h>
@@ -40,12 +41,12 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
 
 }  // namespace
 
-int App::Run() {
-  g_app = this;
+namespace web {
+
+int RunInPage(App& app) {
+  g_app = &app;
   g_lastMs = emscripten_get_now();
-  // The canvas shows its last picture until it is drawn again: still frames cost nothing.
-  SetSkipUnchangedFrames(true);
-  Frame(0);  // the first frame: start-up before anything has taken time
+  app.Frame(0);  // the first frame: start-up before anything has taken time
   // Replaces SDL's own visibility handler, whose events would wait for the next animation frame,
   // which a hidden page never gets.
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
@@ -53,4 +54,5 @@ int App::Run() {
   return 0;
 }
 
+}  // namespace web
 }  // namespace quintaro

@@ -120,6 +120,11 @@ void HeadlessDriver::Wait(double seconds) {
   } while (app_.GetScene().GameTimeNs() < target && !app_.QuitRequested());
 }
 
+void HeadlessDriver::MoveClock(Ticks by) {
+  start_ += by;
+  clock_.Set(clock_.UtcNow() + by);
+}
+
 static void TapAt(Scene& s, Vec2 p) {
   s.Trace().Event("tap").Double("x", p.x).Double("y", p.y);
   s.PointerDown({0, p});

@@ -71,6 +71,10 @@ class PageClock final : public Clock {
 // lines (empty without ?trace=1), stored(key) reads one entry of the store. `read` answers stored().
 void InstallTestHook(App& app, const RingTrace* ring, std::function<std::string(const std::string&)> read);
 
+// The frame loop on the browser's animation frames; returns at once, the app must stay alive. Being
+// hidden is going to the background: the pause handler runs at once, then the store is copied.
+int RunInPage(App& app);
+
 // Tells the page the first frame is on the canvas (the loading page goes away).
 void FirstFrameShown();
 

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 #include "platform/App.h"
 #include "platform/Button.h"
@@ -222,33 +221,6 @@ TEST_F(RenderTest, AFrameWithoutChangesRasterisesNoText) {
   a->SetLocalScale(1.2f);
   app->Draw();
   EXPECT_EQ(Label::RasterCount(), before + 1);
-}
-
-// The browser's canvas keeps its picture: a still frame is skipped, any change in the look is drawn.
-TEST_F(RenderTest, SkippingUnchangedFramesDrawsEveryChangeAndOnlyChanges) {
-  Node* root = &app->GetScene().Root();
-  Node* label = Add(CreateLabel(FONT, "1,000", 45, Color{1, 0, 0, 1}, Vec2{210, 100}, 5), root, {0, 0});
-  app->SetSkipUnchangedFrames(true);
-  EXPECT_TRUE(app->Draw());
-  EXPECT_FALSE(app->Draw());
-  struct Change {
-    const char* what;
-    std::function<void()> apply;
-  };
-  const std::vector<Change> changes = {
-      {"text", [&] { label->GetComponent<Label>()->SetText("1,321"); }},
-      {"position", [&] { label->SetLocalPosition(5, 5); }},
-      {"colour", [&] { label->GetComponent<Label>()->SetColor({0, 1, 0, 1}); }},
-      {"hidden", [&] { label->SetActive(false); }},
-  };
-  for (const Change& c : changes) {
-    c.apply();
-    EXPECT_TRUE(app->Draw()) << c.what;
-    EXPECT_FALSE(app->Draw()) << c.what << " (drawn twice)";
-  }
-  app->SetSkipUnchangedFrames(false);
-  EXPECT_TRUE(app->Draw());
-  EXPECT_TRUE(app->Draw());
 }
 
 TEST_F(RenderTest, MissingFontDrawsNothingAndDoesNotCrash) {

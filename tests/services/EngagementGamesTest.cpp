@@ -132,6 +132,16 @@ TEST(EngagementGames, NothingIsReportedWhileSignedOutButTheTotalStillGrows) {
   EXPECT_EQ(s.prefs.GetLong("WinAll", 0), total);
 }
 
+TEST(EngagementGames, EscapeCancelsTheSignInPrompt) {
+  EngagementSession s;
+  s.Run("tap close\ntap settings\ntap leaderboard\nwait 0.1");
+  ASSERT_EQ(s.Popups("sign_in", true), 1);
+  s.Run("key escape\nwait 0.1");
+  EXPECT_EQ(s.Popups("sign_in", false), 1);
+  EXPECT_FALSE(s.services->Games().IsSignedIn());
+  EXPECT_EQ(s.Popups("settings", false), 0) << "one press, one answer";
+}
+
 TEST(EngagementGames, BoardButtonsPromptWhenSignedOutAndShowTheBoardOnlyAfterAcceptance) {
   EngagementSession s;
   s.Run("tap close\ntap settings");
