@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <system_error>
 #include <thread>
 
 #include "platform/DebugLog.h"
@@ -212,13 +213,21 @@ class MixerAudio final : public Audio, public Source::Backend {
   // Opening the device can take a tenth of a second (a sound server that is not there, a card
   // that is slow to answer), and nothing of the first frame needs it: it opens on a thread of its
   // own while the game starts. Until the first Update that sees it open, the mixer is left alone
-  // and plays are silent; clips loaded before are filled in then.
-  MixerAudio() : opener_([this] {
-    opened_ = Open();
-    ready_.store(true, std::memory_order_release);
-  }) {}
+  // and plays are silent; clips loaded before are filled in then. Where there are no threads (the
+  // web page) it opens here and now.
+  MixerAudio() {
+    auto open = [this] {
+      opened_ = Open();
+      ready_.store(true, std::memory_order_release);
+    };
+    try {
+      opener_ = std::thread(open);
+    } catch (const std::system_error&) {
+      open();
+    }
+  }
   ~MixerAudio() override {
-    opener_.join();
+    if (opener_.joinable()) opener_.join();
     if (!opened_) return;
     if (open_) {
       Mix_HaltChannel(-1);
