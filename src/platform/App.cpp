@@ -300,8 +300,7 @@ App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
     SDL_SetWindowMinimumSize(m.window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(m.renderer, &info) == 0) m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    float ddpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m.window), &ddpi, nullptr, nullptr) == 0) m.dpi = ddpi;
+    m.dpi = WindowScreenDpi(m.window);
     m.audio = options.sound ? CreateMixerAudio() : CreateRecordingAudio();
   }
   SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);

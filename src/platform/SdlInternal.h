@@ -32,6 +32,11 @@ struct Sprite::Data {
   }
 };
 
+// The dots per inch of the window's screen as the banner network counts them (160 for each
+// density-independent pixel), 0 when unknown. The desktop asks the display; the page
+// (ScreenDpiWeb.cpp) counts a CSS pixel as one density-independent pixel, as a phone's browser does.
+float WindowScreenDpi(SDL_Window* window);
+
 // Takes ownership of any surface, converts it to PIXEL_FORMAT; null on failure.
 std::shared_ptr<Sprite::Data> MakeSpriteData(SDL_Surface* loaded, std::string name);
 

@@ -161,6 +161,9 @@ test('a phone in portrait plays with touch taps', () => withBrowser(
     const page = await open(context, server.url, QUERY);
     const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     assert.deepEqual(size, [390 * 3, 844 * 3], 'the canvas fills the screen at its pixel density');
+    // A CSS pixel is one density-independent pixel: a 390-unit-wide screen's banner is 59 units high.
+    const [banner] = await waitForEvents(page, 'banner_height', 1);
+    assert.equal(banner.pixels, 59 * 3, 'the banner is measured at the screen\'s pixel density');
     const close = await page.evaluate(() => window.quintaro.where('close'));
     await page.touchscreen.tap(close.x, close.y);
     await waitForEvents(page, 'popup', 2);
