@@ -19,7 +19,7 @@
 #include "platform/App.h"
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 
 namespace quintaro {
 namespace {

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "ads/GameAds.h"
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 #include "app/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/Label.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
 #include "services/GameEngagement.h"

@@ -13,7 +13,7 @@
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Paths.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/ResourceCache.h"
 #include "platform/SqliteStore.h"
 #include "services/EngagementServices.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 
 namespace quintaro {
 

@@ -6,7 +6,7 @@
 #include "engine/OutcomeDecision.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "ui/Number.h"
 

@@ -9,7 +9,7 @@
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
 #include "ui/Effect.h"

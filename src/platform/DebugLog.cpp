@@ -13,4 +13,14 @@ void DebugLog(std::string_view message) {
     std::fprintf(stderr, "[quintaro] %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
+std::string Logger::NodeName(const Node* node) { return node ? node->Name() : std::string("null"); }
+
+bool Logger::isDebugBuild() {
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
+
 }  // namespace quintaro

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 
 namespace quintaro {
 

@@ -75,12 +75,4 @@ Node* CreateLabel(const std::string& font, const std::string& label, int font_si
   return MakeLabel(font, label, font_size, color, font_size >= 1 ? bestFit : true, anchor, line_space);
 }
 
-bool Logger::isDebugBuild() {
-#ifdef NDEBUG
-  return false;
-#else
-  return true;
-#endif
-}
-
 }  // namespace quintaro

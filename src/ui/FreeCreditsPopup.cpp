@@ -14,7 +14,7 @@
 #include "app/SecurePrefs.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"

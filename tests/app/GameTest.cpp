@@ -13,7 +13,7 @@
 #include "platform/Headless.h"
 #include "platform/Image.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
 #include "support/GameSession.h"

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <variant>
 
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 #include "app/PrefKeys.h"
 
 namespace quintaro {

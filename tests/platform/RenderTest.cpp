@@ -13,7 +13,7 @@
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/ResourceCache.h"
 #include "platform/SceneRenderer.h"
 #include "ui/ElementFactory.h"

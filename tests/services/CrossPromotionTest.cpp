@@ -12,7 +12,7 @@
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 #include "support/TempDir.h"
 
 namespace quintaro {

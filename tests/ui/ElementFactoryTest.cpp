@@ -1,4 +1,5 @@
 #include "ui/ElementFactory.h"
+#include "platform/DebugLog.h"
 
 #include <gtest/gtest.h>
 
