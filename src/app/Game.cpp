@@ -96,24 +96,25 @@ void Game::Start() {
   SecurePrefs& prefs = host.prefs;
   const UtcTime now = GetScene().GetClock().UtcNow();
 
-  flags.isSound = ParseTruth(prefs.GetString("isSound", "True"), true);
-  flags.isReview = ParseTruth(prefs.GetString("isReview1.2", "False"), false);
+  flags.isSound = ParseTruth(prefs.GetString(prefkey::IS_SOUND), true);
+  flags.isReview = ParseTruth(prefs.GetString(prefkey::IS_REVIEW), false);
 
   // A stored time that does not parse falls back the same way a missing one does.
-  auto readTime = [&](const char* key, UtcTime fallback) {
+  auto readTime = [&](const PrefKey& key) {
+    const UtcTime fallback = now + std::chrono::seconds(key.nowPlusSeconds);
     const std::string text = prefs.GetString(key, FormatDateTime(fallback));
     return ParseDateTime(text).value_or(std::chrono::floor<std::chrono::seconds>(fallback));
   };
-  times.hourly = readTime("hourly", now + std::chrono::minutes(10));
-  times.daily = readTime("daily", now + std::chrono::hours(1));
-  times.ad = readTime("ad", now);
-  prefs.SetString("hourly", FormatDateTime(times.hourly));
-  prefs.SetString("daily", FormatDateTime(times.daily));
-  prefs.SetString("ad", FormatDateTime(times.ad));
+  times.hourly = readTime(prefkey::HOURLY);
+  times.daily = readTime(prefkey::DAILY);
+  times.ad = readTime(prefkey::AD);
+  prefs.SetString(prefkey::HOURLY, FormatDateTime(times.hourly));
+  prefs.SetString(prefkey::DAILY, FormatDateTime(times.daily));
+  prefs.SetString(prefkey::AD, FormatDateTime(times.ad));
 
-  money.spin_count = prefs.GetInt("SpinCount", 0);
-  money._credit = std::max<std::int64_t>(prefs.GetLong("Credit", 0), prefs.GetInt("Credit", CREDITS));
-  money._bet = prefs.GetInt("Bet", 3);
+  money.spin_count = prefs.GetInt(prefkey::SPIN_COUNT);
+  money._credit = prefs.GetLong(prefkey::CREDIT);
+  money._bet = prefs.GetInt(prefkey::BET);
   money._win = 0;
   money.lucky_timer = 0;
   flags.isSpinning = false;
@@ -122,7 +123,7 @@ void Game::Start() {
   // that is missing or out of range (an old or foreign store) keeps that reel's default.
   std::array<int, REEL_SIZE> positions{6, 16, 4};
   {
-    const std::string text = prefs.GetString("Reel1", "6|16|4");
+    const std::string text = prefs.GetString(prefkey::REEL1);
     std::string_view rest = text;
     for (int r = 0; r < REEL_SIZE && !rest.empty(); ++r) {
       const auto bar = rest.find('|');
@@ -148,13 +149,13 @@ void Game::Start() {
   InstallKeys();
 
   // The rules greet the first six starts.
-  const int openCount = prefs.GetInt("OpenCount", 0);
+  const int openCount = prefs.GetInt(prefkey::OPEN_COUNT);
   if (openCount >= 6) {
     WWWBannerInfo();
   } else {
     ShowRules();
   }
-  prefs.SetInt("OpenCount", openCount + 1);
+  prefs.SetInt(prefkey::OPEN_COUNT, openCount + 1);
   SignInSilently();
 
   Trace("start")

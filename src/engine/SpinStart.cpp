@@ -26,7 +26,7 @@ void Game::StartSpin() {
   money._credit -= money._bet;
   flags.isSpinning = true;
   money._win = 0;
-  money.spin_count = host.prefs.GetInt("SpinCount", 0);
+  money.spin_count = host.prefs.GetInt(prefkey::SPIN_COUNT);
 
   screen.creditNumber_game->SetNumber(money._credit);
   screen.winNumber->SetText(FormatAmount(money._win));

@@ -137,11 +137,11 @@ void Game::UpdateResult() {
   screen.creditNumber_game->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
   screen.winNumber->SetText(FormatAmount(money._win));
 
-  const std::int64_t total = prefs.GetLong("WinAll", prefs.GetInt("WinAll", 0));
-  prefs.SetLong("Credit", money._credit);
-  prefs.SetLong("WinAll", total + money._win);
-  prefs.SetInt("Bet", money._bet);
-  prefs.SetInt("SpinCount", prefs.GetInt("SpinCount", 0) + 1);
+  const std::int64_t total = prefs.GetLong(prefkey::WIN_ALL);
+  prefs.SetLong(prefkey::CREDIT, money._credit);
+  prefs.SetLong(prefkey::WIN_ALL, total + money._win);
+  prefs.SetInt(prefkey::BET, money._bet);
+  prefs.SetInt(prefkey::SPIN_COUNT, prefs.GetInt(prefkey::SPIN_COUNT) + 1);
 
   // The resting position is the stop less the nudge, taken without reduction: the strips keep it
   // inside 0..21 (a blank at index 21, the unmarked wild at 0).
@@ -153,7 +153,7 @@ void Game::UpdateResult() {
     if (r > 0) text += '|';
     text += std::to_string(rest[i]);
   }
-  prefs.SetString("Reel1", text);
+  prefs.SetString(prefkey::REEL1, text);
 
   Trace("settle")
       .Int("credit", money._credit)

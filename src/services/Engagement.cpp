@@ -104,7 +104,7 @@ void Game::SignInSilently() {
   if (!engagement) return;
   // Only the stored flag is touched, and the store outlives the game.
   SignInAtStart(
-      engagement->services.Games(), [prefs = &host.prefs] { prefs->SetString("Authenticated", "True"); },
+      engagement->services.Games(), [prefs = &host.prefs] { prefs->SetString(prefkey::AUTHENTICATED, "True"); },
       engagement->trace);
 }
 
@@ -124,9 +124,9 @@ void Game::OnApplicationPause(bool paused) {
     engagement->scheduler.ScheduleOnPause(times.hourly, times.daily);
     return;
   }
-  const std::string stored = host.prefs.GetString("banner", "");
+  const std::string stored = host.prefs.GetString(prefkey::BANNER);
   const ResumeDecision d = DecideOnResume(stored, GetScene().GetClock().UtcNow());
-  if (d.store_banner) host.prefs.SetString("banner", *d.store_banner);
+  if (d.store_banner) host.prefs.SetString(prefkey::BANNER, *d.store_banner);
   Trace("promo").Str("what", "resume").Str("banner", d.store_banner.value_or(stored)).Bool("check", d.check);
   if (d.check) WWWBannerInfo();
 }

@@ -82,7 +82,7 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
   Node* caption = Attach(CreateLabel(COMMON_FONT, "DOWNLOAD", 40, WHITE, Vec2{200, 60}, 4, 1.0f), download, {0, 0});
   caption->GetComponent<Label>()->SetOutline(BLACK);
 
-  host.prefs.SetString("banner", FormatDateTime(GetScene().GetClock().UtcNow()));
+  host.prefs.SetString(prefkey::BANNER, FormatDateTime(GetScene().GetClock().UtcNow()));
 
   engagement->promoPopup = cover;
   TapRegistry& taps = GetScene().Taps();

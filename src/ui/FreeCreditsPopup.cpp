@@ -142,7 +142,7 @@ void Game::OnCollectReward(bool daily) {
   UtcTime& target = daily ? times.daily : times.hourly;
   const auto wait = daily ? std::chrono::hours(24) : std::chrono::hours(4);
   target = GetScene().GetClock().UtcNow() + wait;
-  host.prefs.SetString(daily ? "daily" : "hourly", FormatDateTime(target));
+  host.prefs.SetString(daily ? prefkey::DAILY : prefkey::HOURLY, FormatDateTime(target));
 
   const int amount = daily ? DAILY_REWARD : HOURLY_REWARD;
   AddFreeCredits(amount);
@@ -170,7 +170,7 @@ void Game::AddFreeCredits(int amount) {
   // also ends a spin whose own count-up this jump has cut short.
   screen.creditNumber_game->SetNumber(money._credit);
   freeScreen.creditNumber_free->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
-  host.prefs.SetLong("Credit", money._credit);
+  host.prefs.SetLong(prefkey::CREDIT, money._credit);
 }
 
 void Game::OnFreeClose() {

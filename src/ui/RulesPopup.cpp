@@ -97,7 +97,7 @@ void Game::ShowReviewAlert(bool condition) {
                 // "LATER" stores nothing, so the request can come again.
                 if (!accepted) return;
                 flags.isReview = true;
-                host.prefs.SetString("isReview1.2", "True");
+                host.prefs.SetString(prefkey::IS_REVIEW, "True");
                 OnReview();
               });
 }

@@ -93,7 +93,7 @@ void Game::OnSoundSwitch() {
   infoScreen.soundImage->SetSprite(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE);
   infoScreen.soundLabel->SetText(flags.isSound ? "SOUND ON" : "SOUND OFF");
   infoScreen.soundLabel->SetColor(flags.isSound ? WHITE : SOUND_OFF_TEXT);
-  host.prefs.SetString("isSound", flags.isSound ? "True" : "False");
+  host.prefs.SetString(prefkey::IS_SOUND, flags.isSound ? "True" : "False");
   Trace("sound_switch").Bool("on", flags.isSound);
   // Heard only when the sound has just come on: PlaySound checks the new state.
   PlaySound(sounds.buttonSound, 1, 0);
