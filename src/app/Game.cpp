@@ -105,12 +105,12 @@ void Game::Start() {
     const std::string text = prefs.GetString(key, FormatDateTime(fallback));
     return ParseDateTime(text).value_or(std::chrono::floor<std::chrono::seconds>(fallback));
   };
-  times.hourly = readTime(prefkey::HOURLY);
-  times.daily = readTime(prefkey::DAILY);
-  times.ad = readTime(prefkey::AD);
-  prefs.SetString(prefkey::HOURLY, FormatDateTime(times.hourly));
-  prefs.SetString(prefkey::DAILY, FormatDateTime(times.daily));
-  prefs.SetString(prefkey::AD, FormatDateTime(times.ad));
+  rewards.hourly.due = readTime(prefkey::HOURLY);
+  rewards.daily.due = readTime(prefkey::DAILY);
+  rewards.ad = readTime(prefkey::AD);
+  prefs.SetString(prefkey::HOURLY, FormatDateTime(rewards.hourly.due));
+  prefs.SetString(prefkey::DAILY, FormatDateTime(rewards.daily.due));
+  prefs.SetString(prefkey::AD, FormatDateTime(rewards.ad));
 
   money.spin_count = prefs.GetInt(prefkey::SPIN_COUNT);
   money._credit = prefs.GetLong(prefkey::CREDIT);
@@ -171,7 +171,7 @@ void Game::Start() {
 void Game::Update(float) {
   UpdateAds();
   // The free button blinks only while a reward is due.
-  if (!flags.isHourly && !flags.isDaily && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
+  if (!rewards.hourly.isDue && !rewards.daily.isDue && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
 }
 
 Reel* Game::ReelAt(int m, int r) const {

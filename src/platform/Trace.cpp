@@ -77,20 +77,13 @@ void JsonWriter::Bool(bool v) {
   out_ += v ? "true" : "false";
 }
 
-void JsonWriter::IntArray(std::span<const std::int64_t> v) {
+void JsonWriter::BeginArray() {
   Separator();
   out_ += '[';
   first_ = true;
-  for (auto x : v) Int(x);
-  out_ += ']';
-  first_ = false;
 }
 
-void JsonWriter::IntArray(std::span<const int> v) {
-  Separator();
-  out_ += '[';
-  first_ = true;
-  for (auto x : v) Int(x);
+void JsonWriter::EndArray() {
   out_ += ']';
   first_ = false;
 }

@@ -31,13 +31,21 @@ class JsonWriter {
   void Int(std::int64_t v);
   void Double(double v);
   void Bool(bool v);
-  void IntArray(std::span<const std::int64_t> v);
-  void IntArray(std::span<const int> v);
+  void IntArray(std::span<const std::int64_t> v) { Ints(v); }
+  void IntArray(std::span<const int> v) { Ints(v); }
   const std::string& Str() const { return out_; }
   void Clear() { out_.clear(); first_ = true; }
 
  private:
   void Separator();
+  void BeginArray();
+  void EndArray();
+  template <class T>
+  void Ints(std::span<const T> v) {
+    BeginArray();
+    for (T x : v) Int(x);
+    EndArray();
+  }
   std::string out_;
   bool first_ = true;
 };

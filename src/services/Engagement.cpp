@@ -121,7 +121,7 @@ void Game::OnApplicationPause(bool paused) {
   if (!engagement) return;
   if (paused) {
     // Every notification has its own id, so this replaces what the last pause scheduled.
-    engagement->scheduler.ScheduleOnPause(times.hourly, times.daily);
+    engagement->scheduler.ScheduleOnPause(rewards.hourly.due, rewards.daily.due);
     return;
   }
   const std::string stored = host.prefs.GetString(prefkey::BANNER);

@@ -20,13 +20,13 @@
 #include "platform/Trace.h"
 #include "services/GameEngagement.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
+#include "ui/Popup.h"
 
 namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color BLACK{0, 0, 0, 1};
 
 
 Sprite LoadPicture(const std::filesystem::path& file) {
@@ -54,10 +54,10 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
   const int w = picture.Width();
   const int h = picture.Height();
 
-  Node* cover = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0, 0.5f}, 1), views.bannerView, {0, 0});
+  Node* cover = CreateShade(views.bannerView, {W_WIDTH, W_HEIGHT});
 
   // One unit per picture pixel, shrunk only when it would not fit the canvas with a margin.
-  Node* banner = Attach(CreateImage("", {}, WHITE), cover, {0, canvas.BANNER_HEIGHT * 0.5f});
+  Node* banner = Attach(CreateImage("", {}, palette::WHITE), cover, {0, canvas.BANNER_HEIGHT * 0.5f});
   banner->SetName("Banner");
   auto* image = banner->GetComponent<Image>();
   image->SetSprite(picture);
@@ -71,16 +71,17 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
                        }),
                        banner, {static_cast<float>(w / 2 - 10), static_cast<float>(h / 2 - 10)});
 
-  Node* download = Attach(CreateButton("Images/bt_green", {270, 80}, [this, link = bannerLink] {
-                            PlaySound(sounds.buttonSound, 1, 0);
-                            // The link passed the check when the answer came; the system checks it again.
-                            const bool opened = engagement->services.GetSystem().OpenLink(link);
-                            Trace("link").Str("url", link).Bool("opened", opened);
-                            CloseBanner();
-                          }),
+  Node* download = Attach(CreateCaptionedButton("Images/bt_green", {270, 80}, "DOWNLOAD", 40, {200, 60},
+                                                [this, link = bannerLink] {
+                                                  PlaySound(sounds.buttonSound, 1, 0);
+                                                  // The link passed the check when the answer came; the system
+                                                  // checks it again.
+                                                  const bool opened = engagement->services.GetSystem().OpenLink(link);
+                                                  Trace("link").Str("url", link).Bool("opened", opened);
+                                                  CloseBanner();
+                                                })
+                              .node,
                           banner, {0, static_cast<float>(-(h / 2) + 80)});
-  Node* caption = Attach(CreateLabel(COMMON_FONT, "DOWNLOAD", 40, WHITE, Vec2{200, 60}, 4, 1.0f), download, {0, 0});
-  caption->GetComponent<Label>()->SetOutline(BLACK);
 
   host.prefs.SetString(prefkey::BANNER, FormatDateTime(GetScene().GetClock().UtcNow()));
 

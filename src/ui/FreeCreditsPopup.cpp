@@ -18,6 +18,8 @@
 #include "platform/Trace.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
+#include "ui/Popup.h"
 #include "ui/Number.h"
 #include "ui/Timer.h"
 
@@ -25,15 +27,30 @@ namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color BLACK{0, 0, 0, 1};
-constexpr Color COUNTER_RED{1, 0, 0, 1};
-constexpr Color COUNTER_OUTLINE{0.5882353f, 0, 0, 1};
-constexpr Color COUNTDOWN_OUTLINE{0.39215687f, 0.3529412f, 0.3529412f, 0.3f};
 constexpr const char* COUNTDOWN_FORMAT = "hh\\:mm\\:ss";
 
 
 Label* LabelOf(Node* node) { return node->GetComponent<Label>(); }
+
+// What each timed reward gives and how it is shown: the hourly one every four hours, the daily
+// one every day.
+struct RewardTerms {
+  bool daily;
+  const char* name;        // tap name and trace name
+  const char* objectName;  // the button's node
+  int amount;
+  std::chrono::hours wait;
+  const PrefKey& key;
+  float lineY;
+  const char* line;
+};
+const RewardTerms REWARDS[] = {
+    {false, "hourly", "HourlyObject", Game::HOURLY_REWARD, std::chrono::hours(4), prefkey::HOURLY, 150.0f,
+     "Collect free {0} CREDITS every 4 hours!"},
+    {true, "daily", "DailyObject", Game::DAILY_REWARD, std::chrono::hours(24), prefkey::DAILY, -30.0f,
+     "Collect free {0} CREDITS every day!"},
+};
+const RewardTerms& Terms(bool daily) { return REWARDS[daily ? 1 : 0]; }
 
 }  // namespace
 
@@ -52,15 +69,14 @@ void Game::InitFreeView() {
   const float W_WIDTH = canvas.W_WIDTH;
   const float W_HEIGHT = canvas.W_HEIGHT;
 
-  // The backdrop takes every touch, so the main screen cannot be used while the popup is open.
-  Node* backdrop = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.freeView, {0, 0});
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 780}, WHITE), backdrop, {0, 0});
-  Attach(CreateImage("Images/txt_free_credits", {}, WHITE), panel, {0, 390});
+  // The shade takes every touch, so the main screen cannot be used while the popup is open.
+  Node* panel = CreatePopup(views.freeView, {W_WIDTH, W_HEIGHT}, {540, 780}).panel;
+  Attach(CreateImage("Images/txt_free_credits", {}, palette::WHITE), panel, {0, 390});
   freeScreen.closeButton = Attach(CreateButton("Images/bt_close", {}, [this] { OnFreeClose(); }), panel, {270, 390});
 
-  Node* plate = Attach(CreateImage("Images/number_bg", {252, 56}, WHITE), panel, {0, 260});
-  Node* counter = Attach(CreateLabel(NUMBER_FONT, "", 45, COUNTER_RED, Vec2{210, 100}, 5), plate, {0, 5});
-  LabelOf(counter)->SetOutline(COUNTER_OUTLINE);
+  Node* plate = Attach(CreateImage("Images/number_bg", {252, 56}, palette::WHITE), panel, {0, 260});
+  Node* counter = Attach(CreateLabel(NUMBER_FONT, "", 45, palette::METER_RED, Vec2{210, 100}, 5), plate, {0, 5});
+  LabelOf(counter)->SetOutline(palette::METER_OUTLINE);
   freeScreen.creditNumber_free = counter->AddComponent<Number>();
   freeScreen.creditNumber_free->SetNumber(money._credit);
   freeScreen.creditNumber_free->SetAudio([this] {
@@ -70,51 +86,41 @@ void Game::InitFreeView() {
   Attach(CreateLabel(COMMON_FONT, "CURRENT CREDITS", 25, TEXT_COLOR, Vec2{200, 100}, 4), plate, {0, 42});
 
   // The two timed rewards: a line, a button offering the reward or counting down to it.
-  auto timedReward = [&](bool daily) {
-    const int amount = daily ? DAILY_REWARD : HOURLY_REWARD;
-    const float lineY = daily ? -30.0f : 150.0f;
-    const std::string line = daily ? fmt::format("Collect free {0} CREDITS every day!", amount)
-                                   : fmt::format("Collect free {0} CREDITS every 4 hours!", amount);
-    Attach(CreateLabel(COMMON_FONT, line, 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, lineY});
+  for (const RewardTerms& terms : REWARDS) {
+    TimedReward& reward = rewards.Of(terms.daily);
+    Attach(CreateLabel(COMMON_FONT, fmt::format(fmt::runtime(terms.line), terms.amount), 30, TEXT_COLOR, Vec2{500, 100}, 4),
+           panel, {0, terms.lineY});
 
-    const bool due = daily ? flags.isDaily : flags.isHourly;
-    Node* buttonNode = CreateButton("Images/bt_blue", {316, 60});
-    buttonNode->SetName(daily ? "DailyObject" : "HourlyObject");
-    Attach(buttonNode, panel, {0, lineY - 80});
-    auto* button = buttonNode->GetComponent<Button>();
-    button->SetInteractable(due);
-
-    Node* offer = Attach(CreateLabel(COMMON_FONT, fmt::format("Get {0} Credits", amount), 35, WHITE, Vec2{400, 100}, 4),
-                         buttonNode, {0, 0});
-    LabelOf(offer)->SetOutline(BLACK);
-    offer->SetActive(due);
+    const CaptionedButton offer =
+        CreateCaptionedButton("Images/bt_blue", {316, 60}, fmt::format("Get {0} Credits", terms.amount), 35, {400, 100});
+    Node* buttonNode = offer.node;
+    buttonNode->SetName(terms.objectName);
+    Attach(buttonNode, panel, {0, terms.lineY - 80});
+    reward.button = buttonNode->GetComponent<Button>();
+    reward.button->SetInteractable(reward.isDue);
+    reward.offer = offer.caption;
+    reward.offer->GetNode().SetActive(reward.isDue);
 
     Node* countdown = Attach(CreateLabel(NUMBER_FONT, "", 40, TEXT_COLOR, Vec2{400, 100}, 4), buttonNode, {0, 5});
-    LabelOf(countdown)->SetOutline(COUNTDOWN_OUTLINE);
-    countdown->SetActive(!due);
+    reward.countdown = LabelOf(countdown);
+    reward.countdown->SetOutline(palette::COUNTDOWN_OUTLINE);
+    countdown->SetActive(!reward.isDue);
 
-    (daily ? freeScreen.dailyButton : freeScreen.hourlyButton) = button;
-    (daily ? freeScreen.dailyGetText : freeScreen.hourlyGetText) = LabelOf(offer);
-    (daily ? freeScreen.dailyText : freeScreen.hourlyText) = LabelOf(countdown);
-    auto* timer = countdown->AddComponent<Timer>();
-    (daily ? freeScreen.dailyTimer : freeScreen.hourlyTimer) = timer;
+    const bool daily = terms.daily;
+    reward.timer = countdown->AddComponent<Timer>();
     // A reward already due is offered at once: the timer calls the due handler from here.
-    timer->SetTimer(daily ? times.daily : times.hourly, LabelOf(countdown), [this, daily] { OnRewardDue(daily); }, "",
-                    COUNTDOWN_FORMAT);
-    button->AddClickHandler([this, daily] { OnCollectReward(daily); });
-    RegisterTap(daily ? "daily" : "hourly", buttonNode);
-  };
-  timedReward(false);
-  timedReward(true);
+    reward.timer->SetTimer(reward.due, reward.countdown, [this, daily] { OnRewardDue(daily); }, "", COUNTDOWN_FORMAT);
+    reward.button->AddClickHandler([this, daily] { OnCollectReward(daily); });
+    RegisterTap(terms.name, buttonNode);
+  }
 
   Attach(CreateLabel(COMMON_FONT, fmt::format("Watch a Video ad\nand get free {0} CREDITS!", AD_REWARD), 30, TEXT_COLOR,
                      Vec2{400, 100}, 4),
          panel, {0, -220});
-  Node* video = Attach(CreateButton("Images/bt_green", {316, 60}, [this] { PlaySound(sounds.buttonSound, 1, 0); }), panel,
-                       {0, -310});
-  Node* videoCaption = Attach(
-      CreateLabel(COMMON_FONT, fmt::format("WATCH AD & GET {0}", AD_REWARD), 33, WHITE, Vec2{400, 100}, 4), video, {0, 0});
-  LabelOf(videoCaption)->SetOutline(BLACK);
+  Node* video = Attach(CreateCaptionedButton("Images/bt_green", {316, 60}, fmt::format("WATCH AD & GET {0}", AD_REWARD),
+                                             33, {400, 100}, [this] { PlaySound(sounds.buttonSound, 1, 0); })
+                           .node,
+                       panel, {0, -310});
   RegisterTap("video", video);
   // Subscribed after the sound handler, so a click is heard before the video is asked for.
   AttachRewardedVideo(video);
@@ -124,36 +130,34 @@ void Game::InitFreeView() {
 }
 
 void Game::OnRewardDue(bool daily) {
-  (daily ? flags.isDaily : flags.isHourly) = true;
-  (daily ? freeScreen.dailyText : freeScreen.hourlyText)->GetNode().SetActive(false);
-  (daily ? freeScreen.dailyGetText : freeScreen.hourlyGetText)->GetNode().SetActive(true);
-  (daily ? freeScreen.dailyButton : freeScreen.hourlyButton)->SetInteractable(true);
+  TimedReward& reward = rewards.Of(daily);
+  reward.isDue = true;
+  reward.countdown->GetNode().SetActive(false);
+  reward.offer->GetNode().SetActive(true);
+  reward.button->SetInteractable(true);
   // The main screen's free button blinks again (the controller's frame step stops pausing it).
   if (screen.freeCreditBlink) screen.freeCreditBlink->ResumeBlink();
-  Trace("reward_due").Str("reward", daily ? "daily" : "hourly");
+  Trace("reward_due").Str("reward", Terms(daily).name);
 }
 
 void Game::OnCollectReward(bool daily) {
-  bool& due = daily ? flags.isDaily : flags.isHourly;
-  if (!due) return;
+  TimedReward& reward = rewards.Of(daily);
+  if (!reward.isDue) return;
+  const RewardTerms& terms = Terms(daily);
   PlaySound(sounds.creditSound, 1, 0.1f);
   PlaySound(sounds.buttonSound, 1, 0);
 
-  UtcTime& target = daily ? times.daily : times.hourly;
-  const auto wait = daily ? std::chrono::hours(24) : std::chrono::hours(4);
-  target = GetScene().GetClock().UtcNow() + wait;
-  host.prefs.SetString(daily ? prefkey::DAILY : prefkey::HOURLY, FormatDateTime(target));
+  reward.due = GetScene().GetClock().UtcNow() + terms.wait;
+  host.prefs.SetString(terms.key, FormatDateTime(reward.due));
 
-  const int amount = daily ? DAILY_REWARD : HOURLY_REWARD;
-  AddFreeCredits(amount);
-  Trace("reward").Str("reward", daily ? "daily" : "hourly").Int("amount", amount).Int("credit", money._credit);
+  AddFreeCredits(terms.amount);
+  Trace("reward").Str("reward", terms.name).Int("amount", terms.amount).Int("credit", money._credit);
 
-  due = false;
-  Label* countdown = daily ? freeScreen.dailyText : freeScreen.hourlyText;
-  countdown->GetNode().SetActive(true);
-  (daily ? freeScreen.dailyGetText : freeScreen.hourlyGetText)->GetNode().SetActive(false);
-  (daily ? freeScreen.dailyButton : freeScreen.hourlyButton)->SetInteractable(false);
-  (daily ? freeScreen.dailyTimer : freeScreen.hourlyTimer)->Reset(target);
+  reward.isDue = false;
+  reward.countdown->GetNode().SetActive(true);
+  reward.offer->GetNode().SetActive(false);
+  reward.button->SetInteractable(false);
+  reward.timer->Reset(reward.due);
 }
 
 void Game::OnVideoResult(bool watched) {
@@ -201,8 +205,8 @@ void Game::OnFreeClose() {
 }
 
 void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
-  Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.3f}, 1), views.gameView, {0, 0});
-  Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, WHITE, Vec2{200, 80}, 4), cover, {0, 0});
+  Node* cover = CreateShade(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, palette::WAIT_SHADE);
+  Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, palette::WHITE, Vec2{200, 80}, 4), cover, {0, 0});
   TracePopup("wait", true);
   view->SetActive(false);
   TracePopup(popup, false);

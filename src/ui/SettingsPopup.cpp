@@ -13,24 +13,19 @@
 #include "platform/Label.h"
 #include "platform/Trace.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
+#include "ui/Popup.h"
 
 namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color BLACK{0, 0, 0, 1};
-constexpr Color SOUND_OFF_TEXT{1, 1, 0.7f, 1};
 constexpr const char* SOUND_ON_SPRITE = "Images/bt_green";
 constexpr const char* SOUND_OFF_SPRITE = "Images/bt_gray";
 
-
 // A blue or green button with its white, outlined caption.
-Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
-  Node* button = Attach(CreateButton(sprite, {316, 60}, std::move(onClick)), parent, at);
-  Node* text = Attach(CreateLabel(Game::COMMON_FONT, caption, 35, WHITE, Vec2{400, 100}, 4), button, {0, 0});
-  text->GetComponent<Label>()->SetOutline(BLACK);
-  return button;
+Node* PanelButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
+  return Attach(CreateCaptionedButton(sprite, {316, 60}, caption, 35, {400, 100}, std::move(onClick)).node, parent, at);
 }
 
 }  // namespace
@@ -39,27 +34,26 @@ void Game::InitInfoView() {
   const float W_WIDTH = canvas.W_WIDTH;
   const float W_HEIGHT = canvas.W_HEIGHT;
 
-  Node* backdrop = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.infoView, {0, 0});
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 740}, WHITE), backdrop, {0, 0});
+  const auto [backdrop, panel] = CreatePopup(views.infoView, {W_WIDTH, W_HEIGHT}, {540, 740});
   // On the backdrop, at the panel's top right corner.
   infoScreen.closeButton = Attach(CreateButton("Images/bt_close", {}, [this] { OnInfoClose(); }), backdrop, {270, 370});
 
   Node* sound = Attach(CreateButton(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE, {316, 60}), panel, {0, 270});
   Node* soundText = Attach(CreateLabel(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35,
-                                       flags.isSound ? WHITE : SOUND_OFF_TEXT, Vec2{400, 80}, 4),
+                                       flags.isSound ? palette::WHITE : palette::SOUND_OFF_TEXT, Vec2{400, 80}, 4),
                            sound, {0, 0});
-  soundText->GetComponent<Label>()->SetOutline(Color{0, 0, 0, 0.7f});
+  soundText->GetComponent<Label>()->SetOutline(palette::SOUND_TEXT_OUTLINE);
   sound->GetComponent<Button>()->AddClickHandler([this] { OnSoundSwitch(); });
   infoScreen.soundImage = sound->GetComponent<Image>();
   infoScreen.soundLabel = soundText->GetComponent<Label>();
   RegisterTap("sound", sound);
 
   Attach(CreateLabel(COMMON_FONT, "Check your Achievements!", 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, 180});
-  RegisterTap("achievements", CaptionedButton("Images/bt_blue", "Achievements", [this] { OnAchievement(); }, panel, {0, 110}));
+  RegisterTap("achievements", PanelButton("Images/bt_blue", "Achievements", [this] { OnAchievement(); }, panel, {0, 110}));
 
   Attach(CreateLabel(COMMON_FONT, "Check your Total Wins and Rank!", 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, 20});
   infoScreen.leaderboardButton =
-      CaptionedButton("Images/bt_blue", "Leaderboard", [this] { OnLeaderBoard(); }, panel, {0, -50});
+      PanelButton("Images/bt_blue", "Leaderboard", [this] { OnLeaderBoard(); }, panel, {0, -50});
 
   Attach(CreateLabel(COMMON_FONT, "Are you enjoying 'Quintaro'? Please rate and review 'Quintaro'!", 30, TEXT_COLOR,
                      Vec2{500, 100}, 4),
@@ -73,7 +67,7 @@ void Game::InitInfoView() {
     image->SetNativeSize();
     Attach(star, stars, {x, 0});
   }
-  RegisterTap("review", CaptionedButton("Images/bt_green", "Write Review", [this] { OnReview(); }, panel, {0, -280}));
+  RegisterTap("review", PanelButton("Images/bt_green", "Write Review", [this] { OnReview(); }, panel, {0, -280}));
 
   views.infoView->SetActive(false);
 }
@@ -92,7 +86,7 @@ void Game::OnSoundSwitch() {
   flags.isSound = !flags.isSound;
   infoScreen.soundImage->SetSprite(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE);
   infoScreen.soundLabel->SetText(flags.isSound ? "SOUND ON" : "SOUND OFF");
-  infoScreen.soundLabel->SetColor(flags.isSound ? WHITE : SOUND_OFF_TEXT);
+  infoScreen.soundLabel->SetColor(flags.isSound ? palette::WHITE : palette::SOUND_OFF_TEXT);
   host.prefs.SetString(prefkey::IS_SOUND, flags.isSound ? "True" : "False");
   Trace("sound_switch").Bool("on", flags.isSound);
   // Heard only when the sound has just come on: PlaySound checks the new state.

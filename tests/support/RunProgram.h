@@ -23,7 +23,9 @@ struct ProgramResult {
   std::string err;
 };
 
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+// `env`, when given, is the whole environment of the program ("NAME=value" each); else ours.
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::vector<std::string>* env = nullptr) {
   TempDir dir("quintaro-run");
   const auto out_file = dir / "out", err_file = dir / "err";
   std::vector<std::string> all{program};
@@ -31,13 +33,17 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> envCopy = env ? *env : std::vector<std::string>{};
+  std::vector<char*> envp;
+  for (auto& e : envCopy) envp.push_back(e.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ProgramResult r;
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), env ? envp.data() : environ) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
