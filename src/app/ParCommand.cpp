@@ -254,7 +254,9 @@ std::string Svg(const std::vector<BetReport>& reports) {
     const double slot_w = plot_w / static_cast<double>(exact.size());
     const double bar_w = slot_w * (b.simulation ? 0.38 : 0.7);
     int column = 0;
-    for (const auto& [amount, p] : exact) {
+    for (const auto& entry : exact) {
+      const auto amount = entry.first;
+      const auto p = entry.second;
       const double x = kLeft + slot_w * column + slot_w * 0.12;
       auto bar = [&](double px, double prob, const char* colour, const char* what) {
         if (prob <= 0) return;

@@ -49,7 +49,8 @@ class VirtualClock final : public Clock {
   std::chrono::seconds offset_{0};
 };
 
-// The stored date-time text form: "yyyy-MM-dd HH:mm:ss" (whole seconds, no zone mark).
+// The stored date-time text form: "yyyy-MM-dd HH:mm:ss" (whole seconds, no zone mark). Times
+// outside years 0000 to 9999 are written as the nearest end of that span.
 std::string FormatDateTime(UtcTime t);
 // Parses the form above (also accepts a 'T' separator and a trailing 'Z' from the command line).
 std::optional<UtcTime> ParseDateTime(std::string_view text);

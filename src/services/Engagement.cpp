@@ -27,7 +27,9 @@ TraceHandler SceneTrace(Scene& scene, std::weak_ptr<int> alive) {
   return [&scene, alive = std::move(alive)](const std::string& event, const TraceFields& fields) {
     if (alive.expired() || !scene.Trace().Enabled()) return;
     TraceEvent line = scene.Trace().Event(event);
-    for (const auto& [key, value] : fields) {
+    for (const auto& field : fields) {
+      const auto& key = field.first;
+      const auto& value = field.second;
       std::visit(
           [&line, &key](const auto& v) {
             using V = std::decay_t<decltype(v)>;
