@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
+#include <sys/stat.h>
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -128,10 +128,12 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
   test::TempDir dir;
   const auto bin = dir / "bin";
   std::filesystem::create_directories(bin);
-  const auto log = dir / "args.txt";
+  // The stand-in writes into a pipe: reading it to its end is waiting for the notifier to finish.
+  const auto log = dir / "args.fifo";
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
   {
     std::ofstream script(bin / "notify-send");
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log.string() << "'; done\n";
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
   }
   std::filesystem::permissions(bin / "notify-send", std::filesystem::perms::owner_all);
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -142,14 +144,9 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
 
   const std::string marker = (dir / "pwned").string();
   notifier->Show(Content(("-x $(touch " + marker + "); touch " + marker).c_str(), "2026-05-01 10:00:00"));
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   notifier.reset();
-  // The child runs on its own; wait (bounded) for its last line.
-  std::string text;
-  for (int i = 0; i < 500 && text.find("touch " + marker + "\n") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(milliseconds(10));
-    std::ifstream in(log);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   EXPECT_EQ(text, "--\nQuintaro\n-x $(touch " + marker + "); touch " + marker + "\n");
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
