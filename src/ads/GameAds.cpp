@@ -38,7 +38,7 @@ void Game::InitAds() {
   if constexpr (LogEnabled()) log = [](std::string_view line) { DebugLog(line); };
 
   LocalAdNetworkOptions options;
-  options.behaviour = AdBehaviourFromEnvironment(log);
+  options.behaviour = host.adBehaviour;
   options.placements = GameVideoPlacements();
   options.screenWidthPx = static_cast<int>(screenPx.x);
   options.screenHeightPx = static_cast<int>(screenPx.y);

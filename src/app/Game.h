@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/MachineModel.h"
+#include "platform/AdNetworkConfig.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Geometry.h"
@@ -59,6 +60,8 @@ struct GameHost {
   // The notification schedule, the game-services account and the promotion's web requests; null:
   // the game runs without them (nothing scheduled, reported or promoted).
   EngagementServices* services = nullptr;
+  // How the local ad network fills and fails (QUINTARO_ADS, read by the front door).
+  AdBehaviour adBehaviour{};
 };
 
 class Game : public Component {

@@ -9,7 +9,9 @@
 #include "app/Cli.h"
 #include "app/GameScene.h"
 #include "app/SecurePrefs.h"
+#include "platform/AdNetworkConfig.h"
 #include "platform/App.h"
+#include "platform/DebugLog.h"
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Paths.h"
@@ -69,6 +71,13 @@ void OpenServices(Session& s, const Clock& clock, bool headless) {
   for (const std::string& note : s.services->Notes()) std::fprintf(stderr, "quintaro: %s\n", note.c_str());
 }
 
+// QUINTARO_ADS; a bad entry goes to the debug log in log builds, like the ads' own lines.
+AdBehaviour AdsFromEnvironment() {
+  AdDebugLog log;
+  if constexpr (LogEnabled()) log = [](std::string_view line) { DebugLog(line); };
+  return AdBehaviourFromEnvironment(log);
+}
+
 int RunWindow(const Args& args) {
   std::optional<std::filesystem::path> dataDir;
   bool fullscreen = false;
@@ -90,7 +99,8 @@ int RunWindow(const Args& args) {
   AppOptions options;
   options.fullscreen = fullscreen;
   App app(options);
-  BuildGameScene(app, *s.prefs, s.random, s.services.get());
+  const AdBehaviour ads = AdsFromEnvironment();
+  BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   return app.Run();
 }
 
@@ -115,7 +125,8 @@ int RunHeadlessSession(const Args& args) {
     // The services outlive the app (the game cancels its requests when it goes); they read the
     // session's virtual clock only while the game runs.
     OpenServices(s, app.GetClock(), true);
-    BuildGameScene(app, *s.prefs, s.random, s.services.get());
+    const AdBehaviour ads = AdsFromEnvironment();
+    BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   });
   return opened ? code : 1;
 }

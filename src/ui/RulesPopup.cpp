@@ -10,7 +10,7 @@
 #include "platform/App.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
-#include "platform/System.h"
+#include "services/EngagementServices.h"
 #include "platform/Trace.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
@@ -106,9 +106,10 @@ void Game::ShowReviewAlert(bool condition) {
 void Game::OnReview() {
   PlaySound(sounds.buttonSound, 1, 0);
   const std::string link = std::string(REVIEW_URL_PREFIX) + APP_ID;
-  // A headless session never hands anything to the desktop; the trace says what would have opened.
-  // Where the desktop has no handler for the store's scheme, nothing happens.
-  const bool opened = !host.app.IsHeadless() && SdlSystem().OpenLink(link);
+  // The link goes to the system of the services: a headless session's never hands anything to the
+  // desktop, and without services nothing opens; the trace says what would have opened. Where the
+  // desktop has no handler for the store's scheme, nothing happens.
+  const bool opened = host.services && host.services->GetSystem().OpenLink(link);
   Trace("link").Str("url", link).Bool("opened", opened);
 }
 
