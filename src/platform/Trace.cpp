@@ -7,7 +7,7 @@
 namespace quintaro {
 
 void JsonWriter::Separator() {
-  if (!first_) out_ += ", ";
+  if (!first_) out_ += comma_;
   first_ = false;
 }
 
@@ -24,7 +24,7 @@ void JsonWriter::EndObject() {
 
 void JsonWriter::Key(std::string_view k) {
   String(k);
-  out_ += ": ";
+  out_ += colon_;
   first_ = true;  // the value that follows needs no separator
 }
 
