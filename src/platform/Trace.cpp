@@ -11,16 +11,21 @@ void JsonWriter::Separator() {
   first_ = false;
 }
 
-void JsonWriter::BeginObject() {
+void JsonWriter::Open(char bracket) {
   Separator();
-  out_ += '{';
+  out_ += bracket;
   first_ = true;
 }
 
-void JsonWriter::EndObject() {
-  out_ += '}';
+void JsonWriter::Close(char bracket) {
+  out_ += bracket;
   first_ = false;
 }
+
+void JsonWriter::BeginObject() { Open('{'); }
+void JsonWriter::EndObject() { Close('}'); }
+void JsonWriter::BeginArray() { Open('['); }
+void JsonWriter::EndArray() { Close(']'); }
 
 void JsonWriter::Key(std::string_view k) {
   String(k);
@@ -75,17 +80,6 @@ void JsonWriter::Double(double v) {
 void JsonWriter::Bool(bool v) {
   Separator();
   out_ += v ? "true" : "false";
-}
-
-void JsonWriter::BeginArray() {
-  Separator();
-  out_ += '[';
-  first_ = true;
-}
-
-void JsonWriter::EndArray() {
-  out_ += ']';
-  first_ = false;
 }
 
 TraceEvent::TraceEvent(TraceSink* sink, std::string_view name, double t) : sink_(sink) {

@@ -43,6 +43,8 @@ class JsonWriter {
 
  private:
   void Separator();
+  void Open(char bracket);
+  void Close(char bracket);
   template <class T, class V>
   void Values(std::span<const T> v, void (JsonWriter::*put)(V)) {
     BeginArray();
