@@ -55,7 +55,8 @@ def probe_line(directory, args, source, probe_file, syntax):
     return out + (["-fsyntax-only"] if syntax else ["-E", "-o", os.devnull]) + [probe_file]
 
 
-# The fenced targets only need preprocessing to meet an #error; the platform's probe is compiled.
+# Preprocessing is enough: the fence is an #error, and the platform's probe only has to find the
+# real headers.
 def run(directory, args, source, text, tmp, name, syntax=False):
     probe = os.path.join(tmp, name)
     with open(probe, "w") as f:
@@ -77,19 +78,25 @@ def main():
         if opts.allowed:
             directory, args, source = command_of(entries, opts.allowed)
             text = "".join(f"#include {h}\n" for h in PROBES) + "int quintaro_probe;\n"
-            done = run(directory, args, source, text, tmp, "all.cpp", syntax=True)
+            done = run(directory, args, source, text, tmp, "all.cpp")
             if done.returncode != 0:
                 failures.append(f"{opts.allowed}: the probe includes do not compile:\n{done.stderr[-1500:]}")
             what = f"{opts.allowed}: all {len(PROBES)} probe includes compile"
         else:
+            # One preprocessing run meets every probe: the preprocessor goes on after an #error.
             directory, args, source = command_of(entries, opts.target)
-            for i, header in enumerate(PROBES):
-                done = run(directory, args, source, f"#include {header}\nint quintaro_probe;\n", tmp, f"probe{i}.cpp")
-                if done.returncode == 0:
-                    failures.append(f"{opts.target}: #include {header} compiled")
-                elif not any(m in done.stderr for m in FENCE_MESSAGES):
-                    failures.append(f"{opts.target}: #include {header} failed, but not at the fence:\n"
-                                    f"{done.stderr[-800:]}")
+            text = "".join(f"#include {h}\n" for h in PROBES)
+            done = run(directory, args, source, text, tmp, "all.cpp")
+            if done.returncode == 0:
+                failures.append(f"{opts.target}: the vendor includes compiled")
+            for header in PROBES:
+                name = header.strip('<>"')
+                stopped = f'#error "{name}: ' in done.stderr
+                through = f"/{name}:" in done.stderr and any(m in done.stderr for m in FENCE_MESSAGES)
+                if not (stopped or through):
+                    failures.append(f"{opts.target}: #include {header} was not stopped at the fence")
+            if failures:
+                failures.append(done.stderr[-2000:])
             what = f"{opts.target}: all {len(PROBES)} vendor includes stop at the fence"
     for line in failures:
         print(line)
