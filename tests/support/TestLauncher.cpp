@@ -43,8 +43,11 @@ void StartServer(const char* program) {
   posix_spawn_file_actions_adddup2(&fa, ready[1], 3);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, READY_FD_ENV, std::strlen(READY_FD_ENV)) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, READY_FD_ENV, std::strlen(READY_FD_ENV)) != 0 && std::strncmp(*e, "LD_BIND_NOW=", 12) != 0)
+      env.emplace_back(*e);
   env.push_back(std::string(READY_FD_ENV) + "=3");
+  // Every symbol bound once in the server, so no forked copy binds any again.
+  env.emplace_back("LD_BIND_NOW=1");
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

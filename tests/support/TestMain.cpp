@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "support/ForkServer.h"
 
@@ -41,12 +42,16 @@ bool Receive(int sock, Request& request, int fds[3]) {
 }
 
 // In the forked copy: become the process the launcher would have started, and run its test.
-[[noreturn]] void BecomeTest(Request& request, const int fds[3]) {
+[[noreturn]] void BecomeTest(Request& request, const int fds[3], const std::vector<int>& serverFds) {
+  for (int fd : serverFds) ::close(fd);
   for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
   sigset_t all;
   sigemptyset(&all);
   ::sigprocmask(SIG_SETMASK, &all, nullptr);
   for (int i = 0; i < 3; ++i) ::dup2(fds[i], i);  // dup2 clears close-on-exec on 0, 1, 2
+  // The streams passed in are closed now that they are 0, 1 and 2.
+  for (int i = 0; i < 3; ++i)
+    if (fds[i] > 2) ::close(fds[i]);
   if (::chdir(request.cwd.c_str()) != 0) std::_Exit(126);
   ::clearenv();
   for (auto& e : request.env) ::putenv(e.data());  // the strings live until exit
@@ -56,32 +61,41 @@ bool Receive(int sock, Request& request, int fds[3]) {
   std::exit(RunTests(static_cast<int>(request.args.size()), argv.data()));
 }
 
-// One connection: fork the test, report its wait status, and kill it if the launcher goes first
-// (ctest's timeout kills the launcher).
-[[noreturn]] void Handle(int sock) {
-  ::signal(SIGCHLD, SIG_DFL);
+// A test under way: the launcher's connection and the forked copy running the test.
+struct Running {
+  int sock;
+  pid_t pid;
+  int pidfd;
+};
+
+// Forks the copy that runs the request; the server keeps only the connection and the child.
+bool Start(int listener, int sock, std::vector<Running>& running) {
   Request request;
   int fds[3];
-  if (!Receive(sock, request, fds)) std::_Exit(1);
+  if (!Receive(sock, request, fds)) return false;
   const pid_t child = ::fork();
-  if (child < 0) std::_Exit(1);
   if (child == 0) {
-    ::close(sock);
-    BecomeTest(request, fds);
+    // The server's own descriptors are none of the test's business.
+    std::vector<int> serverFds{listener, sock};
+    for (const Running& r : running) serverFds.insert(serverFds.end(), {r.sock, r.pidfd});
+    BecomeTest(request, fds, serverFds);
   }
   for (int fd : fds) ::close(fd);
+  if (child < 0) return false;
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-  if (pidfd >= 0) {
-    pollfd watch[2] = {{pidfd, POLLIN, 0}, {sock, POLLRDHUP, 0}};
-    while (::poll(watch, 2, -1) < 0 && errno == EINTR) {
-    }
-    if (!(watch[0].revents & POLLIN)) ::kill(child, SIGKILL);
-  }
+  running.push_back({sock, child, pidfd});
+  return true;
+}
+
+// The test has ended (or its launcher has gone, and then the test is killed: ctest's timeout kills
+// the launcher): its wait status goes back to the launcher.
+void Finish(const Running& r) {
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  WriteAll(sock, &status, sizeof status);
-  std::_Exit(0);
+  WriteAll(r.sock, &status, sizeof status);
+  ::close(r.sock);
+  ::close(r.pidfd);
 }
 
 int Serve(const char* program) {
@@ -90,6 +104,7 @@ int Serve(const char* program) {
   const char* ready = std::getenv(READY_FD_ENV);
   const int readyFd = ready ? std::atoi(ready) : -1;
   ::unsetenv(READY_FD_ENV);
+  ::unsetenv("LD_BIND_NOW");  // the launcher's, for this process only
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener < 0 || !AddressOf(program, addr, len) || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
       ::listen(listener, 64) != 0)
@@ -102,24 +117,37 @@ int Serve(const char* program) {
   }
   using Clock = std::chrono::steady_clock;
   auto lastRequest = Clock::now();
-  int handlers = 0;
+  std::vector<Running> running;
   for (;;) {
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) --handlers;
-    pollfd p{listener, POLLIN, 0};
-    const int n = ::poll(&p, 1, 1000);
-    if (n > 0) {
+    std::vector<pollfd> watch{{listener, POLLIN, 0}};
+    for (const Running& r : running) {
+      watch.push_back({r.pidfd, POLLIN, 0});
+      watch.push_back({r.sock, POLLRDHUP, 0});
+    }
+    const int n = ::poll(watch.data(), watch.size(), 1000);
+    if (n < 0 && errno != EINTR) return 1;
+    if (n <= 0) {
+      if (running.empty() && Clock::now() - lastRequest > std::chrono::seconds(FORK_SERVER_IDLE_SECONDS)) return 0;
+      continue;
+    }
+    std::vector<Running> still;
+    for (std::size_t i = 0; i < running.size(); ++i) {
+      const Running& r = running[i];
+      const bool ended = watch[1 + 2 * i].revents & (POLLIN | POLLERR | POLLHUP);
+      const bool launcherGone = watch[2 + 2 * i].revents & (POLLRDHUP | POLLHUP | POLLERR);
+      if (!ended && launcherGone) ::kill(r.pid, SIGKILL);
+      if (ended || launcherGone) {
+        Finish(r);
+      } else {
+        still.push_back(r);
+      }
+    }
+    running.swap(still);
+    if (watch[0].revents & POLLIN) {
       const int sock = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (sock < 0) continue;
       lastRequest = Clock::now();
-      const pid_t handler = ::fork();
-      if (handler == 0) {
-        ::close(listener);
-        Handle(sock);
-      }
-      if (handler > 0) ++handlers;
-      ::close(sock);
-    } else if (handlers <= 0 && Clock::now() - lastRequest > std::chrono::seconds(FORK_SERVER_IDLE_SECONDS)) {
-      return 0;
+      if (!Start(listener, sock, running)) ::close(sock);
     }
   }
 }
