@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps configure bench contact-sheet assets clean asan clang fuzz
+.PHONY: play test build deps configure bench contact-sheet assets package clean asan clang fuzz
 FUZZ_SECONDS ?= 20
 
 play: build
@@ -25,6 +25,10 @@ build: configure
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# build/quintaro_<version>_<arch>.deb (cmake/Package.cmake).
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 # The runtime resource tree (build/assets), and one PNG of every picture for review.
 assets: configure

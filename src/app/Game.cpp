@@ -5,9 +5,15 @@
 #include <charconv>
 #include <string_view>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "ads/GameAds.h"
 #include "platform/BuildSettings.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/PendingSpin.h"
+#include "engine/Saturating.h"
 #include "platform/App.h"
 #include "platform/Label.h"
 #include "engine/Random.h"
@@ -16,6 +22,7 @@
 #include "services/GameEngagement.h"
 #include "ui/Blink.h"
 #include "ui/Resources.h"
+#include "ui/RewardPeriods.h"
 
 namespace quintaro {
 
@@ -36,6 +43,13 @@ bool ParseTruth(std::string_view text, bool fallback) {
   return fallback;
 }
 
+// The stored balance as the game reads it: the larger of the 64-bit and the 32-bit read (300 when
+// there is none), never negative (engine/Saturating.h).
+std::int64_t StoredCredit(SecurePrefs& prefs) {
+  return std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), 0),
+                                CountInDomain(prefs.GetInt(prefkey::CREDIT, CREDITS), CREDITS));
+}
+
 }  // namespace
 
 Game::Game(GameHost h) : host(h) {
@@ -45,34 +59,38 @@ Game::Game(GameHost h) : host(h) {
 
 Game::~Game() {
   if (keyHandler != 0 && Scene::Current()) Scene::Current()->RemoveKeyHandler(keyHandler);
+  if (storeHealth.watch != 0) host.prefs.Store().Unwatch(storeHealth.watch);
 }
 
-Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi) {
+Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi, float bannerPixels) {
   CanvasSize c;
   c.S_WIDTH = screenWidth;
   c.S_HEIGHT = screenHeight;
-  const float ratio = screenWidth / screenHeight;
-  if (ratio > CANVAS_RATIO) {
-    c.W_WIDTH = ratio * 1136.0f;
-    c.W_HEIGHT = 1136.0f;
-  } else {
-    c.W_WIDTH = 640.0f;
-    c.W_HEIGHT = screenHeight / screenWidth * 640.0f;
-  }
+  // The design rectangle is fitted into the part of the screen above the banner (the whole screen
+  // without one): 1136 units high where that part is relatively wider than 640 : 1136, else 640
+  // units wide; the canvas is the whole screen at that scale.
+  const float strip = std::clamp(bannerPixels, 0.0f, screenHeight * 0.5f);
+  const float gameHeight = screenHeight - strip;
+  const float unitsPerPixel = screenWidth / gameHeight > CANVAS_RATIO ? 1136.0f / gameHeight : 640.0f / screenWidth;
+  c.W_WIDTH = screenWidth * unitsPerPixel;
+  c.W_HEIGHT = screenHeight * unitsPerPixel;
+  c.BANNER_STRIP = strip * unitsPerPixel;
   // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
   const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
   c.BANNER_HEIGHT = std::max(100.0f, std::min(h, 0.15f * c.W_HEIGHT));
   return c;
 }
 
-float Game::BannerHeightFromPixels(float sHeight, float reportedPixels, float screenPixels) {
-  return sHeight * (reportedPixels / screenPixels) + 5.0f;
+float Game::BannerHeightFromPixels(float wHeight, float reportedPixels, float screenPixels) {
+  return wHeight * (reportedPixels / screenPixels) + 5.0f;
 }
 
 void Game::Awake() {
   // There is no physics to configure; the canvas, the frame rate and the fixed step are ours.
   const Vec2 screenPx = host.app.ScreenSize();
-  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi());
+  CreateAds();
+  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi(), ads->network.AdaptiveBannerPixels());
+  host.app.SetCanvas({canvas.W_WIDTH, canvas.W_HEIGHT});  // the camera shows the whole canvas
   host.app.SetTargetFrameRate(60);
   GetScene().SetFixedStep(0.005);
   InitAds();  // the banner and the interstitial; the banner's height comes back to the canvas
@@ -95,6 +113,7 @@ void Game::Awake() {
 void Game::Start() {
   SecurePrefs& prefs = host.prefs;
   const UtcTime now = GetScene().GetClock().UtcNow();
+  RecoverPendingSpin();
 
   flags.isSound = ParseTruth(prefs.GetString(prefkey::IS_SOUND), true);
   flags.isReview = ParseTruth(prefs.GetString(prefkey::IS_REVIEW), false);
@@ -105,16 +124,21 @@ void Game::Start() {
     const std::string text = prefs.GetString(key, FormatDateTime(fallback));
     return ParseDateTime(text).value_or(std::chrono::floor<std::chrono::seconds>(fallback));
   };
-  rewards.hourly.due = readTime(prefkey::HOURLY);
-  rewards.daily.due = readTime(prefkey::DAILY);
+  // A due moment further ahead than its period (the clock was wrong when it was taken) waits one period.
+  rewards.hourly.due = DueWithinPeriod(readTime(prefkey::HOURLY), now, HOURLY_PERIOD);
+  rewards.daily.due = DueWithinPeriod(readTime(prefkey::DAILY), now, DAILY_PERIOD);
   rewards.ad = readTime(prefkey::AD);
-  prefs.SetString(prefkey::HOURLY, FormatDateTime(rewards.hourly.due));
-  prefs.SetString(prefkey::DAILY, FormatDateTime(rewards.daily.due));
-  prefs.SetString(prefkey::AD, FormatDateTime(rewards.ad));
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetString(prefkey::HOURLY, FormatDateTime(rewards.hourly.due));
+    prefs.SetString(prefkey::DAILY, FormatDateTime(rewards.daily.due));
+    prefs.SetString(prefkey::AD, FormatDateTime(rewards.ad));
+  }
 
-  money.spin_count = prefs.GetInt(prefkey::SPIN_COUNT);
-  money._credit = prefs.GetLong(prefkey::CREDIT);
-  money._bet = prefs.GetInt(prefkey::BET);
+  // A stored number outside what play could have made reads as its default (engine/Saturating.h).
+  money.spin_count = CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0);
+  money._credit = StoredCredit(prefs);
+  money._bet = BetInDomain(prefs.GetInt(prefkey::BET));
   money._win = 0;
   money.lucky_timer = 0;
   flags.isSpinning = false;
@@ -145,31 +169,71 @@ void Game::Start() {
 
   InitVideoAds();
   InitGameView();
+  InitStoreNotice();
   InitInfoView();
   InstallKeys();
 
   // The rules greet the first six starts.
-  const int openCount = prefs.GetInt(prefkey::OPEN_COUNT);
+  const int openCount = CountInDomain(prefs.GetInt(prefkey::OPEN_COUNT), 0);
   if (openCount >= 6) {
     WWWBannerInfo();
   } else {
     ShowRules();
   }
-  prefs.SetInt(prefkey::OPEN_COUNT, openCount + 1);
+  prefs.SetInt(prefkey::OPEN_COUNT, AddSaturating(openCount, 1));
   SignInSilently();
 
   Trace("start")
       .Int("credit", money._credit)
       .Int("bet", money._bet)
       .Ints("reels", machine.reel_index[0])
-      .Int("open_count", openCount + 1);
+      .Int("open_count", AddSaturating(openCount, 1));
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));
 }
 
+void Game::RecoverPendingSpin() {
+  SecurePrefs& prefs = host.prefs;
+  const std::string record = prefs.GetString(prefkey::PENDING_SPIN);
+  if (record.empty()) return;
+  const std::optional<PendingSpin> spin = ParsePendingSpin(record);
+  if (!spin) {
+    // Not a spin this game decided: nothing to pay. Cleared, so it is not looked at again.
+    prefs.SetString(prefkey::PENDING_SPIN, "");
+    Trace("recovered").Str("rejected", record);
+    return;
+  }
+  // The bet was stored as taken at the tap; what the settlement would have added comes now.
+  const MachineModel settled = SettledModel(*spin);
+  const std::array<int, REEL_SIZE> rest = RestingPositions(settled);
+  const std::int64_t credit = AddSaturating<std::int64_t>(StoredCredit(prefs), spin->win);
+  const std::int64_t total = AddSaturating<std::int64_t>(
+      CountInDomain<std::int64_t>(prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)), 0), spin->win);
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetLong(prefkey::CREDIT, credit);
+    prefs.SetLong(prefkey::WIN_ALL, total);
+    prefs.SetInt(prefkey::BET, spin->bet);
+    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0), 1));
+    prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
+    prefs.SetString(prefkey::PENDING_SPIN, "");
+  }
+  Trace("recovered")
+      .Ints("stops", spin->stops)
+      .Int("type", spin->type)
+      .Int("win", spin->win)
+      .Int("bet", spin->bet)
+      .Int("credit", credit)
+      .Ints("rest", rest);
+  if (spin->win > 0) recoveredReport = RecoveredReport{spin->win, spin->type, total};
+}
+
 void Game::Update(float) {
   UpdateAds();
+  UpdateButtonLooks();
+  // A clock set back while the game runs: no reward waits more than its period from now.
+  KeepRewardsWithinPeriod();
   // The free button blinks only while a reward is due.
   if (!rewards.hourly.isDue && !rewards.daily.isDue && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
 }
@@ -227,18 +291,20 @@ void Game::InstallKeys() {
     // its taps) also stops its key.
     auto press = [this](const char* tap) {
       Node* n = GetScene().Taps().Find(tap);
-      if (!n || !n->ActiveInHierarchy()) return;
+      if (!n || !n->ActiveInHierarchy()) return false;
       const Vec2 p = n->WorldPosition();
-      if (GetScene().HitTest(p) != n) return;
+      if (GetScene().HitTest(p) != n) return false;
       GetScene().PointerDown({0, p});
       GetScene().PointerUp({0, p});
+      return true;
     };
     if (e.name == "space" || e.name == "return" || e.name == "keypad enter") press("spin");
     else if (e.name == "b") press("betone");
     else if (e.name == "m") press("betmax");
     else if (e.name == "f") press("free");
     else if (e.name == "s") press("settings");
-    else if (e.name == "escape" || e.name == "ac back") press("close");
+    // Back answers a dialog on top as its refusal ("LATER", "CANCEL"), otherwise closes the popup on top.
+    else if (e.name == "escape" || e.name == "ac back") press("cancel") || press("close");
   });
 }
 

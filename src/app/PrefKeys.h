@@ -55,7 +55,8 @@ inline constexpr PrefKey WIN_ALL{"WinAll", PrefType::Long, "decimal", 0};
 inline constexpr PrefKey BANNER{"banner", PrefType::String, "date-time (UTC)", 0, ""};
 inline constexpr PrefKey AUTHENTICATED{"Authenticated", PrefType::String, "truth value", 0, "",
                                        PrefKey::NOT_COMPUTED, PrefKey::ANY_LOW, PrefKey::ANY_HIGH, false};
-// A spin whose bet was taken but whose settlement was not stored yet; empty when none.
+// The spin whose bet was taken and whose outcome was decided, until it is settled: empty text
+// when there is none (the entry is overwritten, never deleted).
 inline constexpr PrefKey PENDING_SPIN{"PendingSpin", PrefType::String, "pending spin", 0, ""};
 }  // namespace prefkey
 

@@ -38,16 +38,20 @@ UtcTime SystemClock::ToUtc(LocalTime t) const {
 LocalTime VirtualClock::ToLocal(UtcTime t) const { return LocalTime(t.time_since_epoch() + offset_); }
 UtcTime VirtualClock::ToUtc(LocalTime t) const { return UtcTime(t.time_since_epoch() - offset_); }
 
+UtcTime EarliestStoredMoment() { return UtcTime(sys_days{year{0} / January / 1}); }
+UtcTime LatestStoredMoment() {
+  return UtcTime(sys_days{year{9999} / December / 31} + hours{23} + minutes{59} + seconds{59});
+}
+
 std::string FormatDateTime(UtcTime t) {
-  // The text form has four year digits: a time outside years 0000 to 9999 is written as the
-  // nearest end of that span, so whatever is written reads back.
-  static constexpr sys_seconds FIRST = sys_days{year{0} / January / 1};
-  static constexpr sys_seconds LAST = sys_days{year{9999} / December / 31} + hours{23} + minutes{59} + seconds{59};
-  const auto secs = std::clamp(floor<seconds>(t), FIRST, LAST);
+  // The text has four digits for the year: a moment outside them is written as the nearest one
+  // that reads back, never as a text the parser refuses.
+  t = std::clamp(t, EarliestStoredMoment(), LatestStoredMoment());
+  const auto secs = floor<seconds>(t);
   const auto day = floor<days>(secs);
   const year_month_day ymd{day};
   const hh_mm_ss hms{secs - day};
-  char buf[64];  // room for any value the format could take, so the compiler sees no truncation
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02lld:%02lld:%02lld", static_cast<int>(ymd.year()),
                 static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
                 static_cast<long long>(hms.hours().count()), static_cast<long long>(hms.minutes().count()),

@@ -2,10 +2,20 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <system_error>
+#include <vector>
+
+#include "platform/SdlInternal.h"
 
 namespace quintaro {
 
@@ -77,6 +87,10 @@ Surface Decode(std::string_view bytes, std::string* error) {
                         " out of range");
     return nullptr;
   }
+  if (format == PictureFormat::Jpeg && JpegScanCount(bytes) > MAX_JPEG_SCANS) {
+    SetError(error, "JPEG with more than " + std::to_string(MAX_JPEG_SCANS) + " scans");
+    return nullptr;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     SetError(error, SDL_GetError());
@@ -102,38 +116,154 @@ std::optional<PictureSize> PeekPictureSize(std::string_view bytes, PictureFormat
   return std::nullopt;
 }
 
+int JpegScanCount(std::string_view b, int stop_after) {
+  if (b.size() < 4 || Byte(b, 0) != 0xFF || Byte(b, 1) != 0xD8) return 0;
+  int scans = 0;
+  std::size_t i = 2;
+  // Markers are found the way the decoder finds them: bytes that are not a marker where one is due
+  // are skipped (the decoder only warns about them), so stray bytes cannot hide a scan from the count.
+  while (i + 2 <= b.size() && scans <= stop_after) {
+    if (Byte(b, i) != 0xFF) {
+      ++i;
+      continue;
+    }
+    const unsigned marker = Byte(b, i + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD9) break;  // end of image
+    if (marker == 0x00 || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    if (i + 4 > b.size()) break;
+    const std::size_t len = (Byte(b, i + 2) << 8) | Byte(b, i + 3);
+    if (len < 2) break;
+    i += 2 + len;
+    if (marker != 0xDA) continue;
+    ++scans;
+    // The scan's entropy-coded data runs to the next marker: an 0xFF that is neither a stuffed
+    // zero nor a restart marker.
+    while (i + 1 < b.size()) {
+      if (Byte(b, i) == 0xFF) {
+        const unsigned next = Byte(b, i + 1);
+        if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF) break;
+      }
+      ++i;
+    }
+  }
+  return scans;
+}
+
 std::optional<PictureSize> DecodePicture(std::string_view bytes, std::string* error) {
   Surface s = Decode(bytes, error);
   if (!s) return std::nullopt;
   return PictureSize{s->w, s->h};
 }
 
-std::optional<PictureSize> WritePicture(std::string_view bytes, PictureFormat format,
-                                        const std::filesystem::path& target, std::string* error) {
+Sprite DecodePictureSprite(std::string_view bytes, std::string name, std::string* error) {
   Surface s = Decode(bytes, error);
-  if (!s) return std::nullopt;
-  const std::filesystem::path temp = target.string() + ".part";
-  SDL_RWops* out = SDL_RWFromFile(temp.c_str(), "wb");
-  if (!out) {
-    SetError(error, "cannot write " + temp.string() + ": " + SDL_GetError());
-    return std::nullopt;
+  if (!s) return {};
+  Sprite sprite(MakeSpriteData(s.release(), std::move(name)));
+  if (!sprite) SetError(error, std::string("cannot convert the picture: ") + SDL_GetError());
+  return sprite;
+}
+
+namespace {
+
+// A new file beside `target`, named after it with a random ending, created exclusively and never
+// through a link: -1 (with `error`) when none can be made.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& made, std::string* error) {
+  std::random_device entropy;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char ending[24];
+    std::snprintf(ending, sizeof ending, ".part-%08x", static_cast<unsigned>(entropy()));
+    made = target;
+    made += ending;
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
   }
-  // Both savers close the stream themselves (freedst = 1), also on failure.
-  const int rc = format == PictureFormat::Png ? IMG_SavePNG_RW(s.get(), out, 1)
-                                              : IMG_SaveJPG_RW(s.get(), out, 1, JPEG_QUALITY);
-  std::error_code ec;
-  if (rc != 0) {
-    std::filesystem::remove(temp, ec);
+  SetError(error, "cannot write " + made.string() + ": " + std::strerror(errno));
+  return -1;
+}
+
+bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<PictureSize> WritePicture(std::string_view bytes, PictureFormat format,
+                                        const std::filesystem::path& target, std::string* error, Sprite* decoded) {
+  const Sprite picture = DecodePictureSprite(bytes, target.filename().string(), error);
+  if (!picture) return std::nullopt;
+  const std::vector<unsigned char> encoded =
+      format == PictureFormat::Png ? picture.EncodePng() : picture.EncodeJpeg(JPEG_QUALITY);
+  if (encoded.empty()) {
     SetError(error, std::string("cannot encode the picture: ") + IMG_GetError());
     return std::nullopt;
   }
+  std::filesystem::path temp;
+  const int fd = CreateTemporaryBeside(target, temp, error);
+  if (fd < 0) return std::nullopt;
+  int failure = WriteAll(fd, encoded) ? 0 : errno;
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  std::error_code ec;
+  if (failure != 0) {
+    std::filesystem::remove(temp, ec);
+    SetError(error, "cannot write " + temp.string() + ": " + std::strerror(failure));
+    return std::nullopt;
+  }
+  // A rename replaces whatever name `target` is, a link included, and never writes through it.
   std::filesystem::rename(temp, target, ec);
   if (ec) {
-    std::filesystem::remove(temp, ec);
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
     SetError(error, "cannot write " + target.string() + ": " + ec.message());
     return std::nullopt;
   }
-  return PictureSize{s->w, s->h};
+  if (decoded) *decoded = picture;
+  return PictureSize{picture.Width(), picture.Height()};
+}
+
+std::optional<std::string> ReadPictureFile(const std::filesystem::path& file, std::size_t limit, std::string* error) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, "cannot read " + file.string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat st {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetError(error, file.string() + " is not a plain file");
+  } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    SetError(error, file.string() + " is larger than a picture may be");
+  } else {
+    std::string data(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    data.resize(done);
+    bytes = std::move(data);
+  }
+  ::close(fd);
+  return bytes;
 }
 
 }  // namespace quintaro

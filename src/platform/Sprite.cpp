@@ -8,6 +8,8 @@
 
 #include "platform/AssetFiles.h"
 #include "platform/DebugLog.h"
+#include "platform/Desktop.h"
+#include "platform/Paths.h"
 #include "platform/ResourceCache.h"
 #include "platform/SdlInternal.h"
 
@@ -210,12 +212,17 @@ void LoadRootSlices(Cache& c) {
 Cache& TheCache() {
   static Cache c = [] {
     Cache k;
-    const char* env = std::getenv("QUINTARO_ASSETS");
-#ifdef QUINTARO_ASSET_DIR
-    k.root = env && *env ? env : QUINTARO_ASSET_DIR;
-#else
-    k.root = env && *env ? env : "assets";
+    std::filesystem::path installed;
+#ifdef QUINTARO_INSTALLED_ASSETS
+    if (const std::filesystem::path exe = ExecutablePath(); !exe.empty())
+      installed = exe.parent_path() / QUINTARO_INSTALLED_ASSETS;
 #endif
+#ifdef QUINTARO_ASSET_DIR
+    const std::filesystem::path buildTree = QUINTARO_ASSET_DIR;
+#else
+    const std::filesystem::path buildTree = "assets";
+#endif
+    k.root = ChooseResourceRoot(SystemEnv("QUINTARO_ASSETS"), installed, buildTree).string();
     return k;
   }();
   static const bool slicesLoaded = [] {

@@ -4,19 +4,30 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/BuildSettings.h"
+#include "platform/Crypto.h"
+#include "platform/Paths.h"
 
 namespace quintaro {
 
+namespace {
+
+// Services end their answer with a line break (LF or CRLF) and sometimes pad a field.
+std::string_view TrimTrailingSpace(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
 std::optional<CrossAnswer> ParseCrossAnswer(std::string_view body) {
+  body = TrimTrailingSpace(body);
   std::vector<std::string_view> fields;
   for (std::size_t start = 0;;) {
     const auto bar = body.find('|', start);
-    fields.push_back(body.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    fields.push_back(TrimTrailingSpace(body.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
     if (bar == std::string_view::npos) break;
     start = bar + 1;
   }
@@ -39,8 +50,16 @@ std::string CrossRequestUrl(std::string_view host, std::string_view platform, st
 }
 
 std::optional<std::string> SafeCacheFileName(std::string_view picture_url) {
-  const auto slash = picture_url.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? picture_url : picture_url.substr(slash + 1);
+  // The name comes from the path alone; a query makes it a picture of its own ("pic.png?v=2" and
+  // "pic.png?v=3" are two files), so a short digest of the query goes before the extension.
+  std::string_view path = picture_url.substr(0, picture_url.find('#'));
+  std::string_view query;
+  if (const auto mark = path.find('?'); mark != std::string_view::npos) {
+    query = path.substr(mark + 1);
+    path = path.substr(0, mark);
+  }
+  const auto slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (name.empty() || name.size() > MAX_CACHE_NAME || name.front() == '.' ||
       name.find("..") != std::string_view::npos)
     return std::nullopt;
@@ -48,7 +67,14 @@ std::optional<std::string> SafeCacheFileName(std::string_view picture_url) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
   });
   if (!plain) return std::nullopt;
-  return std::string(name);
+  if (query.empty()) return std::string(name);
+  const std::string tag = "-" + crypto::Md5Hex(query).substr(0, 8);
+  const auto dot = name.rfind('.');
+  const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+  std::string out = std::string(stem) + tag + std::string(ext);
+  if (out.size() > MAX_CACHE_NAME) return std::nullopt;
+  return out;
 }
 
 PictureFormat CacheFormatFor(std::string_view file_name) {
@@ -99,24 +125,19 @@ namespace {
 
 std::string KindName(HttpBody kind) { return kind == HttpBody::Text ? "text" : "picture"; }
 
-// Reads a cached file, refusing anything that is not a plain file or is bigger than a picture may be.
-std::optional<std::string> ReadCached(const std::filesystem::path& file, std::size_t limit) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(file, ec);
-  if (ec || !std::filesystem::is_regular_file(status)) return std::nullopt;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > limit) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes;
+// The cache name of a picture address, never one of the data directory's own file names.
+std::optional<std::string> CacheName(std::string_view picture_url) {
+  auto name = SafeCacheFileName(picture_url);
+  if (name && IsDataFileName(*name)) return std::nullopt;
+  return name;
 }
 
 }  // namespace
 
-CrossPromotion::CrossPromotion(Http& http, const System& system, std::filesystem::path cache_dir, std::string host,
-                               Handlers handlers)
+CrossPromotion::CrossPromotion(Http& http, PictureWorker& pictures, const System& system,
+                               std::filesystem::path cache_dir, std::string host, Handlers handlers)
     : http_(http),
+      pictures_(pictures),
       system_(system),
       cache_dir_(std::move(cache_dir)),
       host_(std::move(host)),
@@ -124,6 +145,16 @@ CrossPromotion::CrossPromotion(Http& http, const System& system, std::filesystem
 
 CrossPromotion::~CrossPromotion() {
   for (const auto& r : requests_) http_.Cancel(r);
+  alive_.reset();  // a picture still on the worker is dropped when it comes back
+}
+
+PictureDone CrossPromotion::WhenDone(std::function<void(LoadedPicture)> then) {
+  ++pictureJobs_;
+  return [this, alive = std::weak_ptr<bool>(alive_), then = std::move(then)](LoadedPicture result) {
+    if (alive.expired()) return;
+    --pictureJobs_;
+    then(std::move(result));
+  };
 }
 
 std::vector<HttpRequestHandle> CrossPromotion::Pending() const { return requests_; }
@@ -160,27 +191,35 @@ void CrossPromotion::OnInfo(const HttpResponse& response) {
   if (!answer) return Note("failed", {{"reason", "malformed answer"}});
   const auto link = OpenableLink(answer->link);
   if (!link) return Note("failed", {{"reason", "unsafe link"}});
-  const auto name = SafeCacheFileName(answer->picture_url);
+  const auto name = CacheName(answer->picture_url);
   if (!name) return Note("failed", {{"reason", "unsafe picture name"}});
 
   const std::filesystem::path file = cache_dir_ / *name;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+    return WWWBannerImage(answer->picture_url, *link);
   // Our own re-encoding can be larger than the download was (a JPEG stored as PNG), so the bound on
   // reading is the largest picture we accept, uncompressed, with room to spare.
   constexpr std::size_t kCacheReadLimit = std::size_t{MAX_PICTURE_SIDE} * MAX_PICTURE_SIDE * 5;
-  if (const auto bytes = ReadCached(file, kCacheReadLimit)) {
-    std::string error;
-    if (const auto size = DecodePicture(*bytes, &error)) {
-      Note("cached", {{"file", file.string()}});
-      return Show({file, size->width, size->height}, *link);
-    }
-    // A damaged cache file would show as an empty picture: fetch it again instead.
-    Note("cache_unusable", {{"file", file.string()}, {"reason", error}});
+  pictures_.Load(file, kCacheReadLimit,
+                 WhenDone([this, url = answer->picture_url, link = *link, file](LoadedPicture loaded) {
+                   OnCached(url, link, file, std::move(loaded));
+                 }));
+}
+
+void CrossPromotion::OnCached(const std::string& image_url, const std::string& link, const std::filesystem::path& file,
+                              LoadedPicture loaded) {
+  if (loaded.Ok()) {
+    Note("cached", {{"file", file.string()}});
+    return Show({file, loaded.size.width, loaded.size.height, std::move(loaded.picture)}, link);
   }
-  WWWBannerImage(answer->picture_url, *link);
+  // A damaged cache file would show as an empty picture: fetch it again instead.
+  Note("cache_unusable", {{"file", file.string()}, {"reason", loaded.error}});
+  WWWBannerImage(image_url, link);
 }
 
 void CrossPromotion::WWWBannerImage(std::string image_url, std::string banner_link) {
-  if (!SafeCacheFileName(image_url)) return Note("failed", {{"reason", "unsafe picture name"}});
+  if (!CacheName(image_url)) return Note("failed", {{"reason", "unsafe picture name"}});
   Note("download", {{"url", image_url}});
   Get(image_url, HttpBody::Picture,
       [this, image_url, banner_link](const HttpResponse& r) { OnImage(image_url, banner_link, r); });
@@ -188,17 +227,23 @@ void CrossPromotion::WWWBannerImage(std::string image_url, std::string banner_li
 
 void CrossPromotion::OnImage(const std::string& image_url, const std::string& link, const HttpResponse& response) {
   if (!response.Succeeded()) return Note("failed", {{"reason", response.error}});
-  const auto name = SafeCacheFileName(image_url);
+  const auto name = CacheName(image_url);
   if (!name) return Note("failed", {{"reason", "unsafe picture name"}});
   std::error_code ec;
   std::filesystem::create_directories(cache_dir_, ec);
   if (ec) return Note("failed", {{"reason", "cache directory: " + ec.message()}});
   const std::filesystem::path file = cache_dir_ / *name;
-  std::string error;
-  const auto size = WritePicture(response.body, CacheFormatFor(*name), file, &error);
-  if (!size) return Note("failed", {{"reason", error}});
-  Note("stored", {{"file", file.string()}, {"format", CacheFormatFor(*name) == PictureFormat::Png ? "png" : "jpeg"}});
-  Show({file, size->width, size->height}, link);
+  const PictureFormat format = CacheFormatFor(*name);
+  pictures_.Store(response.body, format, file, WhenDone([this, link, file, format](LoadedPicture stored) {
+                    OnStored(link, file, format, std::move(stored));
+                  }));
+}
+
+void CrossPromotion::OnStored(const std::string& link, const std::filesystem::path& file, PictureFormat format,
+                              LoadedPicture stored) {
+  if (!stored.Ok()) return Note("failed", {{"reason", stored.error}});
+  Note("stored", {{"file", file.string()}, {"format", format == PictureFormat::Png ? "png" : "jpeg"}});
+  Show({file, stored.size.width, stored.size.height, std::move(stored.picture)}, link);
 }
 
 void CrossPromotion::Show(const BannerPicture& picture, const std::string& link) {

@@ -1,6 +1,8 @@
 // The cross-promotion check: ask the promotion service which picture to show, fetch the picture
 // once into the cache directory, and hand it with its "DOWNLOAD" link to the show-banner handler
-// that the UI implements. Driven by HTTP completions on the frame loop; knows nothing of the scene.
+// that the UI implements. Driven by HTTP completions and by the picture worker's results (reading,
+// decoding and storing happen there, off the frame loop), both on the frame loop; knows nothing of
+// the scene.
 //
 // Everything here comes from the network, so every failure ends the same way: nothing shown,
 // nothing written outside the cache directory, nothing said to the player; the trace says why.
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,8 @@
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureWorker.h"
+#include "platform/Sprite.h"
 #include "platform/System.h"
 #include "services/ServiceTrace.h"
 
@@ -27,8 +32,9 @@ struct CrossAnswer {
   std::string link;
 };
 
-// "|"-separated fields, empty ones kept: picture address, link, anything further ignored.
-// nullopt for fewer than two fields or an empty picture address.
+// "|"-separated fields, empty ones kept: picture address, link, anything further ignored. Trailing
+// white space of the answer and of each field (the line break a service ends with) is not part of
+// it. nullopt for fewer than two fields or an empty picture address.
 std::optional<CrossAnswer> ParseCrossAnswer(std::string_view body);
 
 // "ios" on an iPhone, "android" everywhere else.
@@ -37,9 +43,11 @@ std::string PlatformQuery(std::string_view os_name);
 // https://<host>/cross/?title=<project>&platform=<platform>&lang=<language>
 std::string CrossRequestUrl(std::string_view host, std::string_view platform, std::string_view language);
 
-// The cache file name for a picture address: its last "/"-separated segment, used only when it is
-// made of letters, digits, '.', '-' and '_', does not start with '.', holds no "..", and is at most
-// MAX_CACHE_NAME long. nullopt otherwise: such a picture is not fetched at all.
+// The cache file name for a picture address: the last "/"-separated segment of its path (query and
+// fragment left out), used only when it is made of letters, digits, '.', '-' and '_', does not
+// start with '.', holds no "..", and is at most MAX_CACHE_NAME long. An address with a query gets
+// the first 8 hex digits of the query's MD5 before the extension ("pic.png?v=2" -> "pic-<8 hex>.png"),
+// so a new query is a new picture. nullopt otherwise: such a picture is not fetched at all.
 inline constexpr std::size_t MAX_CACHE_NAME = 128;
 std::optional<std::string> SafeCacheFileName(std::string_view picture_url);
 
@@ -64,6 +72,7 @@ struct BannerPicture {
   std::filesystem::path file;  // the decodable cached picture
   int width = 0;
   int height = 0;
+  Sprite picture;  // its pixels, decoded off the frame loop
 };
 
 using ShowBannerHandler = std::function<void(const BannerPicture& picture, const std::string& link)>;
@@ -79,8 +88,9 @@ class CrossPromotion {
     TraceHandler trace;
   };
 
-  CrossPromotion(Http& http, const System& system, std::filesystem::path cache_dir, std::string host,
-                 Handlers handlers);
+  // Pictures are read, decoded and stored by `pictures`, off the frame loop.
+  CrossPromotion(Http& http, PictureWorker& pictures, const System& system, std::filesystem::path cache_dir,
+                 std::string host, Handlers handlers);
   ~CrossPromotion();  // cancels its requests: no handler runs after this
   CrossPromotion(const CrossPromotion&) = delete;
   CrossPromotion& operator=(const CrossPromotion&) = delete;
@@ -92,21 +102,30 @@ class CrossPromotion {
 
   // Requests of this promotion still under way (what a sequence would be waiting on).
   std::vector<HttpRequestHandle> Pending() const;
-  bool Busy() const { return !Pending().empty(); }
+  // Requests under way, or pictures still being read, decoded or stored.
+  bool Busy() const { return !Pending().empty() || pictureJobs_ > 0; }
 
  private:
   void OnInfo(const HttpResponse& response);
   void OnImage(const std::string& image_url, const std::string& link, const HttpResponse& response);
+  void OnCached(const std::string& image_url, const std::string& link, const std::filesystem::path& file,
+                LoadedPicture loaded);
+  void OnStored(const std::string& link, const std::filesystem::path& file, PictureFormat format, LoadedPicture stored);
+  // Hands a job's result to `then` on the frame loop, unless this promotion has gone meanwhile.
+  PictureDone WhenDone(std::function<void(LoadedPicture)> then);
   void Show(const BannerPicture& picture, const std::string& link);
   void Note(const std::string& what, TraceFields fields = {});
   HttpRequestHandle Get(const std::string& url, HttpBody kind, std::function<void(const HttpResponse&)> then);
 
   Http& http_;
+  PictureWorker& pictures_;
   const System& system_;
   std::filesystem::path cache_dir_;
   std::string host_;
   Handlers handlers_;
   std::vector<HttpRequestHandle> requests_;
+  int pictureJobs_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // the pictures' results check it
 };
 
 }  // namespace quintaro

@@ -77,8 +77,8 @@ void Game::InitEngagement() {
     handlers.show_banner = [this](const BannerPicture& picture, const std::string& link) { ShowBanner(picture, link); };
     handlers.is_banner = [this] { return flags.isBanner; };
     handlers.trace = e.trace;
-    e.promo.emplace(services.GetHttp(), services.GetSystem(), services.CacheDir(), services.PromoHost(),
-                    std::move(handlers));
+    e.promo.emplace(services.GetHttp(), services.Pictures(), services.GetSystem(), services.CacheDir(),
+                    services.PromoHost(), std::move(handlers));
   }
 
   LocalGameServices& games = services.Games();
@@ -93,6 +93,7 @@ void Game::InitEngagement() {
   e.frameHook = GetScene().AddFrameHook([this] {
     EngagementServices& s = engagement->services;
     s.GetHttp().Poll();
+    s.Pictures().Poll();
     if (const int due = s.Notifications().Poll(GetScene().GetClock().LocalNow()); due > 0)
       Trace("notification").Str("what", "delivered").Int("count", due);
     s.Games().Poll();
@@ -104,10 +105,23 @@ void Game::InitEngagement() {
 
 void Game::SignInSilently() {
   if (!engagement) return;
-  // Only the stored flag is touched, and the store outlives the game.
+  // The store outlives the game; the game itself may be gone by the answer.
   SignInAtStart(
-      engagement->services.Games(), [prefs = &host.prefs] { prefs->SetString(prefkey::AUTHENTICATED, "True"); },
+      engagement->services.Games(),
+      [this, prefs = &host.prefs, alive = std::weak_ptr<int>(engagement->alive)] {
+        prefs->SetString(prefkey::AUTHENTICATED, "True");
+        if (!alive.expired()) ReportRecovered();
+      },
       engagement->trace);
+}
+
+void Game::ReportRecovered() {
+  if (!engagement || !recoveredReport) return;
+  const RecoveredReport r = *recoveredReport;
+  recoveredReport.reset();
+  const int types[] = {r.type};
+  ReportSpinResult(engagement->services.Games(), r.win, r.totalWins, types, GameServiceIds::leaderboard_total_wins,
+                   engagement->achievementIds, engagement->trace);
 }
 
 void Game::WWWBannerInfo() {

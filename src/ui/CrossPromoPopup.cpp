@@ -41,9 +41,9 @@ Sprite LoadPicture(const std::filesystem::path& file) {
 
 void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLink) {
   if (flags.isBanner || !engagement) return;
-  // The check has just decoded this file; should it have gone bad since, nothing is shown rather
-  // than an empty frame with two buttons.
-  const Sprite picture = LoadPicture(texture.file);
+  // The check decoded the picture off the frame loop; only a caller without one has it read here.
+  // Should the file have gone bad since, nothing is shown rather than an empty frame with two buttons.
+  const Sprite picture = texture.picture ? texture.picture : LoadPicture(texture.file);
   if (!picture) {
     Trace("promo").Str("what", "failed").Str("reason", "picture does not decode");
     return;
@@ -71,17 +71,15 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
                        }),
                        banner, {static_cast<float>(w / 2 - 10), static_cast<float>(h / 2 - 10)});
 
-  Node* download = Attach(CreateCaptionedButton("Images/bt_green", {270, 80}, "DOWNLOAD", 40, {200, 60},
-                                                [this, link = bannerLink] {
-                                                  PlaySound(sounds.buttonSound, 1, 0);
-                                                  // The link passed the check when the answer came; the system
-                                                  // checks it again.
-                                                  const bool opened = engagement->services.GetSystem().OpenLink(link);
-                                                  Trace("link").Str("url", link).Bool("opened", opened);
-                                                  CloseBanner();
-                                                })
-                              .node,
+  Node* download = Attach(CreateButton("Images/bt_green", {270, 80}, [this, link = bannerLink] {
+                            PlaySound(sounds.buttonSound, 1, 0);
+                            // The link passed the check when the answer came; the system checks it again.
+                            const bool opened = engagement->services.GetSystem().OpenLink(link);
+                            Trace("link").Str("url", link).Bool("opened", opened);
+                            CloseBanner();
+                          }),
                           banner, {0, static_cast<float>(-(h / 2) + 80)});
+  Attach(CreateButtonCaption(COMMON_FONT, "DOWNLOAD", 40, palette::WHITE, {270, 80}, palette::BLACK), download, {0, 0});
 
   host.prefs.SetString(prefkey::BANNER, FormatDateTime(GetScene().GetClock().UtcNow()));
 

@@ -7,11 +7,15 @@
 // Every award is stored the moment it is made: the new due time and the new credit total.
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
+#include "ads/GameAds.h"
 #include "app/Game.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/Saturating.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
 #include "engine/Random.h"
@@ -21,6 +25,7 @@
 #include "ui/Palette.h"
 #include "ui/Popup.h"
 #include "ui/Number.h"
+#include "ui/RewardPeriods.h"
 #include "ui/Timer.h"
 
 namespace quintaro {
@@ -28,6 +33,9 @@ namespace quintaro {
 namespace {
 
 constexpr const char* COUNTDOWN_FORMAT = "hh\\:mm\\:ss";
+const std::string VIDEO_CAPTION = fmt::format("WATCH AD & GET {0}", Game::AD_REWARD);
+constexpr const char* NO_VIDEO_CAPTION = "NO VIDEO AVAILABLE";
+constexpr double NO_VIDEO_SECONDS = 2;
 
 
 Label* LabelOf(Node* node) { return node->GetComponent<Label>(); }
@@ -39,15 +47,15 @@ struct RewardTerms {
   const char* name;        // tap name and trace name
   const char* objectName;  // the button's node
   int amount;
-  std::chrono::hours wait;
+  Ticks period;
   const PrefKey& key;
   float lineY;
   const char* line;
 };
 const RewardTerms REWARDS[] = {
-    {false, "hourly", "HourlyObject", Game::HOURLY_REWARD, std::chrono::hours(4), prefkey::HOURLY, 150.0f,
+    {false, "hourly", "HourlyObject", Game::HOURLY_REWARD, HOURLY_PERIOD, prefkey::HOURLY, 150.0f,
      "Collect free {0} CREDITS every 4 hours!"},
-    {true, "daily", "DailyObject", Game::DAILY_REWARD, std::chrono::hours(24), prefkey::DAILY, -30.0f,
+    {true, "daily", "DailyObject", Game::DAILY_REWARD, DAILY_PERIOD, prefkey::DAILY, -30.0f,
      "Collect free {0} CREDITS every day!"},
 };
 const RewardTerms& Terms(bool daily) { return REWARDS[daily ? 1 : 0]; }
@@ -83,7 +91,10 @@ void Game::InitFreeView() {
     PlaySound(sounds.creditSound, 0.5f, 0);
     TraceCount("free", freeScreen.creditNumber_free->Current());
   });
-  Attach(CreateLabel(COMMON_FONT, "CURRENT CREDITS", 25, TEXT_COLOR, Vec2{200, 100}, 4), plate, {0, 42});
+  // One line above the plate: wrapped, its second line would run onto the digits.
+  Attach(CreateLabel(COMMON_FONT, "CURRENT CREDITS", 25, TEXT_COLOR, Vec2{200, 100}, 4), plate, {0, 42})
+      ->GetComponent<Label>()
+      ->SetMaxLines(1);
 
   // The two timed rewards: a line, a button offering the reward or counting down to it.
   for (const RewardTerms& terms : REWARDS) {
@@ -91,19 +102,22 @@ void Game::InitFreeView() {
     Attach(CreateLabel(COMMON_FONT, fmt::format(fmt::runtime(terms.line), terms.amount), 30, TEXT_COLOR, Vec2{500, 100}, 4),
            panel, {0, terms.lineY});
 
-    const CaptionedButton offer =
-        CreateCaptionedButton("Images/bt_blue", {316, 60}, fmt::format("Get {0} Credits", terms.amount), 35, {400, 100});
-    Node* buttonNode = offer.node;
+    Node* buttonNode = CreateButton("Images/bt_blue", {316, 60});
     buttonNode->SetName(terms.objectName);
     Attach(buttonNode, panel, {0, terms.lineY - 80});
     reward.button = buttonNode->GetComponent<Button>();
     reward.button->SetInteractable(reward.isDue);
-    reward.offer = offer.caption;
-    reward.offer->GetNode().SetActive(reward.isDue);
+
+    Node* offer = Attach(CreateButtonCaption(COMMON_FONT, fmt::format("Get {0} Credits", terms.amount), 35,
+                                             palette::WHITE, {316, 60}, palette::BLACK),
+                         buttonNode, {0, 0});
+    offer->SetActive(reward.isDue);
+    reward.offer = LabelOf(offer);
 
     Node* countdown = Attach(CreateLabel(NUMBER_FONT, "", 40, TEXT_COLOR, Vec2{400, 100}, 4), buttonNode, {0, 5});
     reward.countdown = LabelOf(countdown);
     reward.countdown->SetOutline(palette::COUNTDOWN_OUTLINE);
+    reward.countdown->SetMaxLines(1);
     countdown->SetActive(!reward.isDue);
 
     const bool daily = terms.daily;
@@ -117,11 +131,12 @@ void Game::InitFreeView() {
   Attach(CreateLabel(COMMON_FONT, fmt::format("Watch a Video ad\nand get free {0} CREDITS!", AD_REWARD), 30, TEXT_COLOR,
                      Vec2{400, 100}, 4),
          panel, {0, -220});
-  Node* video = Attach(CreateCaptionedButton("Images/bt_green", {316, 60}, fmt::format("WATCH AD & GET {0}", AD_REWARD),
-                                             33, {400, 100}, [this] { PlaySound(sounds.buttonSound, 1, 0); })
-                           .node,
-                       panel, {0, -310});
+  Node* video = Attach(CreateButton("Images/bt_green", {316, 60}, [this] { OnVideoPressed(); }), panel, {0, -310});
+  freeScreen.videoCaption =
+      Attach(CreateButtonCaption(COMMON_FONT, VIDEO_CAPTION, 33, palette::WHITE, {316, 60}, palette::BLACK), video, {0, 0})
+          ->GetComponent<Label>();
   RegisterTap("video", video);
+  freeScreen.videoButton = video;
   // Subscribed after the sound handler, so a click is heard before the video is asked for.
   AttachRewardedVideo(video);
 
@@ -140,6 +155,18 @@ void Game::OnRewardDue(bool daily) {
   Trace("reward_due").Str("reward", Terms(daily).name);
 }
 
+void Game::KeepRewardsWithinPeriod() {
+  const UtcTime now = GetScene().GetClock().UtcNow();
+  for (const RewardTerms& terms : REWARDS) {
+    TimedReward& reward = rewards.Of(terms.daily);
+    const UtcTime kept = DueWithinPeriod(reward.due, now, terms.period);
+    if (kept == reward.due) continue;
+    reward.due = kept;
+    host.prefs.SetString(terms.key, FormatDateTime(reward.due));
+    if (reward.timer) reward.timer->Reset(reward.due);
+  }
+}
+
 void Game::OnCollectReward(bool daily) {
   TimedReward& reward = rewards.Of(daily);
   if (!reward.isDue) return;
@@ -147,10 +174,14 @@ void Game::OnCollectReward(bool daily) {
   PlaySound(sounds.creditSound, 1, 0.1f);
   PlaySound(sounds.buttonSound, 1, 0);
 
-  reward.due = GetScene().GetClock().UtcNow() + terms.wait;
-  host.prefs.SetString(terms.key, FormatDateTime(reward.due));
-
-  AddFreeCredits(terms.amount);
+  reward.due = GetScene().GetClock().UtcNow() + terms.period;
+  {
+    // The award and its next due time together: never the credits without the wait, or the
+    // wait without the credits.
+    auto batch = host.prefs.Transaction();
+    host.prefs.SetString(terms.key, FormatDateTime(reward.due));
+    AddFreeCredits(terms.amount);
+  }
   Trace("reward").Str("reward", terms.name).Int("amount", terms.amount).Int("credit", money._credit);
 
   reward.isDue = false;
@@ -168,8 +199,21 @@ void Game::OnVideoResult(bool watched) {
   flags.isAdShown = true;
 }
 
+void Game::OnVideoPressed() {
+  PlaySound(sounds.buttonSound, 1, 0);
+  if (ads->rewarded && ads->rewarded->IsLoaded()) return;
+  StartSequence(ShowNoVideoNotice(++freeScreen.videoNotices));
+}
+
+Sequence Game::ShowNoVideoNotice(int notice) {
+  freeScreen.videoCaption->SetText(NO_VIDEO_CAPTION);
+  Trace("notice").Str("text", NO_VIDEO_CAPTION);
+  co_await Wait(NO_VIDEO_SECONDS);
+  if (notice == freeScreen.videoNotices) freeScreen.videoCaption->SetText(VIDEO_CAPTION);
+}
+
 void Game::AddFreeCredits(int amount) {
-  money._credit += amount;
+  money._credit = AddSaturating<std::int64_t>(money._credit, amount);
   // The main screen shows the new total at once; the popup counts up to it. The popup's count
   // also ends a spin whose own count-up this jump has cut short.
   screen.creditNumber_game->SetNumber(money._credit);
@@ -205,11 +249,33 @@ void Game::OnFreeClose() {
 }
 
 void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
-  Node* cover = CreateShade(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, palette::WAIT_SHADE);
-  Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, palette::WHITE, Vec2{200, 80}, 4), cover, {0, 0});
-  TracePopup("wait", true);
+  // An ad over a running spin would hide its stops, its win and its count: the popup just closes,
+  // and the interstitial comes when the spin has ended.
+  if (flags.isSpinning) {
+    view->SetActive(false);
+    TracePopup(popup, false);
+    flags.isInterstitialWaiting = true;
+    return;
+  }
+  Node* cover = ShowWaitCover();
   view->SetActive(false);
   TracePopup(popup, false);
+  ShowInterstitialBehind(cover);
+}
+
+Node* Game::ShowWaitCover() {
+  Node* cover = CreateShade(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, palette::WAIT_SHADE);
+  // A dark plate keeps the words readable over the light reels.
+  Node* plate = Attach(CreateImage("", {300, 84}, palette::WAIT_PLATE, 1), cover, {0, 0});
+  auto* wait = Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, palette::WHITE, Vec2{280, 80}, 4), plate, {0, 0})
+                   ->GetComponent<Label>();
+  wait->SetMaxLines(1);
+  wait->SetOutline(palette::BLACK);
+  TracePopup("wait", true);
+  return cover;
+}
+
+void Game::ShowInterstitialBehind(Node* cover) {
   // With nothing to show the continuation runs inside this call and the cover goes in the same
   // step; otherwise it stays until the ad is over or has failed to show.
   ShowInterstitial([this, cover = Ref<Node>(cover)] {
@@ -219,6 +285,12 @@ void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
     }
     ReviewCheck();
   });
+}
+
+void Game::ShowWaitingInterstitial() {
+  if (!flags.isInterstitialWaiting) return;
+  flags.isInterstitialWaiting = false;
+  ShowInterstitialBehind(ShowWaitCover());
 }
 
 void Game::ReviewCheck() {

@@ -35,8 +35,11 @@ constexpr std::array<const char*, 11> ACHIEVEMENT_TITLES = {
     "Triple Blue 7",   "Any Triple 7",         "Red, White & Blue Bars", "Triple Blue Bar",
     "Triple White Bar", "Red, White & Blue",   "Triple Red Bar"};
 
-Node* PanelButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
-  return Attach(CreateCaptionedButton(sprite, {190, 60}, caption, 35, {170, 50}, std::move(onClick)).node, parent, at);
+
+Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
+  Node* button = Attach(CreateButton(sprite, {190, 60}, std::move(onClick)), parent, at);
+  Attach(CreateButtonCaption(Game::COMMON_FONT, caption, 35, palette::WHITE, {190, 60}, palette::BLACK), button, {0, 0});
+  return button;
 }
 
 }  // namespace
@@ -45,8 +48,10 @@ void Game::ShowSignInPrompt() {
   GameEngagement& e = *engagement;
   if (Node* open = e.signInPrompt.Get(); open && !open->IsDestroyed()) return;  // one prompt answers every press
 
+  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 440});
+  Node* cover = frame.shade;
   // The frame of the panel picture is about 50 units wide: everything stays inside it.
-  const auto [cover, panel] = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 440});
+  Node* panel = frame.panel;
   Attach(CreateLabel(COMMON_FONT, "Sign in", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 130});
   Attach(CreateLabel(COMMON_FONT, "Keep your Total Wins and Achievements in a player account on this computer?", 30,
                      TEXT_COLOR, Vec2{420, 150}, 4),
@@ -61,8 +66,8 @@ void Game::ShowSignInPrompt() {
     TracePopup("sign_in", false);
     engagement->services.Games().AnswerPrompt(accept);
   };
-  Node* ok = PanelButton("Images/bt_green", "SIGN IN", [answer] { answer(true); }, panel, {105, -130});
-  Node* cancel = PanelButton("Images/bt_gray", "CANCEL", [answer] { answer(false); }, panel, {-105, -130});
+  Node* ok = CaptionedButton("Images/bt_green", "SIGN IN", [answer] { answer(true); }, panel, {105, -130});
+  Node* cancel = CaptionedButton("Images/bt_gray", "CANCEL", [answer] { answer(false); }, panel, {-105, -130});
 
   e.signInPrompt = cover;
   e.promptTaps.Borrow(GetScene().Taps(), "ok", ok);
@@ -73,8 +78,10 @@ void Game::ShowSignInPrompt() {
 void Game::ShowLeaderboardScreen(const LeaderboardScreen& board) {
   CloseBoardScreen();  // a new screen replaces one still open
   GameEngagement& e = *engagement;
-  const auto [cover, panel] = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 480});
+  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 480});
+  Node* cover = frame.shade;
   cover->SetName("leaderboard");  // the popup's name in the trace
+  Node* panel = frame.panel;
   Attach(CreateLabel(COMMON_FONT, "LEADERBOARD", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 165});
   Attach(CreateLabel(COMMON_FONT, "Total Wins", 30, TEXT_COLOR, Vec2{420, 50}, 4), panel, {0, 110});
 
@@ -102,8 +109,10 @@ void Game::ShowLeaderboardScreen(const LeaderboardScreen& board) {
 void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
   CloseBoardScreen();
   GameEngagement& e = *engagement;
-  const auto [cover, panel] = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 940});
+  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 940});
+  Node* cover = frame.shade;
   cover->SetName("achievements");
+  Node* panel = frame.panel;
   Attach(CreateLabel(COMMON_FONT, "ACHIEVEMENTS", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 355});
 
   int unlocked = 0;
@@ -119,7 +128,7 @@ void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
     Attach(CreateLabel(COMMON_FONT, title, 26, color, Vec2{270, 50}, LEFT), panel, {-80, y});
     const std::string status = done                ? "UNLOCKED"
                                : entry.progress > 0 ? FormatAmount(static_cast<std::int64_t>(entry.progress)) + "%"
-                                                    : "LOCKED";
+                                                    : "palette::LOCKED";
     Attach(CreateLabel(COMMON_FONT, status, 22, color, Vec2{140, 50}, RIGHT), panel, {140, y});
     y -= 60;
   }

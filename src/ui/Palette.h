@@ -12,6 +12,10 @@ inline constexpr Color TEXT{1, 1, 0.75f, 1};
 inline constexpr Color SOUND_OFF_TEXT{1, 1, 0.7f, 1};
 inline constexpr Color SOUND_TEXT_OUTLINE{0, 0, 0, 0.7f};
 inline constexpr Color LOCKED{0.6f, 0.6f, 0.6f, 1};
+// A button that does nothing just now is drawn in this tint (SetDisabledLook).
+inline constexpr Color DISABLED_LOOK{0.45f, 0.45f, 0.5f, 1};
+// The strip that says the store cannot be written.
+inline constexpr Color NOTICE_BACK{0.55f, 0, 0, 0.9f};
 
 // Meters and counters: red digits with a dark red outline over dim eights.
 inline constexpr Color METER_RED{1, 0, 0, 1};
@@ -23,6 +27,7 @@ inline constexpr Color COUNTDOWN_OUTLINE{0.39215687f, 0.3529412f, 0.3529412f, 0.
 inline constexpr Color CABINET_BACKDROP{0, 0, 0.25f, 1};
 inline constexpr Color POPUP_SHADE{0, 0, 0, 0.5f};
 inline constexpr Color WAIT_SHADE{0, 0, 0, 0.3f};
+inline constexpr Color WAIT_PLATE{0, 0, 0, 0.8f};  // keeps "PLEASE WAIT..." readable over the reels
 inline constexpr Color LIGHT_OFF{1, 1, 1, 0.5f};
 inline constexpr Color TRANSPARENT_WHITE{1, 1, 1, 0};
 

@@ -27,9 +27,9 @@ constexpr const char* REVIEW_URL_PREFIX = "market://details?id=";
 }  // namespace
 
 void Game::ShowRules() {
-  const PopupFrame popup = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 780});
-  Node* backdrop = popup.shade;
-  Node* panel = popup.panel;
+  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 780});
+  Node* backdrop = frame.shade;
+  Node* panel = frame.panel;
   Attach(CreateImage("Images/intro", {}, palette::WHITE), panel, {0, 370})->SetLocalScale(0.7f);
   Node* close = Attach(CreateButton("Images/bt_close", {},
                                     [this, popup = Ref<Node>(backdrop)] {
@@ -67,10 +67,12 @@ void Game::ShowRules() {
 
 void Game::ShowConfirm(const std::string& title, const std::string& body, const std::string& ok, const std::string& cancel,
                        std::function<void(bool)> callback) {
-  const PopupFrame popup = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 320});
-  Node* backdrop = popup.shade;
-  Node* panel = popup.panel;
-  Attach(CreateLabel(COMMON_FONT, title, 40, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 100});
+  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 320});
+  Node* backdrop = frame.shade;
+  Node* panel = frame.panel;
+  Attach(CreateLabel(COMMON_FONT, title, 40, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 100})
+      ->GetComponent<Label>()
+      ->SetMaxLines(1);
   Attach(CreateLabel(COMMON_FONT, body, 30, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 10});
 
   // The result action runs before the dialog goes; one answer per dialog.
@@ -82,9 +84,9 @@ void Game::ShowConfirm(const std::string& title, const std::string& body, const 
     TracePopup("confirm", false);
   };
   auto captioned = [&](const char* sprite, const std::string& caption, bool accepted, Vec2 at) {
-    return Attach(
-        CreateCaptionedButton(sprite, {220, 60}, caption, 35, {400, 100}, [answer, accepted] { answer(accepted); }).node,
-        panel, at);
+    Node* button = Attach(CreateButton(sprite, {220, 60}, [answer, accepted] { answer(accepted); }), panel, at);
+    Attach(CreateButtonCaption(COMMON_FONT, caption, 35, palette::WHITE, {220, 60}, palette::BLACK), button, {0, 0});
+    return button;
   };
   RegisterTap("ok", captioned("Images/bt_green", ok, true, {120, -100}));
   RegisterTap("cancel", captioned("Images/bt_gray", cancel, false, {-120, -100}));
@@ -93,7 +95,7 @@ void Game::ShowConfirm(const std::string& title, const std::string& body, const 
 
 void Game::ShowReviewAlert(bool condition) {
   if (!condition) return;
-  ShowConfirm("Review 'Quintaro'", "Are your enjoying 'Quintaro'? Please rate and review 'Quintaro'!", "REVIEW", "LATER",
+  ShowConfirm("Review 'Quintaro'", "Are you enjoying 'Quintaro'? Please rate and review 'Quintaro'!", "REVIEW", "LATER",
               [this](bool accepted) {
                 // "LATER" stores nothing, so the request can come again.
                 if (!accepted) return;

@@ -23,9 +23,12 @@ namespace {
 constexpr const char* SOUND_ON_SPRITE = "Images/bt_green";
 constexpr const char* SOUND_OFF_SPRITE = "Images/bt_gray";
 
+
 // A blue or green button with its white, outlined caption.
-Node* PanelButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
-  return Attach(CreateCaptionedButton(sprite, {316, 60}, caption, 35, {400, 100}, std::move(onClick)).node, parent, at);
+Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
+  Node* button = Attach(CreateButton(sprite, {316, 60}, std::move(onClick)), parent, at);
+  Attach(CreateButtonCaption(Game::COMMON_FONT, caption, 35, palette::WHITE, {316, 60}, palette::BLACK), button, {0, 0});
+  return button;
 }
 
 }  // namespace
@@ -34,26 +37,28 @@ void Game::InitInfoView() {
   const float W_WIDTH = canvas.W_WIDTH;
   const float W_HEIGHT = canvas.W_HEIGHT;
 
-  const auto [backdrop, panel] = CreatePopup(views.infoView, {W_WIDTH, W_HEIGHT}, {540, 740});
+  const PopupFrame frame = CreatePopup(views.infoView, {W_WIDTH, W_HEIGHT}, {540, 740});
+  Node* backdrop = frame.shade;
+  Node* panel = frame.panel;
   // On the backdrop, at the panel's top right corner.
   infoScreen.closeButton = Attach(CreateButton("Images/bt_close", {}, [this] { OnInfoClose(); }), backdrop, {270, 370});
 
   Node* sound = Attach(CreateButton(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE, {316, 60}), panel, {0, 270});
-  Node* soundText = Attach(CreateLabel(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35,
-                                       flags.isSound ? palette::WHITE : palette::SOUND_OFF_TEXT, Vec2{400, 80}, 4),
-                           sound, {0, 0});
-  soundText->GetComponent<Label>()->SetOutline(palette::SOUND_TEXT_OUTLINE);
+  // White on a full black outline reads on the green and on the grey button alike.
+  Node* soundText =
+      Attach(CreateButtonCaption(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35, palette::WHITE, {316, 60}, palette::BLACK),
+             sound, {0, 0});
   sound->GetComponent<Button>()->AddClickHandler([this] { OnSoundSwitch(); });
   infoScreen.soundImage = sound->GetComponent<Image>();
   infoScreen.soundLabel = soundText->GetComponent<Label>();
   RegisterTap("sound", sound);
 
   Attach(CreateLabel(COMMON_FONT, "Check your Achievements!", 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, 180});
-  RegisterTap("achievements", PanelButton("Images/bt_blue", "Achievements", [this] { OnAchievement(); }, panel, {0, 110}));
+  RegisterTap("achievements", CaptionedButton("Images/bt_blue", "Achievements", [this] { OnAchievement(); }, panel, {0, 110}));
 
   Attach(CreateLabel(COMMON_FONT, "Check your Total Wins and Rank!", 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, 20});
   infoScreen.leaderboardButton =
-      PanelButton("Images/bt_blue", "Leaderboard", [this] { OnLeaderBoard(); }, panel, {0, -50});
+      CaptionedButton("Images/bt_blue", "Leaderboard", [this] { OnLeaderBoard(); }, panel, {0, -50});
 
   Attach(CreateLabel(COMMON_FONT, "Are you enjoying 'Quintaro'? Please rate and review 'Quintaro'!", 30, TEXT_COLOR,
                      Vec2{500, 100}, 4),
@@ -67,7 +72,7 @@ void Game::InitInfoView() {
     image->SetNativeSize();
     Attach(star, stars, {x, 0});
   }
-  RegisterTap("review", PanelButton("Images/bt_green", "Write Review", [this] { OnReview(); }, panel, {0, -280}));
+  RegisterTap("review", CaptionedButton("Images/bt_green", "Write Review", [this] { OnReview(); }, panel, {0, -280}));
 
   views.infoView->SetActive(false);
 }
@@ -86,7 +91,6 @@ void Game::OnSoundSwitch() {
   flags.isSound = !flags.isSound;
   infoScreen.soundImage->SetSprite(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE);
   infoScreen.soundLabel->SetText(flags.isSound ? "SOUND ON" : "SOUND OFF");
-  infoScreen.soundLabel->SetColor(flags.isSound ? palette::WHITE : palette::SOUND_OFF_TEXT);
   host.prefs.SetString(prefkey::IS_SOUND, flags.isSound ? "True" : "False");
   Trace("sound_switch").Bool("on", flags.isSound);
   // Heard only when the sound has just come on: PlaySound checks the new state.

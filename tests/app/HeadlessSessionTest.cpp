@@ -15,8 +15,9 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-int RunQuintaro(const std::string& args) {
-  const std::string cmd = std::string(QUINTARO_EXE) + " " + args + " >/dev/null 2>&1";
+// `args` after the executable; or, with `prefixed` false, the whole command line.
+int RunQuintaro(const std::string& args, bool prefixed = true) {
+  const std::string cmd = (prefixed ? std::string(QUINTARO_EXE) + " " : std::string()) + args + " >/dev/null 2>&1";
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -36,6 +37,44 @@ TEST(HeadlessSession, TheSameSeedStartAndScriptGiveTheSameTrace) {
   }
   EXPECT_NE(traces[0].find("\"event\": \"settle\""), std::string::npos);
   EXPECT_EQ(traces[0], traces[1]);
+}
+
+// A session's debug log is debug.log in its data directory, in every build: a QUINTARO_ADS entry
+// that does not parse is told there.
+TEST(HeadlessSession, TheDebugLogIsAFileInTheDataDirectory) {
+  TempDir dir;
+  WriteFile(dir / "script.txt", "wait 2\nquit\n");
+  const std::string script = " --script " + (dir / "script.txt").string();
+  ASSERT_EQ(RunQuintaro("env -u QUINTARO_DEBUG_LOG QUINTARO_ADS=banner=sometimes " + std::string(QUINTARO_EXE) +
+                        " --headless --data-dir " + (dir / "data").string() + script, false),
+            0);
+  const std::string log = ReadFile(dir / "data" / "debug.log");
+  EXPECT_NE(log.find("banner=sometimes"), std::string::npos) << log;
+  EXPECT_NE(log.find("HandleInterstitialLoaded event received."), std::string::npos) << log;
+
+  ASSERT_EQ(RunQuintaro("env QUINTARO_DEBUG_LOG=off QUINTARO_ADS=banner=sometimes " + std::string(QUINTARO_EXE) +
+                        " --headless --data-dir " + (dir / "quiet").string() + script, false),
+            0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "quiet" / "debug.log"));
+}
+
+// The meters draw Latin digits in every locale: under Arabic they look exactly as under C.
+TEST(HeadlessSession, AnArabicLocaleShowsTheMetersAsTheCLocaleDoes) {
+  TempDir dir;
+  WriteFile(dir / "script.txt", "tap close\ntap spin\nwait 8\nscreenshot " + (dir / "shot.png").string() + "\nquit\n");
+  std::string shots[2];
+  const char* langs[] = {"C", "ar_EG.UTF-8"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string data = (dir / ("data" + std::to_string(i))).string();
+    ASSERT_EQ(RunQuintaro(std::string("env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=") + langs[i] + " " +
+                              QUINTARO_EXE + " --headless --seed 5 --now 2026-12-23T10:00:00Z --data-dir " + data +
+                              " --script " + (dir / "script.txt").string(),
+                          false),
+              0);
+    shots[i] = ReadFile(dir / "shot.png");
+  }
+  ASSERT_FALSE(shots[0].empty());
+  EXPECT_TRUE(shots[0] == shots[1]) << "the screens differ";
 }
 
 TEST(HeadlessSession, ABadScriptLineStopsTheRun) {

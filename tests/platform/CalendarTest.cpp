@@ -28,7 +28,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SpanCase{"countdown", hours(3) + minutes(4) + seconds(5) + milliseconds(999), "hh\\:mm\\:ss", "03:04:05"},
         SpanCase{"ten minutes", minutes(10), "hh\\:mm\\:ss", "00:10:00"},
-        SpanCase{"days are dropped", hours(26), "hh\\:mm\\:ss", "02:00:00"},
+        SpanCase{"without a day part the hours carry the days", hours(26), "hh\\:mm\\:ss", "26:00:00"},
+        SpanCase{"a whole day", hours(24), "hh\\:mm\\:ss", "24:00:00"},
+        SpanCase{"a quoted d is no day part", hours(26), "hh'd'", "26d"},
         SpanCase{"just under a day", hours(24) - seconds(1), "hh\\:mm\\:ss", "23:59:59"},
         SpanCase{"a part of a second", milliseconds(400), "hh\\:mm\\:ss", "00:00:00"},
         SpanCase{"days when asked", hours(50), "d\\.hh", "2.02"},
@@ -79,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Calendar, Amounts,
                                            AmountCase{"en_US", -1234, "-1,234"},
                                            AmountCase{"en_US", 9007199254740993, "9,007,199,254,740,993"},
                                            AmountCase{"de_DE", 1234567, "1.234.567"},
+                                           // Latin digits, also where the locale's own are others.
+                                           AmountCase{"ar_EG", 0, "0"}, AmountCase{"ar_EG", 999, "999"},
+                                           AmountCase{"ar_EG", 1234567, "1,234,567"},
+                                           AmountCase{"fa_IR", 1500, "1,500"},
+                                           AmountCase{"hi_IN@numbers=deva", 1234, "1,234"},
                                            // Spanish groups four-digit numbers only with a custom pattern.
                                            AmountCase{"es_ES", 1500, "1.500"}));
 

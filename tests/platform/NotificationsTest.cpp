@@ -193,15 +193,15 @@ TEST(NotificationsCommand, FollowsTheGamesDataDirectoryRule) {
     auto s = Open(home / "xdg" / "quintaro");
     s->Send(7, Content("From the XDG directory", "2027-01-01 14:05:00"), "default_channel");
   }
-  const std::vector<std::string> xdg = {"HOME=" + (home / "unused").string(), "XDG_DATA_HOME=" + (home / "xdg").string()};
-  const auto found = test::RunProgram(QUINTARO_EXE, {"notifications"}, &xdg);
+  const test::ProgramSetting xdg{{{"HOME", (home / "unused").string()}, {"XDG_DATA_HOME", (home / "xdg").string()}}, {}};
+  const auto found = test::RunProgram(QUINTARO_EXE, {"notifications"}, xdg);
   EXPECT_EQ(found.exit_code, 0) << found.err;
   EXPECT_NE(found.out.find("From the XDG directory"), std::string::npos) << found.out;
 
   // A relative HOME names no directory (as for the game and `prefs`): nothing is read relative to
   // wherever the command was started.
-  const std::vector<std::string> relative = {"HOME=relative/home", "XDG_DATA_HOME=also/relative"};
-  const auto refused = test::RunProgram(QUINTARO_EXE, {"notifications"}, &relative);
+  const test::ProgramSetting relative{{{"HOME", "relative/home"}, {"XDG_DATA_HOME", "also/relative"}}, {}};
+  const auto refused = test::RunProgram(QUINTARO_EXE, {"notifications"}, relative);
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_TRUE(refused.out.empty()) << refused.out;
   EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;

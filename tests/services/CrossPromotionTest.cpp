@@ -13,6 +13,7 @@
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
 #include "platform/BuildSettings.h"
+#include "platform/Crypto.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -41,7 +42,7 @@ class PromoTest : public ::testing::Test {
   PromoTest()
       : server_([this](const std::string& p) { return Route(p); }),
         http_(Options()),
-        promo_(http_, system_, dir_ / "cache", server_.HostPort(),
+        promo_(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
                {[this](const BannerPicture& pic, const std::string& link) { shown_.push_back({pic, link}); },
                 [this] { return banner_open_; },
                 [this](const std::string& e, const TraceFields& f) {
@@ -73,9 +74,11 @@ class PromoTest : public ::testing::Test {
         r.body.replace(at, 6, base);
       return r;
     }
-    if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG") return {200, {}, test::MakePng(40, 30), 0};
+    if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG" || path.starts_with("/pics/promo.png?")) return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/photo.JPG" || path == "/pics/ab") return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/broken.png") return {200, {}, "this is not a picture", 0};
+    if (path == "/pics/wide.png") return {200, {}, test::MakePng(MAX_PICTURE_SIDE + 1, 2), 0};
+    if (path == "/pics/scans.jpg") return {200, {}, test::MakeProgressiveJpeg(32, 32, MAX_JPEG_SCANS + 1), 0};
     if (path == "/pics/flood.png") return {200, {}, "", 9 * 1024 * 1024};
     if (path == "/pics/away.png") return {302, {{"Location", "http://" + server_.HostPort() + "/pics/promo.png"}}, "", 0};
     return {404, {}, "", 0};
@@ -89,7 +92,7 @@ class PromoTest : public ::testing::Test {
 
   void Check() {
     promo_.WWWBannerInfo();
-    ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo_.Busy(); }));
+    ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return !promo_.Busy(); }));
   }
 
   int PictureRequests() const {
@@ -101,6 +104,7 @@ class PromoTest : public ::testing::Test {
   test::TempDir dir_;
   test::LoopbackHttpsServer server_;
   Http http_;
+  PictureWorker pictures_;
   RecordingSystem system_;
   std::mutex cross_mutex_;
   LoopbackResponse cross_;
@@ -132,11 +136,41 @@ TEST_F(PromoTest, GoodAnswerShowsTheBannerAndTheNextCheckUsesTheCache) {
 
 TEST_F(PromoTest, RequestCarriesPlatformAndLanguage) {
   RecordingSystem phone("iOS", "tw");
-  CrossPromotion promo(http_, phone, dir_ / "cache", server_.HostPort(), {});
+  CrossPromotion promo(http_, pictures_, phone, dir_ / "cache", server_.HostPort(), {});
   Answer("");
   promo.WWWBannerInfo();
-  ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo.Busy(); }));
+  ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return !promo.Busy(); }));
   EXPECT_EQ(server_.Requests().back(), "/cross/?title=pelkamo&platform=ios&lang=tw");
+}
+
+TEST_F(PromoTest, AnswersAsRealServicesSendThemAreShown) {
+  const std::string market = "market://details?id=com.example.app&referrer=utm_source%3Dquintaro";
+  const struct {
+    const char* name;
+    std::string answer;
+    std::string link;
+    std::string file;  // in the cache
+  } cases[] = {
+      {"trailing LF", "{base}/pics/promo.png|https://example.com/get\n", "https://example.com/get", "promo.png"},
+      {"trailing CRLF", "{base}/pics/promo.png|https://example.com/get\r\n", "https://example.com/get", "promo.png"},
+      {"padded fields", "{base}/pics/promo.png \t|https://example.com/get |x\r\n", "https://example.com/get",
+       "promo.png"},
+      {"store link with referrer", "{base}/pics/promo.png|" + market + "\n", market, "promo.png"},
+      {"picture query", "{base}/pics/promo.png?v=2|https://example.com/get", "https://example.com/get",
+       "promo-" + crypto::Md5Hex("v=2").substr(0, 8) + ".png"},
+      {"another query", "{base}/pics/promo.png?v=3|https://example.com/get", "https://example.com/get",
+       "promo-" + crypto::Md5Hex("v=3").substr(0, 8) + ".png"},
+  };
+  for (const auto& c : cases) {
+    shown_.clear();
+    Answer(c.answer);
+    Check();
+    ASSERT_EQ(shown_.size(), 1u) << c.name;
+    EXPECT_EQ(shown_[0].second, c.link) << c.name;
+    EXPECT_EQ(shown_[0].first.file, dir_.path() / "cache" / c.file) << c.name;
+  }
+  // A new query is a new picture; the same one comes from the cache.
+  EXPECT_EQ(PictureRequests(), 3);
 }
 
 struct BadCase {
@@ -183,12 +217,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"encoded traversal", "{base}/pics/..%2F..%2Fevil.png|https://example.com/get", 200, 0,
                 "unsafe picture name"},
         BadCase{"hidden name", "{base}/pics/.promo.png|https://example.com/get", 200, 0, "unsafe picture name"},
+        BadCase{"the store's name", "{base}/pics/prefs.sqlite|https://example.com/get", 200, 0, "unsafe picture name"},
+        BadCase{"a store journal's name", "{base}/pics/Games.db-wal|https://example.com/get", 200, 0,
+                "unsafe picture name"},
         BadCase{"empty name", "{base}/pics/|https://example.com/get", 200, 0, "unsafe picture name"},
         BadCase{"undecodable picture", "{base}/pics/broken.png|https://example.com/get", 200, 0,
                 "not a PNG or JPEG"},
+        BadCase{"picture too wide", "{base}/pics/wide.png|https://example.com/get", 200, 0, "out of range"},
+        BadCase{"jpeg of too many scans", "{base}/pics/scans.jpg|https://example.com/get", 200, 0,
+                "more than 16 scans"},
         BadCase{"script link", "{base}/pics/promo.png|javascript:alert(1)", 200, 0, "unsafe link"},
         BadCase{"plain http link", "{base}/pics/promo.png|http://example.com/get", 200, 0, "unsafe link"},
-        BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"}),
+        BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"},
+        BadCase{"store link with a path in a parameter", "{base}/pics/promo.png|market://details?id=a.b&r=../x", 200, 0,
+                "unsafe link"},
+        BadCase{"line break inside the link", "{base}/pics/promo.png|https://example.com/\nget", 200, 0,
+                "unsafe link"},
+        BadCase{"query on a dot-dot name", "{base}/pics/..?v=2|https://example.com/get", 200, 0,
+                "unsafe picture name"}),
     [](const auto& p) {
       std::string n = p.param.name;
       for (char& ch : n)
@@ -237,7 +283,7 @@ TEST_F(PromoTest, TwoChecksAtOnceShowOnlyWhileNothingIsOpen) {
   // Like the UI's ShowBanner, the handler opens the popup; the second check to finish finds it open.
   bool open = false;
   int shows = 0;
-  CrossPromotion promo(http_, system_, dir_ / "cache", server_.HostPort(),
+  CrossPromotion promo(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
                        {[&](const BannerPicture&, const std::string&) {
                           ++shows;
                           open = true;
@@ -245,14 +291,14 @@ TEST_F(PromoTest, TwoChecksAtOnceShowOnlyWhileNothingIsOpen) {
                         [&] { return open; }, {}});
   promo.WWWBannerInfo();
   promo.WWWBannerInfo();
-  ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo.Busy(); }));
+  ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return !promo.Busy(); }));
   EXPECT_EQ(shows, 1);
 }
 
 TEST_F(PromoTest, DestroyedPromotionNeverCallsBack) {
   Answer("{base}/pics/promo.png|https://example.com/get");
   {
-    CrossPromotion promo(http_, system_, dir_ / "cache", server_.HostPort(),
+    CrossPromotion promo(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
                          {[](const BannerPicture&, const std::string&) { FAIL() << "shown after its owner died"; }, {}, {}});
     promo.WWWBannerInfo();
   }
@@ -260,16 +306,42 @@ TEST_F(PromoTest, DestroyedPromotionNeverCallsBack) {
   // A check made after it, on the same engine and server, has its answer: the dead one had every
   // chance to call back by now.
   int shows = 0;
-  CrossPromotion later(http_, system_, dir_ / "cache", server_.HostPort(),
+  CrossPromotion later(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
                        {[&](const BannerPicture&, const std::string&) { ++shows; }, {}, {}});
   later.WWWBannerInfo();
-  ASSERT_TRUE(test::PollUntil(http_, [&] { return !later.Busy(); }));
+  ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return !later.Busy(); }));
   EXPECT_EQ(shows, 1);
+}
+
+TEST_F(PromoTest, PromotionDestroyedWhileItsPictureIsDecodedNeverCallsBack) {
+  Answer("{base}/pics/promo.png|https://example.com/get");
+  {
+    CrossPromotion promo(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
+                         {[](const BannerPicture&, const std::string&) { FAIL() << "shown after its owner died"; }, {}, {}});
+    promo.WWWBannerInfo();
+    ASSERT_TRUE(test::PollUntil(http_, [&] { return pictures_.Pending() > 0; }));
+  }
+  ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return pictures_.Pending() == 0; }));
+}
+
+TEST_F(PromoTest, ThePictureShownIsTheOneDecodedOffTheFrameLoop) {
+  Answer("{base}/pics/promo.png|https://example.com/get");
+  Check();
+  Check();  // the second from the cache
+  ASSERT_EQ(shown_.size(), 2u);
+  for (const auto& [picture, link] : shown_) {
+    ASSERT_TRUE(picture.picture);
+    EXPECT_EQ(picture.picture.Width(), 40);
+    EXPECT_EQ(picture.picture.Height(), 30);
+  }
 }
 
 TEST(CrossPromotionRules, AnswerFieldsAreSplitAtEveryBar) {
   EXPECT_FALSE(ParseCrossAnswer("only"));
   EXPECT_FALSE(ParseCrossAnswer("|link"));
+  EXPECT_EQ(ParseCrossAnswer("pic|link\r\n")->link, "link");
+  EXPECT_EQ(ParseCrossAnswer("pic \t|link")->picture_url, "pic");
+  EXPECT_FALSE(ParseCrossAnswer(" \r\n|link")) << "a picture address of white space is empty";
   const auto a = ParseCrossAnswer("pic||more");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->picture_url, "pic");
@@ -290,7 +362,9 @@ TEST(CrossPromotionRules, CacheNamesAreTheLastSegmentWhenItIsPlain) {
       {"https://h/a/.hidden", nullptr},
       {"https://h/a/x..png", nullptr},
       {"https://h/a/", nullptr},
-      {"https://h/a/p.png?v=2", nullptr},
+      {"https://h/a/p.png#top", "p.png"},
+      {"https://h/a/..?v=2", nullptr},
+      {"https://h/a/?v=2", nullptr},
       {"https://h/a/p%2Fq.png", nullptr},
       {"https://h/a/p\\q.png", nullptr},
       {"https://h/a/p q.png", nullptr},
@@ -304,6 +378,8 @@ TEST(CrossPromotionRules, CacheNamesAreTheLastSegmentWhenItIsPlain) {
       EXPECT_FALSE(got) << c.url;
     }
   }
+  EXPECT_EQ(SafeCacheFileName("https://h/a/p.png?v=2"), "p-" + crypto::Md5Hex("v=2").substr(0, 8) + ".png");
+  EXPECT_EQ(SafeCacheFileName("https://h/a/p?v=2"), "p-" + crypto::Md5Hex("v=2").substr(0, 8));
   EXPECT_TRUE(SafeCacheFileName("https://h/" + std::string(MAX_CACHE_NAME, 'a')));
   EXPECT_FALSE(SafeCacheFileName("https://h/" + std::string(MAX_CACHE_NAME + 1, 'a')));
 }

@@ -1,4 +1,5 @@
-// Runs a program with an argument list (no shell) and collects its exit code, stdout and stderr.
+// Runs a program with an argument list (no shell), optionally with a changed environment and
+// working directory, and collects its exit code, stdout and stderr.
 #pragma once
 
 #include <fcntl.h>
@@ -6,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -23,9 +27,29 @@ struct ProgramResult {
   std::string err;
 };
 
-// `env`, when given, is the whole environment of the program ("NAME=value" each); else ours.
+// What to change in the child: variables set (name, value) or removed (name, nullopt), and the
+// directory it starts in (empty: ours).
+struct ProgramSetting {
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  std::filesystem::path cwd;
+};
+
+inline std::vector<std::string> ChildEnvironment(const ProgramSetting& setting) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const auto& [n, v] : setting.env) changed = changed || n == name;
+    if (!changed) out.push_back(entry);
+  }
+  for (const auto& [n, v] : setting.env)
+    if (v) out.push_back(n + "=" + *v);
+  return out;
+}
+
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::vector<std::string>* env = nullptr) {
+                                const ProgramSetting& setting = {}) {
   TempDir dir("quintaro-run");
   const auto out_file = dir / "out", err_file = dir / "err";
   std::vector<std::string> all{program};
@@ -33,17 +57,18 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> envCopy = env ? *env : std::vector<std::string>{};
-  std::vector<char*> envp;
-  for (auto& e : envCopy) envp.push_back(e.data());
-  envp.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!setting.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, setting.cwd.c_str());
+  std::vector<std::string> env = ChildEnvironment(setting);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   ProgramResult r;
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), env ? envp.data() : environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

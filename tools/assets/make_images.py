@@ -373,7 +373,9 @@ def free_fire_picture():
     doc.add('<rect x="6" y="6" width="%d" height="%d" rx="20" fill="#ffb000" filter="%s"/>' % (w - 12, h - 12, halo))
     doc.add('<rect x="8" y="8" width="%d" height="%d" rx="18" fill="#fff3a0" fill-opacity="0.9" filter="%s"/>'
             % (w - 16, h - 16, halo))
-    body, cy = button_body(doc, "gold", pad + 4, pad + 4, CANVAS_W - 8, CANVAS_H - 8, 16, True, depth=9)
+    # The face as the normal button has it (not sunk like the pressed one), so that the glow's words
+    # sit exactly over the button's own and the blink shows one text, not two.
+    body, cy = button_body(doc, "gold", pad + 4, pad + 4, CANVAS_W - 8, CANVAS_H - 8, 16, False, depth=9)
     doc.add(body)
     cx = w / 2
     doc.add(text(doc, "FREE", 27, cx, cy - 6, RED, stroke=WHITE, stroke_width=4, tracking=1))
@@ -552,6 +554,16 @@ def icon_large():
     for x, y in ((40, 44), (152, 44), (40, 152), (152, 152)):
         doc.add('<polygon points="%s" fill="%s"/>' % (star_points(x, y, 10, 4), WHITE))
     return doc
+
+
+# The desktop's icon for the game (menus, the window's title bar): the large notification icon's art,
+# kept as SVG for the scalable theme size and rendered at each fixed theme size.
+APP_ICON = "Icons/quintaro"
+APP_ICON_SIZES = (48, 64, 128, 256, 512)
+
+
+def app_icon_svg(size):
+    return icon_large().svg().replace('width="192" height="192"', 'width="%d" height="%d"' % (size, size), 1)
 
 
 def icon_small():
@@ -1111,12 +1123,18 @@ def main():
         print("\n".join([CABIN_BOLD]))
         return 0
     if args.list:
-        print("\n".join(sorted(n + ".png" for n in pics) + ["slices.txt"]))
+        icons = [APP_ICON + ".svg"] + ["%s_%d.png" % (APP_ICON, n) for n in APP_ICON_SIZES]
+        print("\n".join(sorted(n + ".png" for n in pics) + ["slices.txt"] + icons))
         return 0
     if not args.out:
         parser.error("--out is required")
     names = sorted(pics) if not args.only else args.only.split(",")
     jobs = [(pics[n]().svg(), os.path.join(args.out, n + ".png")) for n in names]
+    if not args.only:
+        os.makedirs(os.path.join(args.out, os.path.dirname(APP_ICON)), exist_ok=True)
+        with open(os.path.join(args.out, APP_ICON + ".svg"), "w", encoding="utf-8") as f:
+            f.write(app_icon_svg(192))
+        jobs += [(app_icon_svg(n), os.path.join(args.out, "%s_%d.png" % (APP_ICON, n))) for n in APP_ICON_SIZES]
     svgkit.render(jobs, args.jobs or None)
     with open(os.path.join(args.out, "slices.txt"), "w", encoding="utf-8") as f:
         f.write(SLICES_HEADER)
