@@ -36,11 +36,6 @@ constexpr std::array<const char*, 11> ACHIEVEMENT_TITLES = {
     "Triple White Bar", "Red, White & Blue",   "Triple Red Bar"};
 
 
-Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
-  Node* button = Attach(CreateButton(sprite, {190, 60}, std::move(onClick)), parent, at);
-  Attach(CreateButtonCaption(Game::COMMON_FONT, caption, 35, palette::WHITE, {190, 60}, palette::BLACK), button, {0, 0});
-  return button;
-}
 
 }  // namespace
 
@@ -66,8 +61,10 @@ void Game::ShowSignInPrompt() {
     TracePopup("sign_in", false);
     engagement->services.Games().AnswerPrompt(accept);
   };
-  Node* ok = CaptionedButton("Images/bt_green", "SIGN IN", [answer] { answer(true); }, panel, {105, -130});
-  Node* cancel = CaptionedButton("Images/bt_gray", "CANCEL", [answer] { answer(false); }, panel, {-105, -130});
+  Node* ok = AttachCaptionedButton(panel, {105, -130}, "Images/bt_green", {190, 60}, "SIGN IN",
+                                   [answer] { answer(true); });
+  Node* cancel = AttachCaptionedButton(panel, {-105, -130}, "Images/bt_gray", {190, 60}, "CANCEL",
+                                       [answer] { answer(false); });
 
   e.signInPrompt = cover;
   e.promptTaps.Borrow(GetScene().Taps(), "ok", ok);

@@ -3,6 +3,9 @@
 // what the popup shows to the panel; buttons take their captions from CreateButtonCaption.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/Geometry.h"
 #include "platform/Scene.h"
 #include "ui/Palette.h"
@@ -18,5 +21,9 @@ struct PopupFrame {
 };
 // The shade and the panel picture of `panelSize` on it.
 PopupFrame CreatePopup(Node* layer, Vec2 canvas, Vec2 panelSize);
+
+// A button of `size` with its white, outlined caption, attached to `parent` at `at`.
+Node* AttachCaptionedButton(Node* parent, Vec2 at, const std::string& sprite, Vec2 size, const std::string& caption,
+                            std::function<void()> onClick);
 
 }  // namespace quintaro

@@ -83,13 +83,9 @@ void Game::ShowConfirm(const std::string& title, const std::string& body, const 
     b->Destroy();
     TracePopup("confirm", false);
   };
-  auto captioned = [&](const char* sprite, const std::string& caption, bool accepted, Vec2 at) {
-    Node* button = Attach(CreateButton(sprite, {220, 60}, [answer, accepted] { answer(accepted); }), panel, at);
-    Attach(CreateButtonCaption(COMMON_FONT, caption, 35, palette::WHITE, {220, 60}, palette::BLACK), button, {0, 0});
-    return button;
-  };
-  RegisterTap("ok", captioned("Images/bt_green", ok, true, {120, -100}));
-  RegisterTap("cancel", captioned("Images/bt_gray", cancel, false, {-120, -100}));
+  RegisterTap("ok", AttachCaptionedButton(panel, {120, -100}, "Images/bt_green", {220, 60}, ok, [answer] { answer(true); }));
+  RegisterTap("cancel",
+              AttachCaptionedButton(panel, {-120, -100}, "Images/bt_gray", {220, 60}, cancel, [answer] { answer(false); }));
   TracePopup("confirm", true);
 }
 

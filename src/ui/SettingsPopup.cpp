@@ -24,12 +24,6 @@ constexpr const char* SOUND_ON_SPRITE = "Images/bt_green";
 constexpr const char* SOUND_OFF_SPRITE = "Images/bt_gray";
 
 
-// A blue or green button with its white, outlined caption.
-Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
-  Node* button = Attach(CreateButton(sprite, {316, 60}, std::move(onClick)), parent, at);
-  Attach(CreateButtonCaption(Game::COMMON_FONT, caption, 35, palette::WHITE, {316, 60}, palette::BLACK), button, {0, 0});
-  return button;
-}
 
 }  // namespace
 
@@ -54,11 +48,12 @@ void Game::InitInfoView() {
   RegisterTap("sound", sound);
 
   Attach(CreateLabel(COMMON_FONT, "Check your Achievements!", 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, 180});
-  RegisterTap("achievements", CaptionedButton("Images/bt_blue", "Achievements", [this] { OnAchievement(); }, panel, {0, 110}));
+  RegisterTap("achievements", AttachCaptionedButton(panel, {0, 110}, "Images/bt_blue", {316, 60}, "Achievements",
+                                                    [this] { OnAchievement(); }));
 
   Attach(CreateLabel(COMMON_FONT, "Check your Total Wins and Rank!", 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, 20});
   infoScreen.leaderboardButton =
-      CaptionedButton("Images/bt_blue", "Leaderboard", [this] { OnLeaderBoard(); }, panel, {0, -50});
+      AttachCaptionedButton(panel, {0, -50}, "Images/bt_blue", {316, 60}, "Leaderboard", [this] { OnLeaderBoard(); });
 
   Attach(CreateLabel(COMMON_FONT, "Are you enjoying 'Quintaro'? Please rate and review 'Quintaro'!", 30, TEXT_COLOR,
                      Vec2{500, 100}, 4),
@@ -72,7 +67,8 @@ void Game::InitInfoView() {
     image->SetNativeSize();
     Attach(star, stars, {x, 0});
   }
-  RegisterTap("review", CaptionedButton("Images/bt_green", "Write Review", [this] { OnReview(); }, panel, {0, -280}));
+  RegisterTap("review", AttachCaptionedButton(panel, {0, -280}, "Images/bt_green", {316, 60}, "Write Review",
+                                              [this] { OnReview(); }));
 
   views.infoView->SetActive(false);
 }
