@@ -47,10 +47,11 @@ inline bool AddressOf(const char* program, sockaddr_un& addr, socklen_t& len) {
   return true;
 }
 
-inline bool WriteAll(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
+// Moves all `size` bytes with `io` (read or write), going on after interruptions and short counts.
+template <class Io>
+bool Transfer(int fd, char* p, std::size_t size, Io io) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
+    const ssize_t n = io(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
@@ -59,16 +60,13 @@ inline bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
+inline bool WriteAll(int fd, const void* data, std::size_t size) {
+  return Transfer(fd, static_cast<char*>(const_cast<void*>(data)), size,
+                  [](int f, char* p, std::size_t n) { return ::write(f, p, n); });
+}
+
 inline bool ReadAll(int fd, void* data, std::size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::read(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return Transfer(fd, static_cast<char*>(data), size, [](int f, char* p, std::size_t n) { return ::read(f, p, n); });
 }
 
 // A request: the working directory, the arguments (argv[0] first) and the environment, each as a
