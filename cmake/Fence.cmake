@@ -4,8 +4,8 @@
 # name for each vendor header, and that header is an #error. A platform header that includes a vendor
 # header fails the same way when a file above the platform includes it.
 #
-#   quintaro_fence               INTERFACE target: link it (PRIVATE, in every target but the platform)
-#                                and the vendor headers are fenced for that target's own files
+#   quintaro_fenced(<target>)    fences the vendor headers (and the platform's private headers) for the
+#                                target's own files: every target but the platform calls it
 #   quintaro_layer_fence(<target> <folder>...)
 #                                fences <target> off the headers of src/<folder>/ as well (the layers
 #                                it must not reach, such as app/ for the layers below the controller)
@@ -61,8 +61,17 @@ foreach(_h SDL.h SDL_image.h SDL_ttf.h SDL_mixer.h SDL2/SDL.h sqlite3.h curl/cur
   _quintaro_fence_header(${_fence_root}/vendor ${_h} "${_why}")
 endforeach()
 
-add_library(quintaro_fence INTERFACE)
-target_include_directories(quintaro_fence BEFORE INTERFACE ${_fence_root}/vendor)
+# The platform's private headers (those that name vendor types) are fenced the same way.
+foreach(_h platform/SdlInternal.h platform/SceneRenderer.h platform/WalCheckpointer.h)
+  _quintaro_fence_header(${_fence_root}/vendor ${_h} "private to src/platform (it names vendor types); only src/platform/ may include it")
+endforeach()
+
+# Searched before the target's own include directories, so that "platform/SdlInternal.h" meets the
+# fence before src/platform/.
+set(QUINTARO_VENDOR_FENCE ${_fence_root}/vendor)
+function(quintaro_fenced target)
+  target_include_directories(${target} BEFORE PRIVATE ${QUINTARO_VENDOR_FENCE})
+endfunction()
 
 function(quintaro_layer_fence target)
   set(_dir ${_fence_root}/${target})
