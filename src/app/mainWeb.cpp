@@ -13,7 +13,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/PageWeb.h"
 #include "platform/Paths.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/SqliteStore.h"
 #include "services/EngagementServices.h"
 

@@ -216,14 +216,16 @@ class MixerAudio final : public Audio, public Source::Backend {
   // and plays are silent; clips loaded before are filled in then. Where there are no threads (the
   // web page) it opens here and now.
   MixerAudio() {
-    auto open = [this] {
+    try {
+      opener_ = std::thread([this] {
+        opened_ = Open();
+        // SDL keeps per-thread data (its error text) for a thread it did not start until told.
+        SDL_TLSCleanup();
+        ready_.store(true, std::memory_order_release);
+      });
+    } catch (const std::system_error&) {
       opened_ = Open();
       ready_.store(true, std::memory_order_release);
-    };
-    try {
-      opener_ = std::thread(open);
-    } catch (const std::system_error&) {
-      open();
     }
   }
   ~MixerAudio() override {
