@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps configure bench contact-sheet assets clean
+.PHONY: play test build deps configure bench contact-sheet assets clean windows windows-test windows-package
 
 play: build
 	./$(BUILD_DIR)/quintaro
@@ -32,3 +32,22 @@ contact-sheet: configure
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Windows, cross-built here with mingw-w64 and tested under wine (see README, "Windows").
+# The libraries are built once from Debian's sources into ~/.cache/quintaro-deps/win-<hash>.
+WIN_BUILD_DIR ?= build-win
+WINEPREFIX ?= $(CURDIR)/$(WIN_BUILD_DIR)/wine
+export WINEPREFIX
+
+windows: deps
+	@prefix=$$(JOBS=$(JOBS) tools/windows/build-deps.sh | tail -n1) && \
+	cmake -S . -B $(WIN_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DQUINTARO_WIN_DEPS="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTARO_BUILD_BENCH=OFF \
+	  $(WIN_CMAKE_ARGS) >/dev/null
+	cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
+
+windows-test: windows
+	tools/windows/run-tests.sh $(WIN_BUILD_DIR)
+
+windows-package: windows
+	tools/windows/package.sh $(WIN_BUILD_DIR)

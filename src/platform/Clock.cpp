@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/ClockSystem.h"
 
 #include <cctype>
 #include <cstdio>
@@ -10,18 +11,6 @@ namespace quintaro {
 using namespace std::chrono;
 
 UtcTime SystemClock::UtcNow() const { return time_point_cast<Ticks>(system_clock::now()); }
-
-namespace {
-seconds SystemOffsetAt(UtcTime t) {
-  const std::time_t tt = system_clock::to_time_t(time_point_cast<system_clock::duration>(t));
-  std::tm local{};
-  std::tm utc{};
-  localtime_r(&tt, &local);
-  gmtime_r(&tt, &utc);
-  // timegm of both broken-down forms gives the offset including daylight saving.
-  return seconds(timegm(&local) - timegm(&utc));
-}
-}  // namespace
 
 LocalTime SystemClock::ToLocal(UtcTime t) const {
   return LocalTime(t.time_since_epoch() + SystemOffsetAt(t));

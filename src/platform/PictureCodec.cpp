@@ -1,4 +1,5 @@
 #include "platform/PictureCodec.h"
+#include "platform/Paths.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -112,8 +113,9 @@ std::optional<PictureSize> WritePicture(std::string_view bytes, PictureFormat fo
                                         const std::filesystem::path& target, std::string* error) {
   Surface s = Decode(bytes, error);
   if (!s) return std::nullopt;
-  const std::filesystem::path temp = target.string() + ".part";
-  SDL_RWops* out = SDL_RWFromFile(temp.c_str(), "wb");
+  std::filesystem::path temp = target;
+  temp += ".part";
+  SDL_RWops* out = SDL_RWFromFile(PathText(temp).c_str(), "wb");
   if (!out) {
     SetError(error, "cannot write " + temp.string() + ": " + SDL_GetError());
     return std::nullopt;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <map>
-#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "platform/AssetFiles.h"
 #include "platform/DebugLog.h"
+#include "platform/Paths.h"
 #include "platform/ResourceCache.h"
 #include "platform/SdlInternal.h"
 
@@ -202,7 +202,7 @@ struct Cache {
 
 // The runtime tree carries the 9-slice borders of its sliced pictures in one table beside them.
 void LoadRootSlices(Cache& c) {
-  const auto table = LoadSliceTable(std::filesystem::path(c.root) / "slices.txt");
+  const auto table = LoadSliceTable(PathFromText(c.root) / "slices.txt");
   if (!table) return;  // no table (a test tree): pictures without borders
   for (const auto& [path, b] : *table) c.borders[path] = SliceBorders{b.left, b.bottom, b.right, b.top};
 }
@@ -210,12 +210,8 @@ void LoadRootSlices(Cache& c) {
 Cache& TheCache() {
   static Cache c = [] {
     Cache k;
-    const char* env = std::getenv("QUINTARO_ASSETS");
-#ifdef QUINTARO_ASSET_DIR
-    k.root = env && *env ? env : QUINTARO_ASSET_DIR;
-#else
-    k.root = env && *env ? env : "assets";
-#endif
+    const auto env = SystemEnv("QUINTARO_ASSETS");
+    k.root = env && !env->empty() ? *env : DefaultAssetRoot();
     return k;
   }();
   static const bool slicesLoaded = [] {
@@ -227,8 +223,8 @@ Cache& TheCache() {
 }
 
 bool IsFile(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(PathFromText(p), ec);
 }
 }  // namespace
 

@@ -1,10 +1,16 @@
-// Runs a program with an argument list (no shell) and collects its exit code, stdout and stderr.
+// Runs a program with an argument list (no shell) and collects its exit code, stdout and stderr,
+// on POSIX (posix_spawn) and on Windows (CreateProcessW).
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+extern char** environ;
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -12,8 +18,6 @@
 #include <vector>
 
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace quintaro::test {
 
@@ -23,32 +27,151 @@ struct ProgramResult {
   std::string err;
 };
 
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+struct RunOptions {
+  // "NAME=value" entries. With `only_env` they are the whole environment (on Windows the system's
+  // own variables are kept: a program cannot start without them); else they are added.
+  std::vector<std::string> env;
+  bool only_env = false;
+};
+
+namespace detail {
+
+inline std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+#ifdef _WIN32
+inline std::wstring Wide(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+// One argument quoted the way the C runtime splits a command line.
+inline void AppendQuoted(std::wstring& line, const std::wstring& arg) {
+  if (!line.empty()) line += L' ';
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += arg;
+    return;
+  }
+  line += L'"';
+  for (size_t i = 0;; ++i) {
+    size_t slashes = 0;
+    while (i < arg.size() && arg[i] == L'\\') ++i, ++slashes;
+    if (i == arg.size()) {
+      line.append(slashes * 2, L'\\');
+      break;
+    }
+    if (arg[i] == L'"') {
+      line.append(slashes * 2 + 1, L'\\');
+    } else {
+      line.append(slashes, L'\\');
+    }
+    line += arg[i];
+  }
+  line += L'"';
+}
+
+inline bool KeptOnWindows(const std::wstring& entry) {
+  static const wchar_t* kKept[] = {L"SYSTEMROOT=", L"SYSTEMDRIVE=", L"WINDIR=", L"TEMP=", L"TMP=",
+                                   L"PATH=", L"COMSPEC=", L"WINE"};
+  std::wstring upper(entry);
+  for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+  for (const wchar_t* k : kKept)
+    if (upper.rfind(k, 0) == 0) return true;
+  return false;
+}
+#endif
+
+}  // namespace detail
+
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                const RunOptions& options = {}) {
   TempDir dir("quintaro-run");
   const auto out_file = dir / "out", err_file = dir / "err";
+  ProgramResult r;
+#ifdef _WIN32
+  std::wstring line;
+  detail::AppendQuoted(line, detail::Wide(program));
+  for (const auto& a : args) detail::AppendQuoted(line, detail::Wide(a));
+
+  // The environment block: the inherited (or kept) entries, then ours, which win.
+  std::vector<std::wstring> entries;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
+      std::wstring e(p);
+      if (!options.only_env || detail::KeptOnWindows(e)) entries.push_back(e);
+    }
+    FreeEnvironmentStringsW(block);
+  }
+  for (const auto& e : options.env) {
+    const std::wstring w = detail::Wide(e);
+    const std::wstring name = w.substr(0, w.find(L'=') + 1);
+    std::erase_if(entries, [&](const std::wstring& x) { return _wcsnicmp(x.c_str(), name.c_str(), name.size()) == 0; });
+    entries.push_back(w);
+  }
+  std::wstring env_block;
+  for (const auto& e : entries) env_block += e + L'\0';
+  env_block += L'\0';
+
+  SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+  HANDLE out = CreateFileW(out_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  HANDLE err = CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  const std::wstring exe = std::filesystem::path(detail::Wide(program)).make_preferred().native();
+  if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                     env_block.data(), nullptr, &si, &pi)) {
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code)) r.exit_code = static_cast<int>(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  CloseHandle(in);
+#else
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  if (!options.only_env)
+    for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
+  for (const auto& e : options.env) {
+    const std::string name = e.substr(0, e.find('=') + 1);
+    std::erase_if(env_strings, [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+    env_strings.push_back(e);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ProgramResult r;
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   }
   posix_spawn_file_actions_destroy(&fa);
-  auto slurp = [](const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  r.out = slurp(out_file);
-  r.err = slurp(err_file);
+#endif
+  r.out = detail::Slurp(out_file);
+  r.err = detail::Slurp(err_file);
   return r;
 }
 
