@@ -48,6 +48,10 @@ function(quintaro_windows_targets)
   set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${QUINTARO_ICU_DATA} advapi32)
   set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS U_STATIC_IMPLEMENTATION)
   target_link_libraries(quintaro_core PUBLIC shell32 ole32)
+  # Files and the standard streams open in binary mode unless asked otherwise: a trace or a line of
+  # output reads the same as on Linux, without a carriage return before each newline.
+  find_file(QUINTARO_BINMODE binmode.o PATHS /usr/x86_64-w64-mingw32/lib NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(_binary_stdio ${CMAKE_SOURCE_DIR}/cmake/windows/binary_stdio.c)
 
   # The icon, made from the game's large icon picture.
   find_program(QUINTARO_ICON_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
@@ -66,10 +70,15 @@ function(quintaro_windows_targets)
   # console: the tools, headless sessions and anything whose output or exit code is wanted.
   set_target_properties(quintaro PROPERTIES WIN32_EXECUTABLE ON)
   _quintaro_windows_resource(quintaro "Quintaro")
+  target_link_libraries(quintaro PRIVATE ${QUINTARO_BINMODE})
+  target_sources(quintaro PRIVATE ${_binary_stdio})
   add_executable(quintaro-cli ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   target_compile_options(quintaro-cli PRIVATE ${QUINTARO_WARNINGS})
-  target_link_libraries(quintaro-cli PRIVATE quintaro_core)
+  target_link_libraries(quintaro-cli PRIVATE quintaro_core ${QUINTARO_BINMODE})
+  target_sources(quintaro-cli PRIVATE ${_binary_stdio})
   _quintaro_windows_resource(quintaro-cli "Quintaro (console)")
+  # The tests read and pass UTF-8 text through the same narrow APIs, so they carry the manifest too.
+  file(WRITE ${CMAKE_BINARY_DIR}/generated/quintaro_tests.rc "1 24 \"${CMAKE_SOURCE_DIR}/cmake/windows/quintaro.manifest\"\n")
   add_dependencies(quintaro quintaro_icon)
   add_dependencies(quintaro-cli quintaro_icon)
   if(TARGET quintaro_assets)
@@ -91,6 +100,8 @@ function(quintaro_windows_targets)
     list(APPEND _defs "QUINTARO_EXE=\"$<TARGET_FILE:quintaro-cli>\"")
     set_target_properties(quintaro_tests PROPERTIES COMPILE_DEFINITIONS "${_defs}")
     add_dependencies(quintaro_tests quintaro-cli quintaro_dlls)
+    target_link_libraries(quintaro_tests PRIVATE ws2_32 ${QUINTARO_BINMODE})
+    target_sources(quintaro_tests PRIVATE ${CMAKE_BINARY_DIR}/generated/quintaro_tests.rc ${_binary_stdio})
     # One process for the whole suite: starting wine once per test would take most of the run.
     add_test(NAME quintaro_tests COMMAND quintaro_tests)
     set_tests_properties(quintaro_tests PROPERTIES

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -15,10 +18,12 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
+// `args` are split at spaces (the temporary paths have none).
 int RunQuintaro(const std::string& args) {
-  const std::string cmd = std::string(QUINTARO_EXE) + " " + args + " >/dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv;
+  std::istringstream words(args);
+  for (std::string w; words >> w;) argv.push_back(w);
+  return test::RunProgram(QUINTARO_EXE, argv).exit_code;
 }
 
 TEST(HeadlessSession, TheSameSeedStartAndScriptGiveTheSameTrace) {

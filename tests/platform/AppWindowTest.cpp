@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "ui/ElementFactory.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -17,7 +18,7 @@ class AppWindowTest : public ::testing::Test {
   std::unique_ptr<App> app;
   int clicks = 0;
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    quintaro::testing_support::SetEnv("SDL_VIDEODRIVER", "dummy");
     AppOptions o;
     o.width = 640;
     o.height = 1136;

@@ -9,6 +9,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -125,6 +126,9 @@ TEST(Notifications, ListingAMissingScheduleCreatesNothing) {
 
 // A stand-in notifier that writes its arguments, one per line, to a file.
 TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no notifier program; the stand-in is a shell script";
+#endif
   test::TempDir dir;
   const auto bin = dir / "bin";
   std::filesystem::create_directories(bin);
@@ -135,9 +139,9 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
   }
   std::filesystem::permissions(bin / "notify-send", std::filesystem::perms::owner_all);
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", ("relative/dir::" + bin.string()).c_str(), 1);
+  quintaro::testing_support::SetEnv("PATH", ("relative/dir::" + bin.string()).c_str());
   auto notifier = SpawnDesktopNotifier::Find(dir.path() / "icons");
-  ::setenv("PATH", old_path.c_str(), 1);
+  quintaro::testing_support::SetEnv("PATH", old_path.c_str());
   ASSERT_TRUE(notifier);
 
   const std::string marker = (dir / "pwned").string();
@@ -155,11 +159,14 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
 }
 
 TEST(Notifications, NoNotifierWhenNoneIsOnThePath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no notifier program to look for";
+#endif
   test::TempDir dir;
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", dir.path().c_str(), 1);
+  quintaro::testing_support::SetEnv("PATH", dir.path().string());
   EXPECT_FALSE(SpawnDesktopNotifier::Find(dir.path()));
-  ::setenv("PATH", old_path.c_str(), 1);
+  quintaro::testing_support::SetEnv("PATH", old_path.c_str());
 }
 
 TEST(NotificationsCommand, ListsTheScheduleAndRejectsBadArguments) {

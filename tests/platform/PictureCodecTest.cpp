@@ -69,7 +69,7 @@ TEST(PictureCodec, WritesTheFormatAskedForAndNoLeftovers) {
   EXPECT_FALSE(WritePicture("garbage", PictureFormat::Png, dir / "c.png", &error));
   EXPECT_FALSE(WritePicture(png, PictureFormat::Png, dir / "no" / "such" / "d.png", &error));
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.png"}));
 }

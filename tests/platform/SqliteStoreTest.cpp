@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <memory>
@@ -104,7 +106,7 @@ TEST_F(SqliteFile, KeepsEverySetAcrossReopenInWalMode) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(store->GetString("k" + std::to_string(i)), std::to_string(i * i));
 
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(file().string().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
@@ -114,6 +116,9 @@ TEST_F(SqliteFile, KeepsEverySetAcrossReopenInWalMode) {
 }
 
 TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs fork() to kill a writer at a commit (POSIX only)";
+#else
   // The game never calls Save and may be killed at any moment: a set that returned true must
   // be there for the next process, with no close, flush or checkpoint in between.
   const pid_t child = fork();
@@ -131,6 +136,7 @@ TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed before the kill";
   auto store = OpenClean();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(store->GetString("Credit" + std::to_string(i)), std::to_string(300 + i));
+#endif
 }
 
 TEST_F(SqliteFile, AnEmptyFileIsAFreshStoreNotABrokenOne) {
@@ -179,7 +185,7 @@ void OverwritePage(const fs::path& p, int page) {
 void WrongTable(const fs::path& p) {
   fs::remove(p);
   sqlite3* db = nullptr;
-  sqlite3_open(p.c_str(), &db);
+  sqlite3_open(p.string().c_str(), &db);
   sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, value INTEGER, extra BLOB)", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
