@@ -40,6 +40,7 @@ WINEPREFIX ?= $(CURDIR)/$(WIN_BUILD_DIR)/wine
 export WINEPREFIX
 
 windows: deps
+	@tools/ensure-deps.sh tools/windows/debian-packages.txt
 	@prefix=$$(JOBS=$(JOBS) tools/windows/build-deps.sh | tail -n1) && \
 	cmake -S . -B $(WIN_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DQUINTARO_WIN_DEPS="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTARO_BUILD_BENCH=OFF \

@@ -15,6 +15,7 @@ extern char** environ;
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -90,8 +91,6 @@ inline bool KeptOnWindows(const std::wstring& entry) {
 
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                                 const RunOptions& options = {}) {
-  TempDir dir("quintaro-run");
-  const auto out_file = dir / "out", err_file = dir / "err";
   ProgramResult r;
 #ifdef _WIN32
   std::wstring line;
@@ -117,30 +116,48 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   for (const auto& e : entries) env_block += e + L'\0';
   env_block += L'\0';
 
+  // Output comes back through pipes, read while the child runs: files it had open could still be
+  // held for a moment after it exits, and its temporary folder would not go.
   SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
-  HANDLE out = CreateFileW(out_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  HANDLE err = CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
+  CreatePipe(&out_read, &out_write, &sa, 0);
+  CreatePipe(&err_read, &err_write, &sa, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
   HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = in;
-  si.hStdOutput = out;
-  si.hStdError = err;
+  si.hStdOutput = out_write;
+  si.hStdError = err_write;
   PROCESS_INFORMATION pi{};
   const std::wstring exe = std::filesystem::path(detail::Wide(program)).make_preferred().native();
-  if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-                     env_block.data(), nullptr, &si, &pi)) {
+  const bool started = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, env_block.data(), nullptr, &si, &pi);
+  CloseHandle(out_write);
+  CloseHandle(err_write);
+  CloseHandle(in);
+  auto drain = [](HANDLE h, std::string* to) {
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) to->append(buf, n);
+  };
+  std::thread err_reader(drain, err_read, &r.err);
+  drain(out_read, &r.out);
+  err_reader.join();
+  CloseHandle(out_read);
+  CloseHandle(err_read);
+  if (started) {
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     if (GetExitCodeProcess(pi.hProcess, &code)) r.exit_code = static_cast<int>(code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
   }
-  CloseHandle(out);
-  CloseHandle(err);
-  CloseHandle(in);
 #else
+  TempDir dir("quintaro-run");
+  const auto out_file = dir / "out", err_file = dir / "err";
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -169,9 +186,9 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   }
   posix_spawn_file_actions_destroy(&fa);
-#endif
   r.out = detail::Slurp(out_file);
   r.err = detail::Slurp(err_file);
+#endif
   return r;
 }
 

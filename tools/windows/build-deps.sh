@@ -23,7 +23,7 @@ for a in "$@"; do
 done
 
 base=${QUINTARO_DEPS_CACHE:-$HOME/.cache/quintaro-deps}
-hash=$(cat "$pins" "$toolchain" | sha256sum | cut -c1-12)
+hash=$(cat "$pins" "$toolchain" "$here/build-deps.sh" | sha256sum | cut -c1-12)
 prefix=$base/win-$hash
 if [ $print_only = 1 ]; then echo "$prefix"; exit 0; fi
 if [ -f "$prefix/MANIFEST" ]; then echo "$prefix"; exit 0; fi
