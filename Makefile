@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps configure bench contact-sheet assets clean windows windows-test windows-package
+.PHONY: play test build deps configure bench contact-sheet assets package clean windows windows-test windows-package
 
 play: build
 	./$(BUILD_DIR)/quintaro
@@ -22,6 +22,10 @@ build: configure
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# build/quintaro_<version>_<arch>.deb (cmake/Package.cmake).
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 # The runtime resource tree (build/assets), and one PNG of every picture for review.
 assets: configure

@@ -54,3 +54,15 @@ endforeach()
 quintaro_setting(QUINTARO_PROMO_HOST_DEFAULT "promo.quintaro.invalid" "^[A-Za-z0-9.-]+(:[0-9]+)?$" "host[:port]")
 
 option(ENABLE_LOG "Write the debug log (Logger)" OFF)
+
+# The desktop package (cmake/Install.cmake, cmake/Package.cmake): who makes it, where it lives on the
+# web, the licence of our own code, and the id the desktop knows the game by (its .desktop entry and
+# AppStream metainfo). The screenshot URL is where build/desktop/screenshot.png is published.
+quintaro_setting(QUINTARO_MAINTAINER "Quintaro Developers <developers@quintaro.example.org>"
+  "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$" "Name <address>")
+quintaro_setting(QUINTARO_HOMEPAGE_URL "https://quintaro.example.org/" "^https://[^ ]+$" "https URL")
+quintaro_setting(QUINTARO_SCREENSHOT_URL "https://quintaro.example.org/screenshots/main-screen.png"
+  "^https://[^ ]+\\.png$" "https URL of a PNG")
+quintaro_setting(QUINTARO_LICENSE "MIT" "^[A-Za-z0-9.+-]+$" "SPDX licence id of the game's code")
+quintaro_setting(QUINTARO_DESKTOP_ID "org.example.quintaro.Quintaro"
+  "^[a-z][a-z0-9]*(\\.[a-zA-Z][a-zA-Z0-9_]*)+$" "reverse-DNS application id")

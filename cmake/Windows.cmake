@@ -108,6 +108,10 @@ function(quintaro_windows_targets)
       ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;WINEDEBUG=-all")
   endif()
 
+  # An installed or unpacked game finds its resource tree beside the executable.
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/Sprite.cpp APPEND PROPERTY
+    COMPILE_DEFINITIONS QUINTARO_INSTALLED_ASSETS="assets")
+
   # What the packages hold: the executables, their DLLs and the runtime resource tree.
   install(TARGETS quintaro quintaro-cli RUNTIME DESTINATION .)
   install(FILES ${_dlls} DESTINATION .)

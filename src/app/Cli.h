@@ -16,5 +16,6 @@ int RunPrefs(const Args& args);  // the store by logical key
 int RunNotifications(const Args& args);  // the notification schedule
 
 void PrintUsage();
+void PrintVersion();
 
 }  // namespace quintaro::cli

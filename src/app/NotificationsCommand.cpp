@@ -31,7 +31,11 @@ std::string OneLine(std::string text) {
 int RunNotifications(const Args& args) {
   std::filesystem::path data_dir = DefaultDataDir();
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--data-dir" && i + 1 < args.size()) {
+    if (args[i] == "--data-dir") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "quintaro notifications: --data-dir needs a directory\n");
+        return 2;
+      }
       data_dir = args[++i];
     } else {
       std::fprintf(stderr, "quintaro notifications: unexpected argument '%s' (usage: quintaro notifications [--data-dir DIR])\n",

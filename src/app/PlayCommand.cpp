@@ -10,6 +10,8 @@
 #include "app/GameScene.h"
 #include "app/SecurePrefs.h"
 #include "platform/App.h"
+#include "platform/AssetFiles.h"
+#include "platform/Desktop.h"
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Paths.h"
@@ -17,10 +19,14 @@
 #include "platform/ResourceCache.h"
 #include "platform/SqliteStore.h"
 #include "services/EngagementServices.h"
+#include "ui/Resources.h"
 
 namespace quintaro::cli {
 
 namespace {
+
+// Beside the store in the data directory: the window's size, place and fullscreen state.
+constexpr const char* WINDOW_PLACEMENT_FILE = "window.conf";
 
 // What the controller stands on for one run; it outlives the scene.
 struct Session {
@@ -69,11 +75,36 @@ void OpenServices(Session& s, const Clock& clock, bool headless) {
   for (const std::string& note : s.services->Notes()) std::fprintf(stderr, "quintaro: %s\n", note.c_str());
 }
 
+// Every picture, font and sound the game names must be in the runtime tree: without them it would
+// start with empty boxes and no text. One line on stderr, and for a player who started the game
+// from a menu (and sees no terminal) the same words in a box.
+bool CheckResourceTree(bool window) {
+  const std::filesystem::path root = ResourceCache::Root();
+  const std::vector<std::string> wanted = res::AllResources();
+  std::string error;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root, ec)) {
+    error = "the game's resource tree " + root.string() + " does not exist";
+  } else if (const auto missing = FirstMissingResource(root, wanted)) {
+    error = "the game's resource tree " + root.string() + " is incomplete: " + *missing + " is missing";
+  } else {
+    return true;
+  }
+  const std::string remedy = "reinstall the game, or set QUINTARO_ASSETS to a complete tree";
+  std::fprintf(stderr, "quintaro: %s (%s)\n", error.c_str(), remedy.c_str());
+  if (window) ShowErrorBox("Quintaro cannot start", "Quintaro cannot start:\n" + error + ".\n\nTo play, " + remedy + ".");
+  return false;
+}
+
 int RunWindow(const Args& args) {
   std::optional<std::filesystem::path> dataDir;
   bool fullscreen = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--data-dir" && i + 1 < args.size()) {
+    if (args[i] == "--data-dir") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "quintaro: --data-dir needs a directory (see quintaro --help)\n");
+        return 2;
+      }
       dataDir = args[++i];
     } else if (args[i] == "--fullscreen") {
       fullscreen = true;
@@ -82,6 +113,11 @@ int RunWindow(const Args& args) {
       return 2;
     }
   }
+  if (const std::optional<std::string> error = OpenDisplay()) {
+    std::fprintf(stderr, "quintaro: %s\n", error->c_str());
+    return 1;
+  }
+  if (!CheckResourceTree(true)) return 1;
   SystemClock clock;  // before the session: the services read it
   Session s;
   s.random.Seed(std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32));
@@ -89,6 +125,8 @@ int RunWindow(const Args& args) {
   OpenServices(s, clock, false);
   AppOptions options;
   options.fullscreen = fullscreen;
+  options.icon = res::APP_ICON;
+  if (!s.dataDir.empty()) options.placementFile = s.dataDir / WINDOW_PLACEMENT_FILE;
   App app(options);
   BuildGameScene(app, *s.prefs, s.random, s.services.get());
   return app.Run();
@@ -101,6 +139,7 @@ int RunHeadlessSession(const Args& args) {
     std::fprintf(stderr, "quintaro: %s\n", error.c_str());
     return 2;
   }
+  if (!CheckResourceTree(false)) return 1;
   Session s;
   s.random.Seed(options.seed.value_or(std::random_device{}()));
   bool opened = true;

@@ -4,6 +4,8 @@
 
 namespace quintaro::cli {
 
+void PrintVersion() { std::printf("quintaro %s\n", QUINTARO_VERSION); }
+
 void PrintUsage() {
   std::puts(
       "Usage:\n"
@@ -19,7 +21,19 @@ void PrintUsage() {
       "  quintaro prefs [--data-dir DIR] keys\n"
       "                                 the stored values by logical key\n"
       "  quintaro notifications [--data-dir DIR]\n"
-      "                                 the scheduled and delivered notifications");
+      "                                 the scheduled and delivered notifications\n"
+      "  quintaro --version             the game's version\n"
+      "\n"
+      "Keys in the window:\n"
+      "  Space, Enter     spin\n"
+      "  B                bet one\n"
+      "  M                bet max\n"
+      "  F                free credits\n"
+      "  S                settings\n"
+      "  Esc              close the topmost popup\n"
+      "  F11              fullscreen on or off\n"
+      "  Ctrl+Q, Ctrl+W   quit\n"
+      "The mouse or a touch screen presses the buttons.");
 }
 
 }  // namespace quintaro::cli

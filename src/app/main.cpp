@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
       quintaro::cli::PrintUsage();
       return 0;
     }
+    if (!args.empty() && args[0] == "--version") {
+      quintaro::cli::PrintVersion();
+      return 0;
+    }
     if (!args.empty() && args[0] == "par") return quintaro::cli::RunPar({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "prefs") return quintaro::cli::RunPrefs({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "notifications")

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/ResourceCache.h"
 #include "platform/SceneRenderer.h"
 #include "platform/SdlInternal.h"
+#include "platform/WindowLifecycle.h"
+#include "platform/WindowPlacement.h"
 
 namespace quintaro {
 
@@ -20,6 +24,55 @@ Vec2 ComputeCanvas(float screenWidth, float screenHeight) {
   if (ratio > DESIGN_RATIO) return {ratio * DESIGN_HEIGHT, DESIGN_HEIGHT};
   return {DESIGN_WIDTH, screenHeight / screenWidth * DESIGN_WIDTH};
 }
+
+namespace {
+
+// The window's first size and place: the stored one when it fits on a display, else `w` x `h`
+// centred, shrunk with its shape when the display is smaller. Never below the minimum size.
+WindowPlacement FitOnDisplay(const std::optional<WindowPlacement>& stored, int w, int h) {
+  WindowPlacement p;
+  p.width = w;
+  p.height = h;
+  SDL_Rect usable{};
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0;
+  if (stored) {
+    p.width = stored->width;
+    p.height = stored->height;
+    // A place is kept only when the window's top-left corner lies on one of the displays now there.
+    for (int i = 0; stored->x && i < SDL_GetNumVideoDisplays(); ++i) {
+      SDL_Rect b{};
+      const SDL_Point corner{*stored->x, *stored->y};
+      if (SDL_GetDisplayUsableBounds(i, &b) == 0 && SDL_PointInRect(&corner, &b)) {
+        p.x = stored->x;
+        p.y = stored->y;
+        break;
+      }
+    }
+  } else if (known) {
+    const float f = std::min({1.f, usable.w * 0.95f / w, usable.h * 0.92f / h});
+    p.width = static_cast<int>(w * f);
+    p.height = static_cast<int>(h * f);
+  }
+  if (known) {
+    p.width = std::min(p.width, usable.w);
+    p.height = std::min(p.height, usable.h);
+  }
+  p.width = std::max(p.width, MIN_WINDOW_WIDTH);
+  p.height = std::max(p.height, MIN_WINDOW_HEIGHT);
+  return p;
+}
+
+void SetWindowIcon(SDL_Window* window, const std::string& icon) {
+  if (icon.empty()) return;
+  const std::string file = ResourceCache::Resolve(icon, {".png", ""});
+  if (file.empty()) return;  // no icon: the desktop shows its own
+  if (SDL_Surface* picture = IMG_Load(file.c_str())) {
+    SDL_SetWindowIcon(window, picture);
+    SDL_FreeSurface(picture);
+  }
+}
+
+}  // namespace
 
 struct App::Impl {
   AppOptions options;
@@ -45,6 +98,8 @@ struct App::Impl {
   bool paused = false;
   bool drawn = false;
   std::function<void(bool)> pauseHandler;
+  WindowLifecycle lifecycle;
+  WindowPlacement placement;  // the window's last size and place while not fullscreen
 
   void UpdateViewport() {
     int w = 0, h = 0;
@@ -76,11 +131,45 @@ struct App::Impl {
     if (pauseHandler) pauseHandler(p);
   }
 
+  void OnWindowSignal(WindowSignal signal) {
+    if (const std::optional<bool> pause = lifecycle.Feed(signal)) SetPaused(*pause);
+  }
+
+  // Size and place are remembered only while the window is in its ordinary state, so they are
+  // what it comes back to.
+  void NoteWindowPlacement() {
+    if (!window) return;
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+      return;
+    int x = 0, y = 0, top = 0, left = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &placement.width, &placement.height);
+    // A window is placed by its frame, but reports where its inside is: keep the frame's corner, or
+    // the window would creep down by a title bar at every start.
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+      x -= left;
+      y -= top;
+    }
+    placement.x = x;
+    placement.y = y;
+  }
+
+  void SavePlacement() {
+    if (!window || options.placementFile.empty()) return;
+    NoteWindowPlacement();
+    placement.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SaveWindowPlacement(options.placementFile, placement);
+  }
+
   void PollEvents() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       switch (ev.type) {
-        case SDL_QUIT: quit = true; break;
+        case SDL_QUIT:
+          OnWindowSignal(WindowSignal::Closed);
+          quit = true;
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
           if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
@@ -107,6 +196,11 @@ struct App::Impl {
         }
         case SDL_KEYDOWN: {
           if (ev.key.repeat) break;
+          if ((ev.key.keysym.mod & KMOD_CTRL) && (ev.key.keysym.sym == SDLK_q || ev.key.keysym.sym == SDLK_w)) {
+            OnWindowSignal(WindowSignal::Closed);
+            quit = true;
+            break;
+          }
           if (ev.key.keysym.sym == SDLK_F11 && window) {
             // Fullscreen is the window's business: the canvas stays as made and is letterboxed.
             const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -124,16 +218,20 @@ struct App::Impl {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
               UpdateViewport();
               sceneRenderer->Invalidate();
+              NoteWindowPlacement();
               break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: SetPaused(true); break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN: SetPaused(false); break;
+            case SDL_WINDOWEVENT_MOVED: NoteWindowPlacement(); break;
+            case SDL_WINDOWEVENT_SHOWN: OnWindowSignal(WindowSignal::Shown); break;
+            case SDL_WINDOWEVENT_HIDDEN: OnWindowSignal(WindowSignal::Hidden); break;
+            case SDL_WINDOWEVENT_MINIMIZED: OnWindowSignal(WindowSignal::Minimized); break;
+            case SDL_WINDOWEVENT_MAXIMIZED: OnWindowSignal(WindowSignal::Maximized); break;
+            case SDL_WINDOWEVENT_RESTORED: OnWindowSignal(WindowSignal::Restored); break;
+            case SDL_WINDOWEVENT_CLOSE: OnWindowSignal(WindowSignal::Closed); break;
             default: break;
           }
           break;
-        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+        case SDL_APP_WILLENTERBACKGROUND: OnWindowSignal(WindowSignal::Background); break;
+        case SDL_APP_DIDENTERFOREGROUND: OnWindowSignal(WindowSignal::Foreground); break;
         default: break;
       }
     }
@@ -159,19 +257,17 @@ App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
     m.videoInit = true;
-    // Keep the window on the screen: shrink it with its shape when the display is smaller.
-    int ww = w, wh = h;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
-      const float f = std::min({1.f, usable.w * 0.95f / ww, usable.h * 0.92f / wh});
-      ww = std::max(1, static_cast<int>(ww * f));
-      wh = std::max(1, static_cast<int>(wh * f));
-    }
+    const std::optional<WindowPlacement> stored =
+        options.placementFile.empty() ? std::nullopt : LoadWindowPlacement(options.placementFile);
+    const WindowPlacement place = FitOnDisplay(stored, w, h);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+    if (options.fullscreen || (stored && stored->fullscreen)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.window = SDL_CreateWindow(options.title.c_str(), place.x.value_or(SDL_WINDOWPOS_CENTERED),
+                                place.y.value_or(SDL_WINDOWPOS_CENTERED), place.width, place.height, flags);
     if (!m.window) throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    m.placement = place;
+    SetWindowIcon(m.window, options.icon);
     m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (m.renderer) {
       m.vsync = true;
@@ -179,6 +275,8 @@ App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
       m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!m.renderer) throw std::runtime_error(std::string("cannot start a renderer: ") + SDL_GetError());
+    // After the renderer: making it may re-create the window, which forgets its size limits.
+    SDL_SetWindowMinimumSize(m.window, MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(m.renderer, &info) == 0) m.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     float ddpi = 0;
@@ -316,7 +414,8 @@ int App::Run() {
   }
   // Closing the window is how a desktop player leaves: the game hears it as going to the
   // background, as a phone app would, so whatever it does then (the reminders) still happens.
-  m.SetPaused(true);
+  m.OnWindowSignal(WindowSignal::Closed);
+  m.SavePlacement();
   return m.exitCode;
 }
 

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,7 +52,16 @@ struct AppOptions {
   bool resizable = true;
   bool sound = true;        // false: recording audio (headless always records)
   const Clock* clock = nullptr;  // null: the system clock
+  // Window only. The title bar's icon, a picture's resource path (empty: the desktop's default).
+  std::string icon;
+  // Where the window's size, position and fullscreen state are kept between runs (empty: not kept).
+  // A stored fullscreen state is taken unless `fullscreen` asks for it anyway.
+  std::filesystem::path placementFile;
 };
+
+// The smallest window that keeps the cabinet readable (points); wider windows letterbox it.
+inline constexpr int MIN_WINDOW_WIDTH = 320;
+inline constexpr int MIN_WINDOW_HEIGHT = 568;
 
 struct RenderStats {
   int drawCalls = 0;     // textured or filled rectangles submitted in the last frame
@@ -83,15 +93,17 @@ class App {
   void SetTargetFrameRate(int fps);
   int TargetFrameRate() const;
 
-  // Called with true when the app goes to the background (window minimised / hidden) and false
-  // when it comes back; the headless script's `pause` and `resume` call it too.
+  // Called with true when the app goes to the background (the window minimised or closed) and
+  // false when it comes back (platform/WindowLifecycle.h says which window events count); the
+  // headless script's `pause` and `resume` call it too.
   void SetPauseHandler(std::function<void(bool paused)> handler);
   void NotifyPause(bool paused);
 
   // One frame of the given duration (input, step, audio, draw, present). The real loop and the
   // headless driver both go through here.
   void Frame(std::int64_t frameNs);
-  // Real-time loop at the target rate (vsync where there is one) until Quit() or the window closes.
+  // Real-time loop at the target rate (vsync where there is one) until Quit(), the window closes or
+  // the player presses Ctrl+Q or Ctrl+W. The window's placement is written on the way out.
   int Run();
   void Quit(int code = 0);
   bool QuitRequested() const;

@@ -58,6 +58,27 @@ std::optional<std::filesystem::path> FindResourceFile(const std::filesystem::pat
   return std::nullopt;
 }
 
+std::filesystem::path ChooseResourceRoot(const std::optional<std::string>& fromEnv,
+                                         const std::filesystem::path& installed,
+                                         const std::filesystem::path& buildTree) {
+  if (fromEnv && !fromEnv->empty()) return *fromEnv;
+  std::error_code ec;
+  if (!installed.empty() && std::filesystem::is_directory(installed, ec)) return installed.lexically_normal();
+  // An installed program whose tree is gone is told about its own tree, not a build that is not there.
+  if (!installed.empty() && !std::filesystem::is_directory(buildTree, ec)) return installed.lexically_normal();
+  return buildTree;
+}
+
+std::optional<std::string> FirstMissingResource(const std::filesystem::path& root,
+                                                std::span<const std::string> paths) {
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (FindResourceFile(root, path) || std::filesystem::is_regular_file(root / path, ec)) continue;
+    return path;
+  }
+  return std::nullopt;
+}
+
 std::optional<SliceTable> ParseSliceTable(std::string_view text, std::string* error) {
   SliceTable table;
   int number = 0;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quintaro {
 
@@ -25,6 +26,18 @@ std::span<const std::string_view> ResourceExtensions(ResourceKind kind);
 
 // The first regular file root/(path + extension) in extension order, or nothing.
 std::optional<std::filesystem::path> FindResourceFile(const std::filesystem::path& root, std::string_view path);
+
+// Where the runtime tree is: `fromEnv` (QUINTARO_ASSETS) when set and not empty; else `installed`, the tree an
+// install puts beside the executable, when that directory exists; else the build's own tree (development)
+// when that exists; else `installed` again, so an installed game missing its tree names that one.
+std::filesystem::path ChooseResourceRoot(const std::optional<std::string>& fromEnv,
+                                         const std::filesystem::path& installed,
+                                         const std::filesystem::path& buildTree);
+
+// The first of `paths` that is neither a resource (FindResourceFile) nor a plain file under root ("slices.txt");
+// nothing when the tree holds them all.
+std::optional<std::string> FirstMissingResource(const std::filesystem::path& root,
+                                                std::span<const std::string> paths);
 
 // Pixels of a sliced picture that keep their size when it is stretched: the corners stay as they are,
 // the edges stretch along their length, the middle both ways.

@@ -200,6 +200,11 @@ class MixerAudio final : public Audio, public Source::Backend {
  public:
   static constexpr int RESERVED = 8;    // one channel per source for its own clip
   static constexpr int CHANNELS = 40;   // the rest mix one-shots
+  // Headroom at the output: the clips are mastered loud, and a bet max plays two button sounds over
+  // the reel loop at once, which at full gain sums past full scale and clips. Half gain (-6 dB)
+  // keeps the loudest moments of the game clean. Applied as the mixer's master volume, after every
+  // source's own volume, so what the game asks for (and the trace records) stays as it is.
+  static constexpr int OUTPUT_VOLUME = MIX_MAX_VOLUME / 2;
 
   MixerAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
@@ -211,6 +216,7 @@ class MixerAudio final : public Audio, public Source::Backend {
     }
     Mix_AllocateChannels(CHANNELS);
     Mix_ReserveChannels(RESERVED);
+    Mix_MasterVolume(OUTPUT_VOLUME);
     g_mixerOpen = open_ = true;
   }
   ~MixerAudio() override {

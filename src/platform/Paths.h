@@ -42,8 +42,4 @@ DirResult EnsureDirectory(const std::filesystem::path& dir, const char* what);
 std::filesystem::path PathFromText(std::string_view utf8);
 std::string PathText(const std::filesystem::path& path);
 
-// The runtime resource tree when QUINTARO_ASSETS does not name one: the build's tree, or on
-// Windows the "assets" folder beside the executable when there is one.
-std::string DefaultAssetRoot();
-
 }  // namespace quintaro

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
+#include "platform/Desktop.h"
 #include "platform/PathsSystem.h"
 
 namespace quintaro {
@@ -50,12 +52,10 @@ std::optional<std::string> NotWritable(const fs::path& dir) {
 fs::path PathFromText(std::string_view utf8) { return fs::path(utf8); }
 std::string PathText(const fs::path& path) { return path.string(); }
 
-std::string DefaultAssetRoot() {
-#ifdef QUINTARO_ASSET_DIR
-  return QUINTARO_ASSET_DIR;
-#else
-  return "assets";
-#endif
+std::filesystem::path ExecutablePath() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : p;
 }
 
 }  // namespace quintaro

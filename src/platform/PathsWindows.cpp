@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/Desktop.h"
 #include "platform/PathsSystem.h"
 
 namespace quintaro {
@@ -67,26 +68,17 @@ std::optional<std::string> NotWritable(const fs::path& dir) {
 fs::path PathFromText(std::string_view utf8) { return fs::path(Wide(utf8)); }
 std::string PathText(const fs::path& path) { return Narrow(path.native()); }
 
-std::string DefaultAssetRoot() {
-  // The resource tree beside the executable (an installed or unpacked game), else the build's.
+std::filesystem::path ExecutablePath() {
   std::wstring exe(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
-    if (n == 0) break;
+    if (n == 0) return {};
     if (n < exe.size()) {
       exe.resize(n);
-      std::error_code ec;
-      const fs::path beside = fs::path(exe).parent_path() / L"assets";
-      if (fs::is_directory(beside, ec)) return PathText(beside);
-      break;
+      return fs::path(exe);
     }
     exe.resize(exe.size() * 2);
   }
-#ifdef QUINTARO_ASSET_DIR
-  return QUINTARO_ASSET_DIR;
-#else
-  return "assets";
-#endif
 }
 
 }  // namespace quintaro

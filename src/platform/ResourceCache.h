@@ -1,6 +1,7 @@
 // Resource lookup by the game's resource paths ("Images/bg", "Fonts/Rambla-Bold", "Sounds/stopSound"):
-// a path is looked up under the runtime resource tree (QUINTARO_ASSET_DIR, or the environment
-// variable QUINTARO_ASSETS when set) with the usual extensions tried in turn. A path that already
+// a path is looked up under the runtime resource tree (the environment variable QUINTARO_ASSETS
+// when set, else the installed tree beside the executable, else the build's tree: ChooseResourceRoot
+// in platform/AssetFiles.h) with the usual extensions tried in turn. A path that already
 // names an existing file (absolute, or with its extension) is used as it is, which is how tests
 // use system fonts.
 //

@@ -7,6 +7,7 @@
 
 #include "platform/AssetFiles.h"
 #include "platform/DebugLog.h"
+#include "platform/Desktop.h"
 #include "platform/Paths.h"
 #include "platform/ResourceCache.h"
 #include "platform/SdlInternal.h"
@@ -210,8 +211,17 @@ void LoadRootSlices(Cache& c) {
 Cache& TheCache() {
   static Cache c = [] {
     Cache k;
-    const auto env = SystemEnv("QUINTARO_ASSETS");
-    k.root = env && !env->empty() ? *env : DefaultAssetRoot();
+    std::filesystem::path installed;
+#ifdef QUINTARO_INSTALLED_ASSETS
+    if (const std::filesystem::path exe = ExecutablePath(); !exe.empty())
+      installed = exe.parent_path() / QUINTARO_INSTALLED_ASSETS;
+#endif
+#ifdef QUINTARO_ASSET_DIR
+    const std::filesystem::path buildTree = QUINTARO_ASSET_DIR;
+#else
+    const std::filesystem::path buildTree = "assets";
+#endif
+    k.root = PathText(ChooseResourceRoot(SystemEnv("QUINTARO_ASSETS"), installed, buildTree));
     return k;
   }();
   static const bool slicesLoaded = [] {

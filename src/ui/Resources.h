@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quintaro::res {
 
@@ -82,6 +83,10 @@ inline constexpr std::array HOUSEAD_BANNERS = {HOUSEAD_BANNER_0, HOUSEAD_BANNER_
 inline constexpr std::array HOUSEAD_SCREENS = {HOUSEAD_FULL_0, HOUSEAD_FULL_1, HOUSEAD_FULL_2, HOUSEAD_VIDEO_0,
                                                HOUSEAD_VIDEO_1};
 
+// The game's own icon (the window's title bar); the desktop's menus take the same art from the
+// installed icon theme.
+inline constexpr const char* APP_ICON = "Icons/quintaro_64";
+
 // Notification icons (large and small).
 inline constexpr const char* ICON_LARGE = "icon_0";
 inline constexpr const char* ICON_SMALL = "icon_1";
@@ -111,5 +116,21 @@ inline constexpr std::array FONTS = {COMMON_FONT, NUMBER_FONT, FALLBACK_FONT};
 inline constexpr std::array ONE_SHOT_SOUNDS = {BUTTON_SOUND, STOP_SOUND, WIN_SOUND, ADJUST_SOUND, CREDIT_SOUND};
 // Pictures the screens stretch to other sizes; each has its borders in SLICE_TABLE.
 inline constexpr std::array SLICED_IMAGES = {POPUP_EMPTY, BT_BLUE, BT_GREEN, BT_GRAY, NUMBER_BG, REEL, REEL_COVER};
+
+// Every path above, symbol pictures and their glows included: what a runtime tree must hold for the
+// game to start.
+inline std::vector<std::string> AllResources() {
+  std::vector<std::string> out(IMAGES.begin(), IMAGES.end());
+  for (int code : SYMBOL_CODES) {
+    out.push_back(ItemImage(code));
+    out.push_back(ItemGlowImage(code));
+  }
+  out.insert(out.end(), FONTS.begin(), FONTS.end());
+  out.insert(out.end(), ONE_SHOT_SOUNDS.begin(), ONE_SHOT_SOUNDS.end());
+  out.insert(out.end(), REEL_SOUNDS.begin(), REEL_SOUNDS.end());
+  out.push_back(SLICE_TABLE);
+  out.push_back(APP_ICON);
+  return out;
+}
 
 }  // namespace quintaro::res

@@ -38,11 +38,10 @@ class PrefsTool : public testing::Test {
     if (!ownDataDir) args.insert(args.begin(), {"--data-dir", dataDir().string()});
     std::vector<std::string> all{"prefs"};
     all.insert(all.end(), args.begin(), args.end());
-    test::RunOptions env;
-    env.only_env = true;
-    env.env = {"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home / "xdg-data").string(),
-               "XDG_CACHE_HOME=" + (home / "xdg-cache").string(), "APPDATA=" + (home / "appdata").string(),
-               "LOCALAPPDATA=" + (home / "localappdata").string()};
+    test::ProgramSetting env;
+    env.env = {{"HOME", home.path().string()}, {"XDG_DATA_HOME", (home / "xdg-data").string()},
+               {"XDG_CACHE_HOME", (home / "xdg-cache").string()}, {"APPDATA", (home / "appdata").string()},
+               {"LOCALAPPDATA", (home / "localappdata").string()}};
     const auto run = test::RunProgram(QUINTARO_EXE, all, env);
     return {run.exit_code, run.out, run.err};
   }

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
 
 #include "ui/ElementFactory.h"
 #include "support/Env.h"
@@ -85,6 +89,74 @@ TEST_F(AppWindowTest, KeysArriveByNameAndQuitEndsTheLoop) {
   SDL_PushEvent(&q);
   EXPECT_EQ(app->Run(), 0);  // returns after the first frames
   EXPECT_TRUE(app->QuitRequested());
+}
+
+TEST_F(AppWindowTest, CtrlQAndCtrlWQuitAsAClosingWindowDoes) {
+  std::vector<std::string> keys;
+  app->GetScene().AddKeyHandler([&](const KeyEvent& k) { keys.push_back(k.name); });
+  std::vector<bool> pauses;
+  app->SetPauseHandler([&](bool paused) { pauses.push_back(paused); });
+  auto press = [](SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  press(SDLK_q, KMOD_NONE);  // a plain Q is the game's
+  app->Frame(0);
+  EXPECT_FALSE(app->QuitRequested());
+  EXPECT_EQ(keys, std::vector<std::string>{"q"});
+  for (Uint16 mod : {KMOD_LCTRL, KMOD_RCTRL}) {
+    for (SDL_Keycode sym : {SDLK_q, SDLK_w}) {
+      AppOptions o;
+      o.sound = false;
+      app.reset();
+      app = std::make_unique<App>(o);
+      pauses.clear();
+      app->SetPauseHandler([&](bool paused) { pauses.push_back(paused); });
+      press(sym, mod);
+      app->Frame(0);
+      EXPECT_TRUE(app->QuitRequested()) << SDL_GetKeyName(sym);
+      EXPECT_EQ(pauses, std::vector<bool>{true});
+    }
+  }
+}
+
+// The stored placement is where the window opens, and what it writes back when it closes.
+TEST(AppWindowPlacement, TheWindowOpensAsStoredAndWritesItsPlaceBack) {
+  quintaro::testing_support::SetEnv("SDL_VIDEODRIVER", "dummy");
+  struct Case {
+    const char* stored;  // nullptr: no file yet
+    const char* written;
+  };
+  // The dummy display is 1024 x 768.
+  const Case cases[] = {
+      {nullptr, "width=398\nheight=706\nx=313\ny=31\nfullscreen=0\n"},          // default, shrunk and centred
+      {"width=400\nheight=700\nx=10\ny=20\n", "width=400\nheight=700\nx=10\ny=20\nfullscreen=0\n"},
+      {"width=100\nheight=90\nx=5\ny=5\n", "width=320\nheight=568\nx=5\ny=5\nfullscreen=0\n"},  // the minimum
+      {"width=400\nheight=700\nx=5000\ny=20\n", "width=400\nheight=700\nx=312\ny=34\nfullscreen=0\n"},  // off every display
+      {"width=400\nheight=700\nx=10\ny=20\nfullscreen=1\n", "width=400\nheight=700\nx=10\ny=20\nfullscreen=1\n"},
+      {"width=oops\n", "width=398\nheight=706\nx=313\ny=31\nfullscreen=0\n"},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir dir;
+    const auto file = dir / "window.conf";
+    if (c.stored) testing_support::WriteFile(file, c.stored);
+    AppOptions o;
+    o.sound = false;
+    o.placementFile = file;
+    App app(o);
+    if (c.stored && std::string(c.stored).find("fullscreen=1") != std::string::npos) {
+      EXPECT_EQ(app.ScreenSize().x, 1024);
+      EXPECT_EQ(app.ScreenSize().y, 768);
+    }
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(testing_support::ReadFile(file), c.written) << (c.stored ? c.stored : "(none)");
+  }
 }
 
 }  // namespace

@@ -103,5 +103,17 @@ TEST_F(ResourceFiles, ExtensionsAreTriedInOrderPerKind) {
   EXPECT_EQ(Found(""), "(none)");
 }
 
+TEST_F(ResourceFiles, TheTreeComesFromTheEnvironmentThenBesideTheExecutableThenTheBuild) {
+  const std::filesystem::path installed = root_ / "share/games/quintaro", build = root_ / "build/assets";
+  EXPECT_EQ(ChooseResourceRoot(std::nullopt, installed, build), installed);  // neither there: the installed one
+  std::filesystem::create_directories(build);
+  EXPECT_EQ(ChooseResourceRoot(std::nullopt, installed, build), build);  // not installed yet
+  std::filesystem::create_directories(installed);
+  std::filesystem::create_directories(root_ / "games");
+  EXPECT_EQ(ChooseResourceRoot(std::nullopt, root_ / "games/../share/games/quintaro", build), installed);
+  EXPECT_EQ(ChooseResourceRoot("/elsewhere", installed, build), "/elsewhere");  // even when missing
+  EXPECT_EQ(ChooseResourceRoot("", installed, build), installed);
+}
+
 }  // namespace
 }  // namespace quintaro

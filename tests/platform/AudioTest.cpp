@@ -1,13 +1,22 @@
 #include "platform/Audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "platform/ResourceCache.h"
 #include "platform/Trace.h"
+#include "support/TempDir.h"
+#include "ui/Resources.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -115,6 +124,64 @@ TEST(MixerAudio, WorksOrStaysSilentWithoutADeviceAndToleratesMissingClips) {
     EXPECT_EQ(audio->Played().size(), 3u);
   }
   ResourceCache::SetRoot(QUINTARO_ASSET_DIR);
+}
+
+// SDL's disk driver writes exactly what the mixer outputs. The loudest moment of play, bet max,
+// starts two button sounds over the reel loop at once; none of its samples may reach full scale,
+// while the volumes asked for stay those of the trace.
+TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
+#ifdef _WIN32
+  // SDL's disk driver reads its file and delay variables through one shared buffer there.
+  GTEST_SKIP() << "SDL's disk audio driver cannot take both its file and its delay on Windows";
+#endif
+  test::TempDir dir;
+  const fs::path raw = dir / "out.raw";
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  const std::optional<std::string> before = was ? std::optional<std::string>(was) : std::nullopt;
+  quintaro::testing_support::SetEnv("SDL_AUDIODRIVER", "disk");
+  quintaro::testing_support::SetEnv("SDL_DISKAUDIOFILE", raw.string());
+  quintaro::testing_support::SetEnv("SDL_DISKAUDIODELAY", "0");  // no pacing: a second of sound in a moment
+  ResourceCache::SetRoot(QUINTARO_ASSET_DIR);
+  {
+    auto audio = CreateMixerAudio();
+    ASSERT_TRUE(audio->HasDevice());
+    const AudioClip button = audio->LoadClip(res::BUTTON_SOUND);
+    const AudioClip reel = audio->LoadClip(res::REEL_SOUNDS[0]);
+    ASSERT_TRUE(button.HasSamples() && reel.HasSamples());
+    auto oneShot = audio->CreateSource();
+    auto reelSource = audio->CreateSource();
+    reelSource->SetClip(reel);
+    reelSource->SetLoop(true);
+    oneShot->PlayOneShot(button, 1);
+    oneShot->PlayOneShot(button, 1);
+    reelSource->Play();
+    for (const PlayRecord& r : audio->Played()) EXPECT_EQ(r.volume, 1) << r.clip;
+    // 44.1 kHz, 16-bit stereo: wait for the first second of output (it must come; the bound only
+    // keeps a broken driver from hanging the run).
+    constexpr std::uintmax_t SECOND = 44100 * 2 * 2;
+    for (int i = 0; i < 30'000; ++i) {
+      std::error_code ec;
+      if (fs::file_size(raw, ec) >= SECOND && !ec) break;
+      SDL_Delay(1);
+    }
+  }
+  if (before)
+    quintaro::testing_support::SetEnv("SDL_AUDIODRIVER", before->c_str());
+  else
+    quintaro::testing_support::UnsetEnv("SDL_AUDIODRIVER");
+  quintaro::testing_support::UnsetEnv("SDL_DISKAUDIOFILE");
+  quintaro::testing_support::UnsetEnv("SDL_DISKAUDIODELAY");
+  const std::string bytes = testing_support::ReadFile(raw);
+  ASSERT_GE(bytes.size(), 44100u * 4);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  int peak = 0, fullScale = 0;
+  for (std::int16_t v : samples) {
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+    if (v == 32767 || v == -32768) ++fullScale;
+  }
+  EXPECT_EQ(fullScale, 0);
+  EXPECT_GT(peak, 32767 / 4);  // it did play, loud enough to be heard
 }
 
 }  // namespace

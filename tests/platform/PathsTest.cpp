@@ -31,10 +31,8 @@ std::ostream& operator<<(std::ostream& os, const DirCase& c) { return os << c.na
 
 class WhereDataLives : public testing::TestWithParam<DirCase> {};
 
+const DirCase kDirCases[] = {
 #ifdef _WIN32
-INSTANTIATE_TEST_SUITE_P(
-    Env, WhereDataLives,
-    testing::Values(
         DirCase{"AppDataFolders",
                 {{"APPDATA", "C:\\Users\\p\\AppData\\Roaming"}, {"LOCALAPPDATA", "C:\\Users\\p\\AppData\\Local"}},
                 {}, "C:\\Users\\p\\AppData\\Roaming\\Quintaro", "C:\\Users\\p\\AppData\\Local\\Quintaro\\cache"},
@@ -44,11 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         DirCase{"RelativeAppDataIsAnError", {{"APPDATA", "Roaming"}, {"LOCALAPPDATA", "."}}, {}, "", ""},
         DirCase{"XdgIsNotUsed", {{"XDG_DATA_HOME", "C:\\x"}, {"HOME", "C:\\Users\\p"}}, {}, "", ""},
         DirCase{"OverrideWinsOverEverything", {{"APPDATA", "C:\\x"}}, fs::path("C:\\srv\\q\\..\\qa"), "C:\\srv\\qa", ""},
-        DirCase{"EmptyOverrideIsAnError", {{"LOCALAPPDATA", "C:\\l"}}, fs::path(), "", "C:\\l\\Quintaro\\cache"}),
+        DirCase{"EmptyOverrideIsAnError", {{"LOCALAPPDATA", "C:\\l"}}, fs::path(), "", "C:\\l\\Quintaro\\cache"},
 #else
-INSTANTIATE_TEST_SUITE_P(
-    Env, WhereDataLives,
-    testing::Values(
         DirCase{"XdgWins", {{"XDG_DATA_HOME", "/x/data"}, {"XDG_CACHE_HOME", "/x/cache"}, {"HOME", "/home/p"}},
                 {}, "/x/data/quintaro", "/x/cache/quintaro"},
         DirCase{"HomeDefaults", {{"HOME", "/home/p"}}, {}, "/home/p/.local/share/quintaro", "/home/p/.cache/quintaro"},
@@ -61,9 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         DirCase{"RelativeHomeIsAnError", {{"HOME", "home"}}, {}, "", ""},
         DirCase{"OverrideWinsOverEverything", {{"XDG_DATA_HOME", "/x/data"}}, fs::path("/srv/q/../qa"), "/srv/qa",
                 ""},
-        DirCase{"EmptyOverrideIsAnError", {{"HOME", "/home/p"}}, fs::path(), "", "/home/p/.cache/quintaro"}),
+        DirCase{"EmptyOverrideIsAnError", {{"HOME", "/home/p"}}, fs::path(), "", "/home/p/.cache/quintaro"},
 #endif
-    [](const auto& tp) { return std::string(tp.param.name); });
+};
+
+INSTANTIATE_TEST_SUITE_P(Env, WhereDataLives, testing::ValuesIn(kDirCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_P(WhereDataLives, ResolvesTheDirectory) {
   const auto& c = GetParam();

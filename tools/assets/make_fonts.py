@@ -11,7 +11,7 @@ a formatted amount can contain must have the digit advance: DSEG draws its perio
 (into the previous cell) and has no comma or no-break space, so we re-space and add those glyphs.
 DSEG's licence reserves its name; the derived face is therefore renamed.
 
-Usage: make_fonts.py --out ASSET_DIR [--list]
+Usage: make_fonts.py --out ASSET_DIR [--list | --inputs | --unchanged]
 """
 import argparse
 import os
@@ -30,6 +30,8 @@ OUTPUTS = [
     "Fonts/Digital-7MonoA.ttf", "Fonts/Digital-7MonoA.LICENSE.txt",
     "Fonts/DejaVuSans-Bold.ttf", "Fonts/DejaVuSans-Bold.LICENSE.txt",
 ]
+# Outputs that are a Debian package's font file byte for byte (a package may link to it instead).
+UNCHANGED = [("Fonts/Rambla-Bold.otf", CABIN_BOLD), ("Fonts/DejaVuSans-Bold.ttf", DEJAVU_BOLD)]
 INPUTS = [CABIN_BOLD, CABIN_COPYRIGHT, DSEG7_BOLD, DSEG_COPYRIGHT, DEJAVU_BOLD, DEJAVU_COPYRIGHT]
 
 NUMBER_FAMILY = "Quintaro Segments"
@@ -158,7 +160,12 @@ def main():
     parser.add_argument("--out", help="the runtime tree to write into")
     parser.add_argument("--list", action="store_true", help="print the outputs, one per line, and stop")
     parser.add_argument("--inputs", action="store_true", help="print the system files read, and stop")
+    parser.add_argument("--unchanged", action="store_true",
+                        help="print 'OUTPUT SOURCE' for each font copied unchanged, and stop")
     args = parser.parse_args()
+    if args.unchanged:
+        print("\n".join("%s %s" % pair for pair in UNCHANGED))
+        return 0
     if args.inputs:
         print("\n".join(INPUTS))
         return 0

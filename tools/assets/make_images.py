@@ -554,6 +554,16 @@ def icon_large():
     return doc
 
 
+# The desktop's icon for the game (menus, the window's title bar): the large notification icon's art,
+# kept as SVG for the scalable theme size and rendered at each fixed theme size.
+APP_ICON = "Icons/quintaro"
+APP_ICON_SIZES = (48, 64, 128, 256, 512)
+
+
+def app_icon_svg(size):
+    return icon_large().svg().replace('width="192" height="192"', 'width="%d" height="%d"' % (size, size), 1)
+
+
 def icon_small():
     doc = Doc(48, 48)
     w, h = 30, 40
@@ -1111,12 +1121,18 @@ def main():
         print("\n".join([CABIN_BOLD]))
         return 0
     if args.list:
-        print("\n".join(sorted(n + ".png" for n in pics) + ["slices.txt"]))
+        icons = [APP_ICON + ".svg"] + ["%s_%d.png" % (APP_ICON, n) for n in APP_ICON_SIZES]
+        print("\n".join(sorted(n + ".png" for n in pics) + ["slices.txt"] + icons))
         return 0
     if not args.out:
         parser.error("--out is required")
     names = sorted(pics) if not args.only else args.only.split(",")
     jobs = [(pics[n]().svg(), os.path.join(args.out, n + ".png")) for n in names]
+    if not args.only:
+        os.makedirs(os.path.join(args.out, os.path.dirname(APP_ICON)), exist_ok=True)
+        with open(os.path.join(args.out, APP_ICON + ".svg"), "w", encoding="utf-8") as f:
+            f.write(app_icon_svg(192))
+        jobs += [(app_icon_svg(n), os.path.join(args.out, "%s_%d.png" % (APP_ICON, n))) for n in APP_ICON_SIZES]
     svgkit.render(jobs, args.jobs or None)
     with open(os.path.join(args.out, "slices.txt"), "w", encoding="utf-8") as f:
         f.write(SLICES_HEADER)
