@@ -51,7 +51,7 @@ function(quintaro_windows_targets)
   # Files and the standard streams open in binary mode unless asked otherwise: a trace or a line of
   # output reads the same as on Linux, without a carriage return before each newline.
   find_file(QUINTARO_BINMODE binmode.o PATHS /usr/x86_64-w64-mingw32/lib NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  set(_binary_stdio ${CMAKE_SOURCE_DIR}/cmake/windows/binary_stdio.c)
+  set(_binary_stdio ${CMAKE_SOURCE_DIR}/cmake/windows/binary_stdio.cpp)
 
   # The icon, made from the game's large icon picture.
   find_program(QUINTARO_ICON_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
