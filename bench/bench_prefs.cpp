@@ -1,7 +1,9 @@
-// One settlement's five writes through SecurePrefs on the SQLite store, beside the same five
-// writes of plain text straight into the store. The secure layer may cost at most twice the
-// plain writes. Key derivation happens once, before any timing, as it does once per process
-// in the game; its cost is shown on its own.
+// One settlement through the store as the game makes it: its reads (the total won, the spin
+// count) and its one transaction of six entries, through SecurePrefs over the guarded SQLite
+// store, beside the same reads and rows of plain text through SQLite alone, with the same
+// settings (WAL, synchronous=FULL). The secure layer may cost at most 1.5 times the plain one.
+// Key derivation happens once, before any timing, as it does once per process in the game; its
+// cost is shown on its own. The store lives under $TMPDIR (the system's temporary directory).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "app/SecurePrefs.h"
 #include "platform/Crypto.h"
+#include "platform/GuardedStore.h"
 #include "platform/SqliteStore.h"
 
 namespace {
@@ -56,26 +59,30 @@ struct Settlement {
   }
 };
 
-// The game's five settlement writes, through the secure layer.
-void WriteSecure(SecurePrefs& prefs, const Settlement& s) {
+// The game's settlement: what it reads, then one transaction.
+void SettleSecure(SecurePrefs& prefs, const Settlement& s) {
+  benchmark::DoNotOptimize(prefs.GetLong("WinAll", prefs.GetInt("WinAll", 0)));
+  benchmark::DoNotOptimize(prefs.GetInt("SpinCount", 0));
+  auto batch = prefs.Transaction();
   prefs.SetLong("Credit", s.credit);
   prefs.SetLong("WinAll", s.winAll);
   prefs.SetInt("Bet", s.bet);
   prefs.SetInt("SpinCount", s.spinCount);
   prefs.SetString("Reel1", s.reels);
+  prefs.SetString("PendingSpin", "");
 }
 
 void BM_SettlementSecure(benchmark::State& state) {
   SecurePrefs::Derive();
   BenchDir dir;
-  auto store = OpenStore(dir);
-  SecurePrefs prefs(*store);
+  GuardedStore store(OpenStore(dir));
+  SecurePrefs prefs(store);
   Settlement s;
   for (auto _ : state) {
     s.Next();
-    WriteSecure(prefs, s);
+    SettleSecure(prefs, s);
   }
-  state.SetItemsProcessed(state.iterations() * 5);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettlementSecure);
 
@@ -85,17 +92,23 @@ void BM_SettlementPlain(benchmark::State& state) {
   Settlement s;
   for (auto _ : state) {
     s.Next();
+    benchmark::DoNotOptimize(store->GetString("WinAll"));
+    benchmark::DoNotOptimize(store->GetString("WinAll"));
+    benchmark::DoNotOptimize(store->GetString("SpinCount"));
+    store->Begin();
     store->SetString("Credit", std::to_string(s.credit));
     store->SetString("WinAll", std::to_string(s.winAll));
     store->SetString("Bet", std::to_string(s.bet));
     store->SetString("SpinCount", std::to_string(s.spinCount));
     store->SetString("Reel1", s.reels);
+    store->SetString("PendingSpin", "");
+    store->Commit();
   }
-  state.SetItemsProcessed(state.iterations() * 5);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettlementPlain);
 
-// The secure layer's share alone: the same five entries hashed and encrypted into memory.
+// The secure layer's share alone: the same settlement hashed and encrypted into memory.
 void BM_SettlementCryptoOnly(benchmark::State& state) {
   SecurePrefs::Derive();
   MemoryStore store;
@@ -103,9 +116,9 @@ void BM_SettlementCryptoOnly(benchmark::State& state) {
   Settlement s;
   for (auto _ : state) {
     s.Next();
-    WriteSecure(prefs, s);
+    SettleSecure(prefs, s);
   }
-  state.SetItemsProcessed(state.iterations() * 5);
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettlementCryptoOnly);
 

@@ -30,12 +30,11 @@ AdTraceSink ToSceneTrace(Scene& scene) {
 
 }  // namespace
 
-void Game::InitAds() {
+void Game::CreateAds() {
   const Vec2 screenPx = host.app.ScreenSize();
 
-  // Ad events go to the debug log only in log builds, like the game's own log lines.
-  AdDebugLog log;
-  if constexpr (LogEnabled()) log = [](std::string_view line) { DebugLog(line); };
+  // Ad events (and a QUINTARO_ADS entry that does not parse) go to the debug log in every build.
+  const AdDebugLog log = [](std::string_view line) { DebugLog(line); };
 
   LocalAdNetworkOptions options;
   options.behaviour = AdBehaviourFromEnvironment(log);
@@ -47,6 +46,10 @@ void Game::InitAds() {
   options.log = log;
   ads = std::make_unique<GameAds>(std::move(options), log);
   ads->pumpedNs = GetScene().GameTimeNs();
+}
+
+void Game::InitAds() {
+  const Vec2 screenPx = host.app.ScreenSize();
 
   // The ads draw over everything the game shows, on their own layer.
   Node* layer = GetScene().Find("AdView");
@@ -68,7 +71,7 @@ void Game::InitAds() {
   ads->screen = adScreen;
 
   ads->display.InitAds([this, screenHeight = screenPx.y](float pixels) {
-    canvas.BANNER_HEIGHT = BannerHeightFromPixels(canvas.S_HEIGHT, pixels, screenHeight);
+    canvas.BANNER_HEIGHT = BannerHeightFromPixels(canvas.W_HEIGHT, pixels, screenHeight);
     Trace("banner_height").Double("pixels", pixels).Double("height", canvas.BANNER_HEIGHT);
   });
 }

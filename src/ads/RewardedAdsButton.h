@@ -31,6 +31,8 @@ class RewardedAdsButton final : public VideoLoadListener, public VideoShowListen
   RewardedAdsButton& operator=(const RewardedAdsButton&) = delete;
 
   void LoadAd(std::function<void(bool)> callback);
+  // A rewarded video is loaded: a press would show it.
+  bool IsLoaded() const { return _isLoaded; }
   void ShowAd();
 
   void OnAdLoaded(std::string_view placementId) override;

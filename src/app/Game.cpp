@@ -5,9 +5,14 @@
 #include <charconv>
 #include <string_view>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "ads/GameAds.h"
 #include "app/BuildSettings.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/PendingSpin.h"
 #include "platform/App.h"
 #include "platform/Label.h"
 #include "platform/Random.h"
@@ -45,34 +50,38 @@ Game::Game(GameHost h) : host(h) {
 
 Game::~Game() {
   if (keyHandler != 0 && Scene::Current()) Scene::Current()->RemoveKeyHandler(keyHandler);
+  if (storeHealth.watch != 0) host.prefs.Store().Unwatch(storeHealth.watch);
 }
 
-Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi) {
+Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, float dpi, float bannerPixels) {
   CanvasSize c;
   c.S_WIDTH = screenWidth;
   c.S_HEIGHT = screenHeight;
-  const float ratio = screenWidth / screenHeight;
-  if (ratio > CANVAS_RATIO) {
-    c.W_WIDTH = ratio * 1136.0f;
-    c.W_HEIGHT = 1136.0f;
-  } else {
-    c.W_WIDTH = 640.0f;
-    c.W_HEIGHT = screenHeight / screenWidth * 640.0f;
-  }
+  // The design rectangle is fitted into the part of the screen above the banner (the whole screen
+  // without one): 1136 units high where that part is relatively wider than 640 : 1136, else 640
+  // units wide; the canvas is the whole screen at that scale.
+  const float strip = std::clamp(bannerPixels, 0.0f, screenHeight * 0.5f);
+  const float gameHeight = screenHeight - strip;
+  const float unitsPerPixel = screenWidth / gameHeight > CANVAS_RATIO ? 1136.0f / gameHeight : 640.0f / screenWidth;
+  c.W_WIDTH = screenWidth * unitsPerPixel;
+  c.W_HEIGHT = screenHeight * unitsPerPixel;
+  c.BANNER_STRIP = strip * unitsPerPixel;
   // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
   const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
   c.BANNER_HEIGHT = std::max(100.0f, std::min(h, 0.15f * c.W_HEIGHT));
   return c;
 }
 
-float Game::BannerHeightFromPixels(float sHeight, float reportedPixels, float screenPixels) {
-  return sHeight * (reportedPixels / screenPixels) + 5.0f;
+float Game::BannerHeightFromPixels(float wHeight, float reportedPixels, float screenPixels) {
+  return wHeight * (reportedPixels / screenPixels) + 5.0f;
 }
 
 void Game::Awake() {
   // There is no physics to configure; the canvas, the frame rate and the fixed step are ours.
   const Vec2 screenPx = host.app.ScreenSize();
-  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi());
+  CreateAds();
+  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi(), ads->network.AdaptiveBannerPixels());
+  host.app.SetCanvas({canvas.W_WIDTH, canvas.W_HEIGHT});  // the camera shows the whole canvas
   host.app.SetTargetFrameRate(60);
   GetScene().SetFixedStep(0.005);
   InitAds();  // the banner and the interstitial; the banner's height comes back to the canvas
@@ -95,6 +104,7 @@ void Game::Awake() {
 void Game::Start() {
   SecurePrefs& prefs = host.prefs;
   const UtcTime now = GetScene().GetClock().UtcNow();
+  RecoverPendingSpin();
 
   flags.isSound = ParseTruth(prefs.GetString("isSound", "True"), true);
   flags.isReview = ParseTruth(prefs.GetString("isReview1.2", "False"), false);
@@ -107,9 +117,12 @@ void Game::Start() {
   times.hourly = readTime("hourly", now + std::chrono::minutes(10));
   times.daily = readTime("daily", now + std::chrono::hours(1));
   times.ad = readTime("ad", now);
-  prefs.SetString("hourly", FormatDateTime(times.hourly));
-  prefs.SetString("daily", FormatDateTime(times.daily));
-  prefs.SetString("ad", FormatDateTime(times.ad));
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetString("hourly", FormatDateTime(times.hourly));
+    prefs.SetString("daily", FormatDateTime(times.daily));
+    prefs.SetString("ad", FormatDateTime(times.ad));
+  }
 
   money.spin_count = prefs.GetInt("SpinCount", 0);
   money._credit = std::max<std::int64_t>(prefs.GetLong("Credit", 0), prefs.GetInt("Credit", CREDITS));
@@ -144,6 +157,7 @@ void Game::Start() {
 
   InitVideoAds();
   InitGameView();
+  InitStoreNotice();
   InitInfoView();
   InstallKeys();
 
@@ -167,8 +181,45 @@ void Game::Start() {
   StartSequence(ShowLightEffect(168));
 }
 
+void Game::RecoverPendingSpin() {
+  SecurePrefs& prefs = host.prefs;
+  const std::string record = prefs.GetString(prefkey::PENDING_SPIN, "");
+  if (record.empty()) return;
+  const std::optional<PendingSpin> spin = ParsePendingSpin(record);
+  if (!spin) {
+    // Not a spin this game decided: nothing to pay. Cleared, so it is not looked at again.
+    prefs.SetString(prefkey::PENDING_SPIN, "");
+    Trace("recovered").Str("rejected", record);
+    return;
+  }
+  // The bet was stored as taken at the tap; what the settlement would have added comes now.
+  const MachineModel settled = SettledModel(*spin);
+  const std::array<int, REEL_SIZE> rest = RestingPositions(settled);
+  const std::int64_t credit =
+      std::max<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), prefs.GetInt(prefkey::CREDIT, CREDITS)) + spin->win;
+  const std::int64_t total = prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)) + spin->win;
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetLong(prefkey::CREDIT, credit);
+    prefs.SetLong(prefkey::WIN_ALL, total);
+    prefs.SetInt(prefkey::BET, spin->bet);
+    prefs.SetInt(prefkey::SPIN_COUNT, prefs.GetInt(prefkey::SPIN_COUNT, 0) + 1);
+    prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
+    prefs.SetString(prefkey::PENDING_SPIN, "");
+  }
+  Trace("recovered")
+      .Ints("stops", spin->stops)
+      .Int("type", spin->type)
+      .Int("win", spin->win)
+      .Int("bet", spin->bet)
+      .Int("credit", credit)
+      .Ints("rest", rest);
+  if (spin->win > 0) recoveredReport = RecoveredReport{spin->win, spin->type, total};
+}
+
 void Game::Update(float) {
   UpdateAds();
+  UpdateButtonLooks();
   // The free button blinks only while a reward is due.
   if (!flags.isHourly && !flags.isDaily && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
 }
@@ -226,18 +277,20 @@ void Game::InstallKeys() {
     // its taps) also stops its key.
     auto press = [this](const char* tap) {
       Node* n = GetScene().Taps().Find(tap);
-      if (!n || !n->ActiveInHierarchy()) return;
+      if (!n || !n->ActiveInHierarchy()) return false;
       const Vec2 p = n->WorldPosition();
-      if (GetScene().HitTest(p) != n) return;
+      if (GetScene().HitTest(p) != n) return false;
       GetScene().PointerDown({0, p});
       GetScene().PointerUp({0, p});
+      return true;
     };
     if (e.name == "space" || e.name == "return" || e.name == "keypad enter") press("spin");
     else if (e.name == "b") press("betone");
     else if (e.name == "m") press("betmax");
     else if (e.name == "f") press("free");
     else if (e.name == "s") press("settings");
-    else if (e.name == "escape" || e.name == "ac back") press("close");
+    // Back answers a dialog on top as its refusal ("LATER", "CANCEL"), otherwise closes the popup on top.
+    else if (e.name == "escape" || e.name == "ac back") press("cancel") || press("close");
   });
 }
 

@@ -11,12 +11,15 @@
 // Lifecycle, driven by the platform: construction; Awake (creation: canvas, frame rate, fixed
 // step, sound sources); Start (before the first frame: every stored value loaded with its default,
 // the machine model, the screens, the idle light show); Update (every frame). Every stored value
-// is written the moment it changes; nothing is written at pause or exit.
+// is written the moment it changes; nothing is written at pause or exit. What must survive
+// together commits together: the tap that takes a bet (with the spin it decided), a settlement,
+// an award.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,8 @@ class Game : public Component {
 
   // --- screens (ui/) ------------------------------------------------------------------------
   void InitGameView();
+  // The disabled looks of the spin and bet buttons (and the video button), for the current state.
+  void UpdateButtonLooks();
   void OnFreeCredits();
   void InitFreeView();
   void InitInfoView();
@@ -153,12 +158,19 @@ class Game : public Component {
   GameAds* Ads() const { return ads.get(); }
 
   // The design canvas of a screen of that many pixels, and the banner height its density gives.
+  // With the banner's height in pixels (known for a width before it loads), the 640 x 1136 design
+  // rectangle is fitted into the screen above the banner's strip instead of into the whole screen:
+  // the canvas still fills the screen, BANNER_STRIP design units at its bottom are left to the
+  // banner, and the cabinet stands CabinetLift() above the centre, so the two never overlap.
   struct CanvasSize {
     float S_WIDTH = 0, S_HEIGHT = 0, W_WIDTH = 0, W_HEIGHT = 0, BANNER_HEIGHT = 100;
+    float BANNER_STRIP = 0;
+    float CabinetLift() const { return BANNER_STRIP * 0.5f; }
   };
-  static CanvasSize ComputeCanvasSize(float screenWidth, float screenHeight, float dpi);
-  // The banner height after the banner reports its height in pixels.
-  static float BannerHeightFromPixels(float sHeight, float reportedPixels, float screenPixels);
+  static CanvasSize ComputeCanvasSize(float screenWidth, float screenHeight, float dpi, float bannerPixels = 0);
+  // The banner height in design units after the banner reports its height in pixels.
+  static float BannerHeightFromPixels(float wHeight, float reportedPixels, float screenPixels);
+  float CabinetLift() const { return canvas.CabinetLift(); }
 
  private:
   struct Money {
@@ -179,6 +191,7 @@ class Game : public Component {
     bool isDaily = false;
     bool isAdShown = false;
     bool isBanner = false;  // the promotional popup is on screen
+    bool isInterstitialWaiting = false;  // a popup closed during a spin: its interstitial comes at the spin's end
   };
   struct RewardTimes {
     UtcTime hourly{};
@@ -199,6 +212,12 @@ class Game : public Component {
     Label* winNumber = nullptr;
     Number* creditNumber_game = nullptr;
     Blink* freeCreditBlink = nullptr;
+    // Over the cabinet and under every popup: the result picture pops here.
+    Node* effectLayer = nullptr;
+    // The buttons that look disabled while they do nothing.
+    Node* spinButton = nullptr;
+    Node* betMaxButton = nullptr;
+    Node* betOneButton = nullptr;
   };
   // The free credits popup's links, made the first time it opens.
   struct FreeScreen {
@@ -212,6 +231,9 @@ class Game : public Component {
     Timer* hourlyTimer = nullptr;
     Timer* dailyTimer = nullptr;
     Node* closeButton = nullptr;
+    Node* videoButton = nullptr;
+    Label* videoCaption = nullptr;
+    int videoNotices = 0;  // the newest "no video" notice; an older one's end leaves it alone
   };
   // The settings popup's links, made at start-up.
   struct InfoScreen {
@@ -238,21 +260,39 @@ class Game : public Component {
   void LoadSounds();
   void InstallKeys();
 
+  // A spin that was taken but never settled (the game ended in between) is settled at start,
+  // before anything else, exactly as its settlement would have been (app/Game.cpp).
+  void RecoverPendingSpin();
+  // Its score and achievements wait for the start-up sign-in (services/Engagement.cpp).
+  void ReportRecovered();
+  // The main screen's notice while progress cannot be saved (ui/StoreNotice.cpp).
+  void InitStoreNotice();
+  void OnStoreProblem();
+
   // The free credits popup (ui/FreeCreditsPopup.cpp). `daily` picks the daily reward, else the 4-hour one.
   void OnRewardDue(bool daily);
   void OnCollectReward(bool daily);
   void OnVideoResult(bool watched);
+  // The watch-ad button pressed: with no video loaded, its caption says so for a moment.
+  void OnVideoPressed();
+  Sequence ShowNoVideoNotice(int notice);
   void AddFreeCredits(int amount);
   void OnFreeClose();
   void ReviewCheck();
-  // The dimmed "PLEASE WAIT..." cover over the game while an interstitial is pending; the
-  // interstitial's continuation takes it down and runs the review check.
+  // Hides the popup, then the dimmed "PLEASE WAIT..." cover over the game while an interstitial is
+  // pending; the interstitial's continuation takes it down and runs the review check. During a
+  // spin the interstitial (and its cover) wait for the spin's end.
   void CloseThroughInterstitial(Node* view, std::string_view popup);
+  Node* ShowWaitCover();
+  void ShowInterstitialBehind(Node* cover);
+  // At the end of a spin: the interstitial that a popup closed during it asked for, if any.
+  void ShowWaitingInterstitial();
   void TracePopup(std::string_view name, bool open);
   // The settings popup (ui/SettingsPopup.cpp).
   void OnSoundSwitch();
   void OnInfoClose();
   // Advertising (ads/GameAds.cpp): creation, start-up and the per-frame pump.
+  void CreateAds();  // the network and the ad components, before the canvas (it needs the banner's height)
   void InitAds();
   void InitVideoAds();
   void UpdateAds();
@@ -283,6 +323,18 @@ class Game : public Component {
   InfoScreen infoScreen;
   Sounds sounds;
   int keyHandler = 0;
+  struct RecoveredReport {
+    int win = 0;
+    int type = 0;
+    std::int64_t totalWins = 0;
+  };
+  std::optional<RecoveredReport> recoveredReport;
+  struct StoreHealth {
+    Node* notice = nullptr;
+    std::string problem;  // as last told
+    int watch = 0;
+  };
+  StoreHealth storeHealth;
   // Null when the host gave no services.
   std::unique_ptr<GameEngagement> engagement;
   // Declared last so it is destroyed first: no ad event can reach the rest of the controller

@@ -11,9 +11,13 @@
 #include "app/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/AssetFiles.h"
+#include "platform/DebugLog.h"
 #include "platform/Desktop.h"
+#include "platform/DirLock.h"
+#include "platform/GuardedStore.h"
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/ResourceCache.h"
@@ -28,37 +32,110 @@ namespace {
 // Beside the store in the data directory: the window's size, place and fullscreen state.
 constexpr const char* WINDOW_PLACEMENT_FILE = "window.conf";
 
-// What the controller stands on for one run; it outlives the scene.
+namespace fs = std::filesystem;
+
+constexpr int EXIT_IN_USE = 4;  // another game holds the data directory
+
+void Say(const std::string& line) { std::fprintf(stderr, "quintaro: %s\n", line.c_str()); }
+
+// A directory of this process's own under the system's temporary directory, removed with
+// everything in it at the end of the run.
+class PrivateDir {
+ public:
+  PrivateDir() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::random_device random;
+    // create_directory is false for a name that is taken: another name, a few times over.
+    for (int attempt = 0; !ec && attempt < 16 && path_.empty(); ++attempt) {
+      const fs::path p = base / ("quintaro-readonly-" + std::to_string(random()));
+      if (fs::create_directory(p, ec)) {
+        fs::permissions(p, fs::perms::owner_all, ec);
+        path_ = p;
+      }
+    }
+  }
+  ~PrivateDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  PrivateDir(const PrivateDir&) = delete;
+  PrivateDir& operator=(const PrivateDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// What the controller stands on for one run; it outlives the scene. The lock is taken first
+// and let go last.
 struct Session {
+  std::unique_ptr<DirLock> lock;
+  std::unique_ptr<PrivateDir> privateCopy;  // a read-only data directory's store, copied
   std::unique_ptr<KeyValueStore> store;
   std::unique_ptr<SecurePrefs> prefs;
   GameRandom random;
-  std::filesystem::path dataDir;  // empty when the store is in memory
+  std::filesystem::path dataDir;  // empty when nothing can be kept in it
   std::unique_ptr<EngagementServices> services;
 };
 
-// Opens the player's store. A data directory or store that cannot be used is reported on stderr
-// and the run goes on with a store in memory, so the game still starts (nothing is overwritten).
-bool OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock, bool strict) {
+// Every time saving stops working (or works again) the player hears it once on stderr.
+void TellStoreProblems(KeyValueStore& store) {
+  auto tell = [&store, told = std::string()]() mutable {
+    const std::string problem = store.Problem();
+    if (problem == told) return;
+    if (!problem.empty()) Say("progress cannot be saved: " + problem);
+    else if (!told.empty()) Say("progress is saved again");
+    told = problem;
+  };
+  tell();
+  store.Watch(tell);
+}
+
+// Opens the player's store and holds the data directory for this game. A second game on the same
+// directory is refused (EXIT_IN_USE) before anything is read or written. Any other trouble lets the
+// game play on: a read-only directory shows what it holds, a directory that cannot be used at all
+// gives a store in memory; either way the game is told it cannot save. Returns 0 or an exit code.
+int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock) {
   const DirResult dir = DataDir(dataDir);
-  if (dir) {
-    StoreOpenResult opened = SqliteStore::Open(dir.dir, clock);
-    if (!opened.note.empty()) std::fprintf(stderr, "quintaro: %s\n", opened.note.c_str());
-    if (opened.store) {
-      s.dataDir = dir.dir;
-      s.store = std::move(opened.store);
-      s.prefs = std::make_unique<SecurePrefs>(*s.store);
-      return true;
-    }
-    std::fprintf(stderr, "quintaro: %s\n", opened.error.c_str());
+  std::string standing;  // why nothing of this session can be saved
+  StoreOpenResult opened;
+  if (!dir && !dir.readOnly) {
+    standing = dir.error;
   } else {
-    std::fprintf(stderr, "quintaro: %s\n", dir.error.c_str());
+    DirLock::Result locked = DirLock::Take(dir.dir);
+    if (locked.heldElsewhere) {
+      Say(locked.error);
+      return EXIT_IN_USE;
+    }
+    if (!locked.lock) Say(locked.error);
+    s.lock = std::move(locked.lock);
+    if (dir.readOnly) {
+      standing = dir.error;
+    } else {
+      opened = SqliteStore::Open(dir.dir, clock);
+      if (!opened.note.empty()) Say(opened.note);
+      if (opened.store) s.dataDir = dir.dir;
+      else standing = opened.error;
+    }
+    // A store that cannot be opened where it is (a read-only directory, a full disk) is still the
+    // player's game: it is shown from a private copy, and nothing of this session is saved.
+    std::error_code ec;
+    if (!opened.store && fs::exists(dir.dir / SqliteStore::FILE_NAME, ec)) {
+      s.privateCopy = std::make_unique<PrivateDir>();
+      if (!s.privateCopy->path().empty()) opened = SqliteStore::OpenCopy(dir.dir, s.privateCopy->path(), clock);
+      if (!opened.note.empty()) Say(opened.note);
+    }
   }
-  if (strict) return false;
-  std::fprintf(stderr, "quintaro: playing without saving this session\n");
-  s.store = std::make_unique<MemoryStore>();
+  std::unique_ptr<KeyValueStore> inner;
+  if (opened.store) inner = std::move(opened.store);
+  else inner = std::make_unique<MemoryStore>();
+  s.store = std::make_unique<GuardedStore>(std::move(inner), standing);
+  // The debug log goes beside the store it belongs to; without a usable data directory, to stderr.
+  ConfigureDebugLog(s.dataDir);
   s.prefs = std::make_unique<SecurePrefs>(*s.store);
-  return true;
+  TellStoreProblems(*s.store);
+  return 0;
 }
 
 // Notifications, the game-services account and the promotion, beside the store (kept for this
@@ -121,7 +198,10 @@ int RunWindow(const Args& args) {
   SystemClock clock;  // before the session: the services read it
   Session s;
   s.random.Seed(std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32));
-  if (!OpenStore(s, dataDir, clock, false)) return 1;
+  if (const int refused = OpenStore(s, dataDir, clock)) {
+    ShowMessageBox("Quintaro", "Quintaro is already running on this data directory.");
+    return refused;
+  }
   OpenServices(s, clock, false);
   AppOptions options;
   options.fullscreen = fullscreen;
@@ -142,13 +222,13 @@ int RunHeadlessSession(const Args& args) {
   if (!CheckResourceTree(false)) return 1;
   Session s;
   s.random.Seed(options.seed.value_or(std::random_device{}()));
-  bool opened = true;
+  int refused = 0;
   const int code = RunHeadless(options, [&](App& app, const HeadlessOptions& o) {
     std::optional<std::filesystem::path> dir;
     if (!o.dataDir.empty()) dir = o.dataDir;
-    opened = OpenStore(s, dir, app.GetClock(), true);
-    if (!opened) {
-      app.Quit(1);
+    refused = OpenStore(s, dir, app.GetClock());
+    if (refused) {
+      app.Quit(refused);
       return;
     }
     // The services outlive the app (the game cancels its requests when it goes); they read the
@@ -156,7 +236,7 @@ int RunHeadlessSession(const Args& args) {
     OpenServices(s, app.GetClock(), true);
     BuildGameScene(app, *s.prefs, s.random, s.services.get());
   });
-  return opened ? code : 1;
+  return refused ? refused : code;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 using namespace prefkey;
 
-constexpr std::array<PrefKeyInfo, 13> KEYS{{
+constexpr std::array<PrefKeyInfo, 14> KEYS{{
     {IS_SOUND, PrefType::String, "truth value", "\"True\""},
     {IS_REVIEW, PrefType::String, "truth value", "\"False\""},
     {HOURLY, PrefType::String, "date-time (UTC)", "current UTC time plus 10 minutes"},
@@ -22,6 +22,7 @@ constexpr std::array<PrefKeyInfo, 13> KEYS{{
     {WIN_ALL, PrefType::Long, "decimal", "0"},
     {BANNER, PrefType::String, "date-time (UTC)", "empty text"},
     {AUTHENTICATED, PrefType::String, "truth value", "nothing: the game never reads it"},
+    {PENDING_SPIN, PrefType::String, "pending spin", "no spin waiting to be settled"},
 }};
 
 }  // namespace

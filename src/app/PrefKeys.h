@@ -22,6 +22,9 @@ inline constexpr std::string_view OPEN_COUNT = "OpenCount";
 inline constexpr std::string_view WIN_ALL = "WinAll";
 inline constexpr std::string_view BANNER = "banner";
 inline constexpr std::string_view AUTHENTICATED = "Authenticated";
+// The spin whose bet was taken and whose outcome was decided, until it is settled: empty text
+// when there is none (the entry is overwritten, never deleted).
+inline constexpr std::string_view PENDING_SPIN = "PendingSpin";
 }  // namespace prefkey
 
 enum class PrefType { Int, Long, Float, String };

@@ -3,7 +3,8 @@
 //
 // Everything the user typed is checked before the data directory is even looked at, so a bad
 // command line never creates, moves or writes a file. Exit codes: 0 done, 1 no value to print
-// (get without --default), 2 bad arguments, 3 the data directory or store cannot be used.
+// (get without --default), 2 bad arguments, 3 the data directory or store cannot be used, 4 a
+// game is running on the data directory (set only; reading beside a game is fine).
 #include <fmt/core.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "app/SecurePrefs.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
+#include "platform/DirLock.h"
 #include "platform/Paths.h"
 #include "platform/SqliteStore.h"
 
@@ -27,6 +29,7 @@ namespace {
 constexpr int EXIT_NO_VALUE = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_STORE = 3;
+constexpr int EXIT_IN_USE = 4;
 
 void Error(const std::string& line) { std::fprintf(stderr, "quintaro prefs: %s\n", line.c_str()); }
 
@@ -195,7 +198,7 @@ int Get(SecurePrefs& prefs, const Command& c) {
   return 0;
 }
 
-int Set(SecurePrefs& prefs, const Command& c, const std::string& file) {
+int Set(SecurePrefs& prefs, const Command& c) {
   const Typed v = *ParseTyped(c.type, c.value);
   bool ok = false;
   if (auto* i = std::get_if<std::int32_t>(&v)) ok = prefs.SetInt(c.key, *i);
@@ -203,7 +206,8 @@ int Set(SecurePrefs& prefs, const Command& c, const std::string& file) {
   else if (auto* f = std::get_if<float>(&v)) ok = prefs.SetFloat(c.key, *f);
   else ok = prefs.SetString(c.key, std::get<std::string>(v));
   if (!ok) {
-    Error("cannot write " + c.key + " to " + file);
+    const std::string why = prefs.Store().Problem();  // names the file
+    Error("cannot write " + c.key + (why.empty() ? std::string() : ": " + why));
     return EXIT_STORE;
   }
   return 0;
@@ -255,8 +259,16 @@ int RunPrefs(const Args& args) {
     Error(dir.error);
     return EXIT_STORE;
   }
+  // A running game owns its store: reading beside it is fine, writing under it is not.
+  DirLock::Result locked = DirLock::Take(dir.dir);
+  if (locked.heldElsewhere && c.verb == "set") {
+    Error(locked.error + "; quit it before setting " + c.key);
+    return EXIT_IN_USE;
+  }
+  // Reading holds nothing: a game may start meanwhile.
+  if (c.verb != "set") locked.lock.reset();
   SystemClock clock;
-  StoreOpenResult opened = SqliteStore::Open(dir.dir, clock);
+  StoreOpenResult opened = locked.heldElsewhere ? SqliteStore::OpenInUse(dir.dir) : SqliteStore::Open(dir.dir, clock);
   if (!opened.store) {
     Error(opened.error);
     return EXIT_STORE;
@@ -265,7 +277,7 @@ int RunPrefs(const Args& args) {
 
   SecurePrefs prefs(*opened.store);
   if (c.verb == "get") return Get(prefs, c);
-  if (c.verb == "set") return Set(prefs, c, opened.store->File().string());
+  if (c.verb == "set") return Set(prefs, c);
   return Keys(prefs);
 }
 

@@ -42,6 +42,22 @@ class SecurePrefs {
   float GetFloat(std::string_view key, float defaultValue);
   std::string GetString(std::string_view key, std::string_view defaultValue);
 
+  // The writes made while a Batch lives commit together when it ends: after a crash all of
+  // them are there or none. Batches nest; the outermost one commits.
+  class [[nodiscard]] Batch {
+   public:
+    explicit Batch(KeyValueStore& store) : store_(store) { store_.Begin(); }
+    ~Batch() { store_.Commit(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    KeyValueStore& store_;
+  };
+  Batch Transaction() { return Batch(store_); }
+  // The platform store underneath, for its Problem() and watchers.
+  KeyValueStore& Store() { return store_; }
+
   bool DeleteKey(std::string_view key);
   bool DeleteAll();  // every entry of the platform store, ours or not
   bool Save();

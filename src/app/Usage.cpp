@@ -33,7 +33,9 @@ void PrintUsage() {
       "  Esc              close the topmost popup\n"
       "  F11              fullscreen on or off\n"
       "  Ctrl+Q, Ctrl+W   quit\n"
-      "The mouse or a touch screen presses the buttons.");
+      "The mouse or a touch screen presses the buttons.\n"
+      "\n"
+      "One game at a time per data directory: a second one, or prefs set, exits with code 4.");
 }
 
 }  // namespace quintaro::cli

@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "app/Game.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/PendingSpin.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
@@ -105,6 +110,7 @@ void Game::StopSpin() {
   if (money._win == 0) {
     flags.isSpinning = false;
     Trace("spin_end");
+    ShowWaitingInterstitial();
     return;
   }
   flags.isRunLineEffect = true;
@@ -118,7 +124,7 @@ void Game::StopSpin() {
   if (!picture) return;
 
   Node* pop = CreateImage(picture, {}, Color::White());
-  pop->SetParent(views.gameView);
+  pop->SetParent(screen.effectLayer);
   pop->SetLocalPosition({0, 0});
   pop->SetLocalScale(0);
   auto* effect = pop->AddComponent<Effect>();
@@ -137,23 +143,21 @@ void Game::UpdateResult() {
   screen.creditNumber_game->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
   screen.winNumber->SetText(FormatAmount(money._win));
 
-  const std::int64_t total = prefs.GetLong("WinAll", prefs.GetInt("WinAll", 0));
-  prefs.SetLong("Credit", money._credit);
-  prefs.SetLong("WinAll", total + money._win);
-  prefs.SetInt("Bet", money._bet);
-  prefs.SetInt("SpinCount", prefs.GetInt("SpinCount", 0) + 1);
-
-  // The resting position is the stop less the nudge, taken without reduction: the strips keep it
-  // inside 0..21 (a blank at index 21, the unmarked wild at 0).
-  std::vector<int> rest(REEL_SIZE);
-  std::string text;
-  for (int r = 0; r < REEL_SIZE; ++r) {
-    const auto i = static_cast<std::size_t>(r);
-    rest[i] = machine.reel_index[0][i] - machine.reel_adjust[0][i];
-    if (r > 0) text += '|';
-    text += std::to_string(rest[i]);
+  // One transaction: after a crash the spin is either wholly settled or still pending, never
+  // paid without being counted.
+  const std::int64_t total = prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0));
+  const std::array<int, REEL_SIZE> rest = RestingPositions(machine);
+  {
+    auto batch = prefs.Transaction();
+    prefs.SetLong(prefkey::CREDIT, money._credit);
+    prefs.SetLong(prefkey::WIN_ALL, total + money._win);
+    prefs.SetInt(prefkey::BET, money._bet);
+    prefs.SetInt(prefkey::SPIN_COUNT, prefs.GetInt(prefkey::SPIN_COUNT, 0) + 1);
+    // The resting position is the stop less the nudge, taken without reduction: the strips keep
+    // it inside 0..21 (a blank at index 21, the unmarked wild at 0).
+    prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
+    prefs.SetString(prefkey::PENDING_SPIN, "");
   }
-  prefs.SetString("Reel1", text);
 
   Trace("settle")
       .Int("credit", money._credit)
@@ -173,6 +177,7 @@ void Game::OnNumberAnimationEnded() {
   const int r = host.random.Rand(0, 100);
   const bool ask = !flags.isReview && money.spin_count > 30 && (r < 5 || (r <= 9 && money._win >= 50));
   ShowReviewAlert(ask);
+  ShowWaitingInterstitial();
 }
 
 }  // namespace quintaro

@@ -346,6 +346,10 @@ AdSize LocalAdNetwork::AdaptiveBannerSize(int width) const {
   return {w, h};
 }
 
+float LocalAdNetwork::AdaptiveBannerPixels() const {
+  return static_cast<float>(AdaptiveBannerSize(FULL_WIDTH).height) * Density();
+}
+
 std::shared_ptr<BannerAd> LocalAdNetwork::CreateBanner(std::string_view adUnitId, AdSize size, AdPosition position) {
   auto banner = std::make_shared<Banner_>(this, std::string(adUnitId), size, position);
   banners_.push_back(banner);

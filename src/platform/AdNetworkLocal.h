@@ -115,6 +115,9 @@ class LocalAdNetwork final : public DisplayAdSdk, public VideoAdSdk {
   void SetRequestConfiguration(const RequestConfiguration& config) override;
   void Initialize(std::function<void()> onComplete) override;
   AdSize AdaptiveBannerSize(int width) const override;
+  // The full-width adaptive banner's height in screen pixels: known before any banner loads, so
+  // the screens can keep its strip free.
+  float AdaptiveBannerPixels() const;
   std::shared_ptr<BannerAd> CreateBanner(std::string_view adUnitId, AdSize size, AdPosition position) override;
   std::shared_ptr<InterstitialAd> CreateInterstitial(std::string_view adUnitId) override;
 

@@ -318,6 +318,12 @@ const Clock& App::GetClock() const { return *impl_->clock; }
 bool App::IsHeadless() const { return impl_->headless; }
 Vec2 App::CanvasSize() const { return impl_->canvas; }
 Vec2 App::ScreenSize() const { return impl_->screen; }
+
+void App::SetCanvas(Vec2 canvas) {
+  if (canvas.x <= 0 || canvas.y <= 0) return;
+  impl_->canvas = canvas;
+  impl_->UpdateViewport();
+}
 float App::ScreenDpi() const { return impl_->dpi; }
 float App::PixelsPerUnit() const { return impl_->viewport.ppu; }
 void App::SetTargetFrameRate(int fps) { impl_->fps = std::clamp(fps, 1, 1000); }

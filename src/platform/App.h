@@ -84,7 +84,10 @@ class App {
   const Clock& GetClock() const;
   bool IsHeadless() const;
 
-  Vec2 CanvasSize() const;   // design units, fixed at creation
+  Vec2 CanvasSize() const;   // design units, fixed at creation (or by the game's SetCanvas)
+  // The camera shows exactly this canvas (design units) from now on: the game's own when it keeps
+  // a part of the screen for something else.
+  void SetCanvas(Vec2 canvas);
   Vec2 ScreenSize() const;   // drawing target in pixels at creation
   float ScreenDpi() const;   // 0 when the display does not report it (headless: 0)
   // Pixels per design unit in the current letterbox.

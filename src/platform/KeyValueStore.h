@@ -4,9 +4,15 @@
 //
 // Keys and values are opaque text here — the secure layer above decides what they mean. A
 // missing key reads as empty text, so an empty value and no value are the same thing.
-// Writes report whether they were committed; the game ignores that, the tools do not.
+// Writes report whether they were committed. A group of writes that must survive together (a
+// settled spin, an award) goes between Begin and Commit: after a crash either all of it is
+// there or none of it.
+//
+// A store that cannot save says why through Problem(); watchers hear every change of it, so
+// the player can be told and told again when saving works once more.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +38,27 @@ class KeyValueStore {
 
   // Every entry, ordered by key. For support tools and tests; the game does not enumerate.
   virtual Entries AllEntries() = 0;
+
+  // The writes from Begin to Commit commit together. Stores that keep nothing across a crash
+  // need not do anything. Commit is true once everything since Begin is committed.
+  virtual bool Begin() { return true; }
+  virtual bool Commit() { return true; }
+  // Gives up the writes since Begin.
+  virtual void Rollback() {}
+
+  // One line saying why changes are not reaching permanent storage (naming the file), or
+  // empty while they are.
+  virtual std::string Problem() const { return {}; }
+  // `onChange` runs each time Problem() changes. The id is for Unwatch.
+  int Watch(std::function<void()> onChange);
+  void Unwatch(int id);
+
+ protected:
+  void ProblemChanged();
+
+ private:
+  std::vector<std::pair<int, std::function<void()>>> watchers_;
+  int nextWatcher_ = 1;
 };
 
 // Entries in a map, gone with the object: tests and the headless driver.

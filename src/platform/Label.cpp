@@ -140,6 +140,28 @@ Layout MakeLayout(const std::string& file, const std::string& text, int size, fl
   l.height = TTF_FontHeight(l.font);
   l.lineSkip = static_cast<float>(TTF_FontLineSkip(l.font)) * lineSpacing;
   Wrap(l.font, l.fallback, text, rectW, l);
+  // Wrapped lines are balanced: the narrowest width that needs no more lines, so the last line is
+  // not left with one word (and every line still fits the rectangle).
+  const std::size_t count = l.lines.size();
+  if (count > 1 && l.maxWidth <= rectW) {
+    int lo = l.maxWidth / static_cast<int>(count), hi = l.maxWidth;
+    Layout best = l;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      Layout t = l;
+      t.lines.clear();
+      t.widths.clear();
+      t.maxWidth = 0;
+      Wrap(l.font, l.fallback, text, mid, t);
+      if (t.lines.size() <= count && t.maxWidth <= mid) {
+        best = std::move(t);
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    l = std::move(best);
+  }
   return l;
 }
 
@@ -175,8 +197,9 @@ class Composer {
   float tr_, tg_, tb_, ta_, or_, og_, ob_, oa_;
 };
 
-bool Fits(const Layout& l, int rectW, int rectH) {
-  return l.font && l.maxWidth <= rectW && l.Total() <= static_cast<float>(rectH) + 0.5f;
+bool Fits(const Layout& l, int rectW, int rectH, int maxLines) {
+  return l.font && l.maxWidth <= rectW && l.Total() <= static_cast<float>(rectH) + 0.5f &&
+         (maxLines <= 0 || static_cast<int>(l.lines.size()) <= maxLines);
 }
 }  // namespace
 
@@ -250,6 +273,12 @@ void Label::SetAlignment(Align a) {
   }
 }
 void Label::SetAlignment(int a) { SetAlignment(a >= 0 && a <= 8 ? static_cast<Align>(a) : Align::UpperLeft); }
+void Label::SetMaxLines(int lines) {
+  if (lines != maxLines_) {
+    maxLines_ = lines;
+    Dirty();
+  }
+}
 void Label::SetLineSpacing(float spacing) {
   if (spacing != lineSpacing_) {
     lineSpacing_ = spacing;
@@ -278,6 +307,17 @@ void Label::RemoveOutline() {
 }
 
 std::int64_t Label::RasterCount() { return g_rasters; }
+
+Rect Label::InkBounds() {
+  const Raster* r = EnsureRaster();
+  if (!r || !r->surface || r->inked.empty() || r->pixelsPerUnit <= 0) return {};
+  const SDL_Rect& ink = r->inked.front();
+  const float ppu = r->pixelsPerUnit;
+  // The surface is centred on the node; its rows run downward.
+  const float left = (static_cast<float>(ink.x) - static_cast<float>(r->surface->w) * 0.5f) / ppu;
+  const float top = (static_cast<float>(r->surface->h) * 0.5f - static_cast<float>(ink.y)) / ppu;
+  return {left, top - static_cast<float>(ink.h) / ppu, static_cast<float>(ink.w) / ppu, static_cast<float>(ink.h) / ppu};
+}
 
 int Label::DrawnFontSize() {
   const Raster* r = EnsureRaster();
@@ -310,15 +350,15 @@ const Label::Raster* Label::EnsureRaster() {
     const int smallest = std::max(1, std::min(minSize_, largest));
     // Most texts fit at the largest size: one layout then.
     lay = MakeLayout(font_, text_, largest, ppu, lineSpacing_, rectW);
-    if (lay.font && !Fits(lay, rectW, rectH) && smallest < largest) {
+    if (lay.font && !Fits(lay, rectW, rectH, maxLines_) && smallest < largest) {
       lay = MakeLayout(font_, text_, smallest, ppu, lineSpacing_, rectW);
-      if (lay.font && Fits(lay, rectW, rectH)) {
+      if (lay.font && Fits(lay, rectW, rectH, maxLines_)) {
         // Binary search between them: lo always fits.
         int lo = smallest, hi = largest - 1;
         while (lo < hi) {
           const int mid = (lo + hi + 1) / 2;
           Layout m = MakeLayout(font_, text_, mid, ppu, lineSpacing_, rectW);
-          if (Fits(m, rectW, rectH)) {
+          if (Fits(m, rectW, rectH, maxLines_)) {
             lo = mid;
             lay = std::move(m);
           } else {

@@ -1,6 +1,7 @@
 // Text element: a font resource at a size, laid out in the node's rectangle with one of nine
-// alignments, wrapped at word boundaries, optionally shrunk to fit (best fit), with an optional
-// outline. Transparent to the pointer only when told (the factory tells it).
+// alignments, wrapped at word boundaries into balanced lines, optionally shrunk to fit (best fit,
+// within a number of lines when one is set), with an optional outline. Transparent to the pointer
+// only when told (the factory tells it).
 //
 //   auto* n = Node::Create();
 //   auto* t = n->AddComponent<Label>();
@@ -60,6 +61,10 @@ class Label : public Component {
   void SetAlignment(Align a);
   void SetAlignment(int a);
   Align Alignment() const { return align_; }
+  // With best fit, a text that would need more lines than this is drawn smaller instead (0: any
+  // number). Captions on buttons and plates use 1: they shrink rather than wrap out of their place.
+  void SetMaxLines(int lines);
+  int MaxLines() const { return maxLines_; }
   void SetLineSpacing(float spacing);
   float LineSpacing() const { return lineSpacing_; }
   void SetColor(Color c);
@@ -76,6 +81,9 @@ class Label : public Component {
   // The font size the text is drawn at after best fit (lays the text out if needed; 0 without a
   // usable font).
   int DrawnFontSize();
+  // Where the text's ink lands, in the node's own design units around its centre (y up); empty
+  // when nothing is drawn. For layout checks: what the player sees, not the rectangle.
+  Rect InkBounds();
   // Process-wide count of text rasterisations.
   static std::int64_t RasterCount();
   // The face that draws the glyphs a label's own font lacks (for every label; empty: none).
@@ -96,6 +104,7 @@ class Label : public Component {
   bool bestFit_ = false;
   Align align_ = Align::UpperLeft;
   float lineSpacing_ = 1;
+  int maxLines_ = 0;
   Color color_ = Color::White();
   bool outline_ = false;
   Color outlineColor_{0, 0, 0, 0.5f};

@@ -147,6 +147,13 @@ NotificationStatus SqliteNotificationService::Status(int id) {
   }
 }
 
+std::optional<LocalTime> SqliteNotificationService::FireTime(int id) {
+  auto s = db_.Prepare("SELECT fire_local FROM notification WHERE id = ?1 AND status = 1");
+  s.Bind(1, std::int64_t{id});
+  if (!s.Step()) return std::nullopt;
+  return ParseLocalDateTime(s.Text(0));
+}
+
 void SqliteNotificationService::Cancel(int id) {
   db_.Prepare("DELETE FROM notification WHERE id = ?1").Bind(1, std::int64_t{id}).Run();
   RefreshNextDue();

@@ -56,6 +56,8 @@ class NotificationService {
   virtual void RegisterChannel(const NotificationChannel& channel) = 0;
   // Unknown for an id that is neither scheduled nor delivered.
   virtual NotificationStatus Status(int id) = 0;
+  // When a scheduled id will fire (nullopt when it is not scheduled, or the service cannot say).
+  virtual std::optional<LocalTime> FireTime(int) { return std::nullopt; }
   // Removes the id whether it is scheduled or already shown.
   virtual void Cancel(int id) = 0;
   // Replaces the content (and fire time) of a scheduled id.
@@ -101,6 +103,7 @@ class SqliteNotificationService final : public NotificationService {
 
   void RegisterChannel(const NotificationChannel& channel) override;
   NotificationStatus Status(int id) override;
+  std::optional<LocalTime> FireTime(int id) override;
   void Cancel(int id) override;
   void Update(int id, const NotificationContent& content, std::string_view channel) override;
   void Send(int id, const NotificationContent& content, std::string_view channel) override;

@@ -35,6 +35,10 @@ icu::DecimalFormat* Formatter() {
   if (g_format && g_formatLocale == want) return g_format.get();
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale loc(want.c_str());
+  // Latin digits everywhere (the meters' seven-segment face has no others), with the separator the
+  // locale uses beside Latin digits.
+  loc.setKeywordValue("numbers", "latn", status);
+  status = U_ZERO_ERROR;
   auto* symbols = new icu::DecimalFormatSymbols(loc, status);
   if (U_FAILURE(status)) {
     delete symbols;

@@ -1,5 +1,5 @@
-// Amounts as the player sees them: digits grouped in threes by the locale's group separator, at
-// least one digit, no fraction (the "#,###0" / "N0" forms). Formatting goes through ICU in the
+// Amounts as the player sees them: Latin digits grouped in threes by the locale's group separator
+// (the one it uses with Latin digits), at least one digit, no fraction (the "#,###0" / "N0" forms). Formatting goes through ICU in the
 // system's locale (LC_ALL / LC_NUMERIC / LANG); a C or POSIX locale formats as English.
 #pragma once
 

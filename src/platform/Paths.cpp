@@ -30,7 +30,14 @@ DirResult EnsureDirectory(const fs::path& dir, const char* what) {
   } else if (status.type() != fs::file_type::directory) {
     return {{}, std::string(what) + " " + dir.string() + " is not a directory"};
   }
-  if (auto why = NotWritable(dir)) return {{}, std::string(what) + " " + dir.string() + " is not writable: " + *why};
+  if (auto why = NotWritable(dir)) {
+    DirResult r{{}, std::string(what) + " " + dir.string() + " is not writable: " + *why};
+    if (IsReadable(dir)) {
+      r.dir = dir;
+      r.readOnly = true;
+    }
+    return r;
+  }
   return {dir, {}};
 }
 

@@ -18,6 +18,9 @@ namespace quintaro {
 struct DirResult {
   std::filesystem::path dir;  // absolute; set when usable
   std::string error;          // one line, set when not
+  // Set with the error when the directory is there and can be read but not written: `dir`
+  // then names it, so what it holds can still be read.
+  bool readOnly = false;
   explicit operator bool() const { return error.empty(); }
 };
 

@@ -49,6 +49,8 @@ std::optional<std::string> NotWritable(const fs::path& dir) {
   return std::nullopt;
 }
 
+bool IsReadable(const fs::path& dir) { return ::access(dir.c_str(), R_OK | X_OK) == 0; }
+
 fs::path PathFromText(std::string_view utf8) { return fs::path(utf8); }
 std::string PathText(const fs::path& path) { return path.string(); }
 

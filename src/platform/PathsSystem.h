@@ -12,7 +12,8 @@ namespace quintaro {
 
 DirResult DefaultDataDir(const EnvLookup& env);
 DirResult DefaultCacheDir(const EnvLookup& env);
-// Why `dir` cannot be written to, or nullopt when it can.
+// Why `dir` cannot be written to, or nullopt when it can; and whether what it holds can be read.
 std::optional<std::string> NotWritable(const std::filesystem::path& dir);
+bool IsReadable(const std::filesystem::path& dir);
 
 }  // namespace quintaro

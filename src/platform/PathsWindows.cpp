@@ -65,6 +65,12 @@ std::optional<std::string> NotWritable(const fs::path& dir) {
   return std::nullopt;
 }
 
+bool IsReadable(const fs::path& dir) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  return !ec;
+}
+
 fs::path PathFromText(std::string_view utf8) { return fs::path(Wide(utf8)); }
 std::string PathText(const fs::path& path) { return Narrow(path.native()); }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/WalFiles.h"
+
 namespace quintaro {
 
 namespace fs = std::filesystem;
@@ -56,7 +58,8 @@ struct Failed {
 
 struct SqliteStore::Impl {
   Db db;  // first, so it is destroyed after the statements
-  Stmt get, set, del, delAll, all, checkpoint;
+  Stmt get, set, del, delAll, all, checkpoint, begin, commit, rollback;
+  std::string lastError;  // why the last write failed; empty after one succeeded
 };
 
 namespace {
@@ -129,7 +132,8 @@ Attempt TryOpen(const fs::path& file) {
   // The first statement reads the header; a file that is not a database fails here.
   QueryOne(db.get(), "PRAGMA journal_mode=WAL", rc);
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot open " + file.string());
-  QueryOne(db.get(), "PRAGMA synchronous=NORMAL", rc);
+  // FULL: a commit is on the disk when it returns, so a power cut cannot take a settled spin.
+  QueryOne(db.get(), "PRAGMA synchronous=FULL", rc);
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot set up " + file.string());
 
   const std::string check = QueryOne(db.get(), "PRAGMA quick_check", rc);
@@ -159,13 +163,16 @@ Attempt TryOpen(const fs::path& file) {
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   auto impl = std::make_unique<SqliteStore::Impl>();
-  const std::array<std::pair<Stmt*, const char*>, 6> statements{{
+  const std::array<std::pair<Stmt*, const char*>, 9> statements{{
       {&impl->get, "SELECT value FROM prefs WHERE key = ?1"},
       {&impl->set, "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
       {&impl->del, "DELETE FROM prefs WHERE key = ?1"},
       {&impl->delAll, "DELETE FROM prefs"},
       {&impl->all, "SELECT key, value FROM prefs ORDER BY key"},
       {&impl->checkpoint, "PRAGMA wal_checkpoint(PASSIVE)"},
+      {&impl->begin, "BEGIN IMMEDIATE"},
+      {&impl->commit, "COMMIT"},
+      {&impl->rollback, "ROLLBACK"},
   }};
   for (const auto& [slot, sql] : statements) {
     sqlite3_stmt* s = nullptr;
@@ -204,7 +211,9 @@ StoreOpenResult SqliteStore::Open(const fs::path& dataDir, const Clock& clock) {
 
 StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock) {
   StoreOpenResult result;
-  Attempt first = TryOpen(file);
+  // A journal the file cannot own would be dropped by SQLite on opening: keep it aside first.
+  const auto foreignJournal = WhyJournalIsNotOwned(file);
+  Attempt first = foreignJournal ? Attempt(Broken{*foreignJournal}) : TryOpen(file);
   if (auto* failed = std::get_if<Failed>(&first)) {
     result.error = failed->reason;
     return result;
@@ -234,22 +243,64 @@ StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock) 
   return result;
 }
 
-SqliteStore::SqliteStore(fs::path file, std::unique_ptr<Impl> impl) : file_(std::move(file)), impl_(std::move(impl)) {}
+StoreOpenResult SqliteStore::OpenInUse(const fs::path& dataDir) {
+  const fs::path file = dataDir / FILE_NAME;
+  StoreOpenResult result;
+  Attempt opened = TryOpen(file);
+  if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&opened)) result.store.reset(new SqliteStore(file, std::move(*impl)));
+  else if (auto* broken = std::get_if<Broken>(&opened)) result.error = "cannot read " + file.string() + ": " + broken->reason;
+  else result.error = std::get<Failed>(opened).reason;
+  return result;
+}
+
+StoreOpenResult SqliteStore::OpenCopy(const fs::path& dataDir, const fs::path& privateDir, const Clock& clock) {
+  std::error_code ec;
+  for (const char* companion : {"", "-wal"}) {
+    const fs::path from = dataDir / (std::string(FILE_NAME) + companion);
+    if (!fs::exists(from, ec)) continue;
+    fs::copy_file(from, privateDir / from.filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      StoreOpenResult r;
+      r.error = "cannot copy " + from.string() + ": " + ec.message();
+      return r;
+    }
+  }
+  return OpenFile(privateDir / FILE_NAME, clock);
+}
+
+SqliteStore::SqliteStore(fs::path file, std::unique_ptr<Impl> impl) : file_(std::move(file)), impl_(std::move(impl)) {
+  // A file that cannot be written opens for reading only: every write will fail, so say so now.
+  readOnly_ = sqlite3_db_readonly(impl_->db.get(), "main") == 1;
+  if (readOnly_) impl_->lastError = file_.string() + ": the file is read-only";
+}
 
 // Impl declares the connection first, so its statements are finalized before it closes.
 SqliteStore::~SqliteStore() = default;
 
 namespace {
 // Steps a statement to its end and leaves it ready for the next use.
-bool RunToDone(sqlite3_stmt* s) {
+int RunToDone(sqlite3_stmt* s) {
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
   }
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
-  return rc == SQLITE_DONE;
+  return rc;
 }
 }  // namespace
+
+bool SqliteStore::Written(int rc) {
+  const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
+  std::string error = ok ? std::string() : file_.string() + ": " + sqlite3_errmsg(impl_->db.get());
+  if (!ok && readOnly_) error = file_.string() + ": the file is read-only";
+  if (error != impl_->lastError) {
+    impl_->lastError = std::move(error);
+    ProblemChanged();
+  }
+  return ok;
+}
+
+std::string SqliteStore::Problem() const { return impl_->lastError; }
 
 std::string SqliteStore::GetString(std::string_view key) {
   sqlite3_stmt* s = impl_->get.get();
@@ -268,18 +319,45 @@ bool SqliteStore::SetString(std::string_view key, std::string_view value) {
   sqlite3_stmt* s = impl_->set.get();
   sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_text(s, 2, TextPtr(value), static_cast<int>(value.size()), SQLITE_STATIC);
-  return RunToDone(s);
+  return Written(RunToDone(s));
 }
 
 bool SqliteStore::DeleteKey(std::string_view key) {
   sqlite3_stmt* s = impl_->del.get();
   sqlite3_bind_text(s, 1, TextPtr(key), static_cast<int>(key.size()), SQLITE_STATIC);
-  return RunToDone(s);
+  return Written(RunToDone(s));
 }
 
-bool SqliteStore::DeleteAll() { return RunToDone(impl_->delAll.get()); }
+bool SqliteStore::DeleteAll() { return Written(RunToDone(impl_->delAll.get())); }
 
-bool SqliteStore::Save() { return RunToDone(impl_->checkpoint.get()); }
+bool SqliteStore::Save() { return RunToDone(impl_->checkpoint.get()) == SQLITE_DONE; }
+
+bool SqliteStore::Begin() {
+  if (!sqlite3_get_autocommit(impl_->db.get())) return false;  // one transaction at a time
+  if (readOnly_) {
+    // The file may have been made writable since: a fresh connection finds out.
+    Attempt again = TryOpen(file_);
+    if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&again);
+        impl && sqlite3_db_readonly((*impl)->db.get(), "main") == 0) {
+      impl_ = std::move(*impl);
+      readOnly_ = false;
+    }
+  }
+  return Written(RunToDone(impl_->begin.get()));
+}
+
+bool SqliteStore::Commit() {
+  const int rc = RunToDone(impl_->commit.get());
+  // A commit that fails (full disk, I/O error) may leave the transaction open: take it back,
+  // so the next write starts clean. Its error is the one to tell.
+  const bool ok = Written(rc);
+  if (!ok && !sqlite3_get_autocommit(impl_->db.get())) RunToDone(impl_->rollback.get());
+  return ok;
+}
+
+void SqliteStore::Rollback() {
+  if (!sqlite3_get_autocommit(impl_->db.get())) RunToDone(impl_->rollback.get());
+}
 
 KeyValueStore::Entries SqliteStore::AllEntries() {
   sqlite3_stmt* s = impl_->all.get();

@@ -3,6 +3,7 @@
 // store page address, is ever handed to the system; anything else is ignored.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,16 +15,23 @@ namespace quintaro {
 // "tw"); "en" for anything unlisted or nothing at all.
 std::string LanguageCodeFor(std::string_view language, std::string_view country = {});
 
+// The locale the environment names for messages ("ja_JP" from LC_ALL=ja_JP.UTF-8): LC_ALL, then
+// LC_MESSAGES, then LANG, the first one set; "" for C or POSIX; nullopt when none is set (the
+// desktop's own preference is asked then).
+std::optional<std::string> MessagesLocale(const std::function<const char*(const char*)>& getenv);
+
 // The link in the form it may be opened in, or nullopt when it must not be opened: an https address
-// with a host (normalised by the URL parser), or "market://details?id=<package>".
+// with a host (normalised by the URL parser), or "market://details?id=<package>" with any further
+// "&key=value" parameters of plain or percent-encoded characters.
 std::optional<std::string> OpenableLink(std::string_view link);
 
 class System {
  public:
   virtual ~System() = default;
   virtual std::string OsName() const = 0;  // "Linux", "iOS", "Android", ...
-  virtual std::string Language() const = 0;  // LanguageCodeFor the first preferred locale
-  // True when the link passed the check and was handed to the system.
+  virtual std::string Language() const = 0;  // LanguageCodeFor the messages locale, else the first preferred one
+  // True when the link passed the check and was handed to the system. A store page ("market://")
+  // opens only where the store exists: a desktop has no handler for it and says false.
   virtual bool OpenLink(std::string_view link) = 0;
 };
 

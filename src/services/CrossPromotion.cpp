@@ -9,14 +9,26 @@
 #include <system_error>
 
 #include "app/BuildSettings.h"
+#include "platform/Crypto.h"
 
 namespace quintaro {
 
+namespace {
+
+// Services end their answer with a line break (LF or CRLF) and sometimes pad a field.
+std::string_view TrimTrailingSpace(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
 std::optional<CrossAnswer> ParseCrossAnswer(std::string_view body) {
+  body = TrimTrailingSpace(body);
   std::vector<std::string_view> fields;
   for (std::size_t start = 0;;) {
     const auto bar = body.find('|', start);
-    fields.push_back(body.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    fields.push_back(TrimTrailingSpace(body.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
     if (bar == std::string_view::npos) break;
     start = bar + 1;
   }
@@ -39,8 +51,16 @@ std::string CrossRequestUrl(std::string_view host, std::string_view platform, st
 }
 
 std::optional<std::string> SafeCacheFileName(std::string_view picture_url) {
-  const auto slash = picture_url.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? picture_url : picture_url.substr(slash + 1);
+  // The name comes from the path alone; a query makes it a picture of its own ("pic.png?v=2" and
+  // "pic.png?v=3" are two files), so a short digest of the query goes before the extension.
+  std::string_view path = picture_url.substr(0, picture_url.find('#'));
+  std::string_view query;
+  if (const auto mark = path.find('?'); mark != std::string_view::npos) {
+    query = path.substr(mark + 1);
+    path = path.substr(0, mark);
+  }
+  const auto slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (name.empty() || name.size() > MAX_CACHE_NAME || name.front() == '.' ||
       name.find("..") != std::string_view::npos)
     return std::nullopt;
@@ -48,7 +68,14 @@ std::optional<std::string> SafeCacheFileName(std::string_view picture_url) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
   });
   if (!plain) return std::nullopt;
-  return std::string(name);
+  if (query.empty()) return std::string(name);
+  const std::string tag = "-" + crypto::Md5Hex(query).substr(0, 8);
+  const auto dot = name.rfind('.');
+  const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+  std::string out = std::string(stem) + tag + std::string(ext);
+  if (out.size() > MAX_CACHE_NAME) return std::nullopt;
+  return out;
 }
 
 PictureFormat CacheFormatFor(std::string_view file_name) {

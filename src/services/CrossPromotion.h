@@ -27,8 +27,9 @@ struct CrossAnswer {
   std::string link;
 };
 
-// "|"-separated fields, empty ones kept: picture address, link, anything further ignored.
-// nullopt for fewer than two fields or an empty picture address.
+// "|"-separated fields, empty ones kept: picture address, link, anything further ignored. Trailing
+// white space of the answer and of each field (the line break a service ends with) is not part of
+// it. nullopt for fewer than two fields or an empty picture address.
 std::optional<CrossAnswer> ParseCrossAnswer(std::string_view body);
 
 // "ios" on an iPhone, "android" everywhere else.
@@ -37,9 +38,11 @@ std::string PlatformQuery(std::string_view os_name);
 // https://<host>/cross/?title=<project>&platform=<platform>&lang=<language>
 std::string CrossRequestUrl(std::string_view host, std::string_view platform, std::string_view language);
 
-// The cache file name for a picture address: its last "/"-separated segment, used only when it is
-// made of letters, digits, '.', '-' and '_', does not start with '.', holds no "..", and is at most
-// MAX_CACHE_NAME long. nullopt otherwise: such a picture is not fetched at all.
+// The cache file name for a picture address: the last "/"-separated segment of its path (query and
+// fragment left out), used only when it is made of letters, digits, '.', '-' and '_', does not
+// start with '.', holds no "..", and is at most MAX_CACHE_NAME long. An address with a query gets
+// the first 8 hex digits of the query's MD5 before the extension ("pic.png?v=2" -> "pic-<8 hex>.png"),
+// so a new query is a new picture. nullopt otherwise: such a picture is not fetched at all.
 inline constexpr std::size_t MAX_CACHE_NAME = 128;
 std::optional<std::string> SafeCacheFileName(std::string_view picture_url);
 

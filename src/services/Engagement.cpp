@@ -102,10 +102,23 @@ void Game::InitEngagement() {
 
 void Game::SignInSilently() {
   if (!engagement) return;
-  // Only the stored flag is touched, and the store outlives the game.
+  // The store outlives the game; the game itself may be gone by the answer.
   SignInAtStart(
-      engagement->services.Games(), [prefs = &host.prefs] { prefs->SetString("Authenticated", "True"); },
+      engagement->services.Games(),
+      [this, prefs = &host.prefs, alive = std::weak_ptr<int>(engagement->alive)] {
+        prefs->SetString("Authenticated", "True");
+        if (!alive.expired()) ReportRecovered();
+      },
       engagement->trace);
+}
+
+void Game::ReportRecovered() {
+  if (!engagement || !recoveredReport) return;
+  const RecoveredReport r = *recoveredReport;
+  recoveredReport.reset();
+  const int types[] = {r.type};
+  ReportSpinResult(engagement->services.Games(), r.win, r.totalWins, types, GameServiceIds::leaderboard_total_wins,
+                   engagement->achievementIds, engagement->trace);
 }
 
 void Game::WWWBannerInfo() {

@@ -134,8 +134,16 @@ void NotificationScheduler::SendNotification(int id, std::string_view fire_date,
   LocalTime fire = *midnight + hours(random_.Rand(12, 21));
   fire += minutes(random_.Rand(0, 60));
   if (yearly != std::string::npos) {
-    // Compared by day of the year, so a greeting due today stays today even when its hour has passed.
-    if (DayOfYear(fire) < DayOfYear(now)) fire = AddOneYear(fire);
+    // Compared by day of the year, so a greeting due today stays today even when its hour has passed,
+    // unless today's has been shown already: then it goes to next year, and stays there at later
+    // pauses that day (its schedule then lies beyond today), or it would be shown again at once.
+    bool doneToday = false;
+    if (DayOfYear(fire) == DayOfYear(now)) {
+      const auto scheduled = status == NotificationStatus::Scheduled ? service_.FireTime(id) : std::nullopt;
+      doneToday = status == NotificationStatus::Delivered ||
+                  (scheduled && floor<days>(*scheduled) > floor<days>(now));
+    }
+    if (DayOfYear(fire) < DayOfYear(now) || doneToday) fire = AddOneYear(fire);
   } else if (fire < now) {
     return Skip(id, "past");
   }

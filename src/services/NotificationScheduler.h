@@ -45,7 +45,8 @@ class NotificationScheduler {
   static NotificationChannel DefaultChannel();
   void RegisterChannel();
 
-  // Yearly ("xxxx-MM-dd") or fixed date: a random time between 12:00 and 20:59 local that day.
+  // Yearly ("xxxx-MM-dd") or fixed date: a random time between 12:00 and 20:59 local that day. A
+  // yearly date already past this year, or today's greeting once it has been shown, goes to next year.
   void SendNotification(int id, std::string_view fire_date, std::string_view text);
   // Now (local) plus the delay; nothing for a delay of zero or less.
   void SendNotification(int id, std::int64_t delay_seconds, std::string_view text);

@@ -25,6 +25,7 @@ constexpr Color BANNER_CARD{0.08f, 0.08f, 0.3f, 1};
 
 constexpr Vec2 CARD_SIZE{560, 780};
 constexpr float PROGRESS_HEIGHT = 10;
+constexpr float BANNER_TAG_COLUMN = 44;  // design units at the banner's left kept for the "Ad" tag
 
 
 void SetText(Label* label, const std::string& text) {
@@ -61,13 +62,19 @@ void AdScreen::Setup(Vec2 canvas, float screenHeightPx, Handlers handlers) {
 
 void AdScreen::BuildBanner() {
   Node* banner = Attach(Node::Create("AdBanner"), &GetNode(), {0, 0});
-  Node* picture = Attach(CreateImage("", {canvas_.x, 90}, BANNER_CARD), banner, {0, 0});
+  // The strip across the screen in the card colour, the picture on it at its own shape, and the
+  // "Ad" tag in a column of its own at the left, so that it never lies on the picture.
+  Node* strip = Attach(CreateImage("", {canvas_.x, 90}, BANNER_CARD), banner, {0, 0});
   // The strip never takes the game's taps: the local banner has nothing to open.
+  strip->GetComponent<Image>()->SetRaycastTarget(false);
+  Node* picture = Attach(CreateImage("", {canvas_.x - 2 * BANNER_TAG_COLUMN, 90}, BANNER_CARD), strip, {0, 0});
   picture->GetComponent<Image>()->SetRaycastTarget(false);
-  Node* caption = Attach(CreateLabel(AD_FONT, "", 30, WHITE, Vec2{canvas_.x - 140, 90}), picture, {10, 0});
+  Node* caption = Attach(CreateLabel(AD_FONT, "", 30, WHITE, Vec2{canvas_.x - 140, 90}), strip, {10, 0});
   caption->GetComponent<Label>()->SetOutline({0, 0, 0, 0.7f});
-  Node* tag = Attach(CreateLabel(AD_FONT, "Ad", 18, GOLD, Vec2{100, 90}, 3), picture, {-canvas_.x / 2 + 60, 0});
+  Node* tag = Attach(CreateLabel(AD_FONT, "Ad", 18, GOLD, Vec2{BANNER_TAG_COLUMN - 4, 90}, 4), strip,
+                     {-canvas_.x / 2 + BANNER_TAG_COLUMN / 2, 0});
   banner_ = banner;
+  bannerStrip_ = strip->GetComponent<Image>();
   bannerPicture_ = picture->GetComponent<Image>();
   bannerCaption_ = caption->GetComponent<Label>();
   bannerTag_ = tag->GetComponent<Label>();
@@ -167,12 +174,20 @@ void AdScreen::PresentFull(const AdPresentation& ad) {
 void AdScreen::PresentBanner(const BannerPresentation& banner) {
   const float h = std::max(1.0f, banner.heightPixels / screenHeightPx_ * canvas_.y);
   const float y = banner.position == AdPosition::Top ? canvas_.y / 2 - h / 2 : -canvas_.y / 2 + h / 2;
-  Image* picture = bannerPicture_.Get();
-  picture->GetNode().SetLocalPosition({0, y});
-  picture->GetNode().SetSize({canvas_.x, h});
+  Image* strip = bannerStrip_.Get();
+  strip->GetNode().SetLocalPosition({0, y});
+  strip->GetNode().SetSize({canvas_.x, h});
   bannerCaption_->GetNode().SetSize({canvas_.x - 140, h});
-  bannerTag_->GetNode().SetSize({100, h});
+  bannerTag_->GetNode().SetSize({BANNER_TAG_COLUMN - 4, h});
+  Image* picture = bannerPicture_.Get();
   const bool has = ShowPicture(picture, bannerPictureName_, banner.ad.picture, BANNER_CARD);
+  // The picture keeps its shape: as large as the strip allows beside the tag's column, centred.
+  Vec2 size{canvas_.x - 2 * BANNER_TAG_COLUMN, h};
+  if (const Sprite& art = picture->GetSprite(); has && art.Width() > 0 && art.Height() > 0) {
+    const float aspect = static_cast<float>(art.Width()) / static_cast<float>(art.Height());
+    size = size.x / size.y > aspect ? Vec2{size.y * aspect, size.y} : Vec2{size.x, size.x / aspect};
+  }
+  picture->GetNode().SetSize(size);
   bannerCaption_->GetNode().SetActive(!has);
   SetText(bannerCaption_.Get(), banner.ad.caption);
   SetText(bannerTag_.Get(), banner.test ? "Test Ad" : "Ad");

@@ -67,6 +67,7 @@ class AdScreen final : public Component {
   std::string fullPictureName_;
 
   Ref<Node> banner_;
+  Ref<Image> bannerStrip_;
   Ref<Image> bannerPicture_;
   Ref<Label> bannerCaption_;
   Ref<Label> bannerTag_;

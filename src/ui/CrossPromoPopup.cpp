@@ -79,8 +79,7 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
                             CloseBanner();
                           }),
                           banner, {0, static_cast<float>(-(h / 2) + 80)});
-  Node* caption = Attach(CreateLabel(COMMON_FONT, "DOWNLOAD", 40, WHITE, Vec2{200, 60}, 4, 1.0f), download, {0, 0});
-  caption->GetComponent<Label>()->SetOutline(BLACK);
+  Attach(CreateButtonCaption(COMMON_FONT, "DOWNLOAD", 40, WHITE, {270, 80}, BLACK), download, {0, 0});
 
   host.prefs.SetString("banner", FormatDateTime(GetScene().GetClock().UtcNow()));
 

@@ -75,6 +75,25 @@ Node* CreateLabel(const std::string& font, const std::string& label, int font_si
   return MakeLabel(font, label, font_size, color, font_size >= 1 ? bestFit : true, anchor, line_space);
 }
 
+Node* CreateButtonCaption(const std::string& font, const std::string& text, int font_size, Color color,
+                          Vec2 buttonSize, Color outline) {
+  Node* n = CreateLabel(font, text, font_size, color, Vec2{buttonSize.x - 2 * CAPTION_INSET, buttonSize.y - 4});
+  auto* label = n->GetComponent<Label>();
+  label->SetMaxLines(1);
+  label->SetOutline(outline);
+  return n;
+}
+
+void SetDisabledLook(Node* button, bool disabled) {
+  if (!button) return;
+  if (auto* img = button->GetComponent<Image>()) img->SetColor(disabled ? DISABLED_LOOK : Color::White());
+}
+
+bool LooksDisabled(const Node* button) {
+  const auto* img = button ? button->GetComponent<Image>() : nullptr;
+  return img && img->GetColor() == DISABLED_LOOK;
+}
+
 bool Logger::isDebugBuild() {
 #ifdef NDEBUG
   return false;

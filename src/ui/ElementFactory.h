@@ -44,6 +44,18 @@ Node* CreateLabel(const std::string& font, const std::string& label, int font_si
 Node* CreateLabel(const std::string& font, const std::string& label, int font_size, Color color,
                   bool bestFit = true, int anchor = 4, float line_space = 1.0f);
 
+// The caption of a button of `buttonSize`: one line, kept clear of the picture's rounded ends
+// (it is drawn smaller rather than wrapped or run onto them), outlined.
+inline constexpr float CAPTION_INSET = 22;  // the rounded end of the button pictures, in design units
+Node* CreateButtonCaption(const std::string& font, const std::string& text, int font_size, Color color,
+                          Vec2 buttonSize, Color outline);
+
+// The greyed look of a button that does nothing at the moment. The button keeps taking its taps
+// (a tap may still answer, as the video button's notice does); only its picture is dimmed.
+inline constexpr Color DISABLED_LOOK{0.45f, 0.45f, 0.5f, 1};
+void SetDisabledLook(Node* button, bool disabled);
+bool LooksDisabled(const Node* button);
+
 // The screens' usual pattern in one call: attach keeping local values, then place.
 inline Node* Attach(Node* child, Node* parent, Vec2 position) {
   child->SetParent(parent);

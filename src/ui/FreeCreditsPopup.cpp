@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include "ads/GameAds.h"
 #include "app/Game.h"
+#include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
@@ -31,6 +33,9 @@ constexpr Color COUNTER_RED{1, 0, 0, 1};
 constexpr Color COUNTER_OUTLINE{0.5882353f, 0, 0, 1};
 constexpr Color COUNTDOWN_OUTLINE{0.39215687f, 0.3529412f, 0.3529412f, 0.3f};
 constexpr const char* COUNTDOWN_FORMAT = "hh\\:mm\\:ss";
+const std::string VIDEO_CAPTION = fmt::format("WATCH AD & GET {0}", Game::AD_REWARD);
+constexpr const char* NO_VIDEO_CAPTION = "NO VIDEO AVAILABLE";
+constexpr double NO_VIDEO_SECONDS = 2;
 
 
 Label* LabelOf(Node* node) { return node->GetComponent<Label>(); }
@@ -67,7 +72,10 @@ void Game::InitFreeView() {
     PlaySound(sounds.creditSound, 0.5f, 0);
     TraceCount("free", freeScreen.creditNumber_free->Current());
   });
-  Attach(CreateLabel(COMMON_FONT, "CURRENT CREDITS", 25, TEXT_COLOR, Vec2{200, 100}, 4), plate, {0, 42});
+  // One line above the plate: wrapped, its second line would run onto the digits.
+  Attach(CreateLabel(COMMON_FONT, "CURRENT CREDITS", 25, TEXT_COLOR, Vec2{200, 100}, 4), plate, {0, 42})
+      ->GetComponent<Label>()
+      ->SetMaxLines(1);
 
   // The two timed rewards: a line, a button offering the reward or counting down to it.
   auto timedReward = [&](bool daily) {
@@ -84,13 +92,14 @@ void Game::InitFreeView() {
     auto* button = buttonNode->GetComponent<Button>();
     button->SetInteractable(due);
 
-    Node* offer = Attach(CreateLabel(COMMON_FONT, fmt::format("Get {0} Credits", amount), 35, WHITE, Vec2{400, 100}, 4),
+    Node* offer = Attach(CreateButtonCaption(COMMON_FONT, fmt::format("Get {0} Credits", amount), 35, WHITE,
+                                             {316, 60}, BLACK),
                          buttonNode, {0, 0});
-    LabelOf(offer)->SetOutline(BLACK);
     offer->SetActive(due);
 
     Node* countdown = Attach(CreateLabel(NUMBER_FONT, "", 40, TEXT_COLOR, Vec2{400, 100}, 4), buttonNode, {0, 5});
     LabelOf(countdown)->SetOutline(COUNTDOWN_OUTLINE);
+    LabelOf(countdown)->SetMaxLines(1);
     countdown->SetActive(!due);
 
     (daily ? freeScreen.dailyButton : freeScreen.hourlyButton) = button;
@@ -110,12 +119,12 @@ void Game::InitFreeView() {
   Attach(CreateLabel(COMMON_FONT, fmt::format("Watch a Video ad\nand get free {0} CREDITS!", AD_REWARD), 30, TEXT_COLOR,
                      Vec2{400, 100}, 4),
          panel, {0, -220});
-  Node* video = Attach(CreateButton("Images/bt_green", {316, 60}, [this] { PlaySound(sounds.buttonSound, 1, 0); }), panel,
-                       {0, -310});
-  Node* videoCaption = Attach(
-      CreateLabel(COMMON_FONT, fmt::format("WATCH AD & GET {0}", AD_REWARD), 33, WHITE, Vec2{400, 100}, 4), video, {0, 0});
-  LabelOf(videoCaption)->SetOutline(BLACK);
+  Node* video = Attach(CreateButton("Images/bt_green", {316, 60}, [this] { OnVideoPressed(); }), panel, {0, -310});
+  freeScreen.videoCaption =
+      Attach(CreateButtonCaption(COMMON_FONT, VIDEO_CAPTION, 33, WHITE, {316, 60}, BLACK), video, {0, 0})
+          ->GetComponent<Label>();
   RegisterTap("video", video);
+  freeScreen.videoButton = video;
   // Subscribed after the sound handler, so a click is heard before the video is asked for.
   AttachRewardedVideo(video);
 
@@ -142,10 +151,14 @@ void Game::OnCollectReward(bool daily) {
   UtcTime& target = daily ? times.daily : times.hourly;
   const auto wait = daily ? std::chrono::hours(24) : std::chrono::hours(4);
   target = GetScene().GetClock().UtcNow() + wait;
-  host.prefs.SetString(daily ? "daily" : "hourly", FormatDateTime(target));
-
   const int amount = daily ? DAILY_REWARD : HOURLY_REWARD;
-  AddFreeCredits(amount);
+  {
+    // The award and its next due time together: never the credits without the wait, or the
+    // wait without the credits.
+    auto batch = host.prefs.Transaction();
+    host.prefs.SetString(daily ? prefkey::DAILY : prefkey::HOURLY, FormatDateTime(target));
+    AddFreeCredits(amount);
+  }
   Trace("reward").Str("reward", daily ? "daily" : "hourly").Int("amount", amount).Int("credit", money._credit);
 
   due = false;
@@ -164,13 +177,26 @@ void Game::OnVideoResult(bool watched) {
   flags.isAdShown = true;
 }
 
+void Game::OnVideoPressed() {
+  PlaySound(sounds.buttonSound, 1, 0);
+  if (ads->rewarded && ads->rewarded->IsLoaded()) return;
+  StartSequence(ShowNoVideoNotice(++freeScreen.videoNotices));
+}
+
+Sequence Game::ShowNoVideoNotice(int notice) {
+  freeScreen.videoCaption->SetText(NO_VIDEO_CAPTION);
+  Trace("notice").Str("text", NO_VIDEO_CAPTION);
+  co_await Wait(NO_VIDEO_SECONDS);
+  if (notice == freeScreen.videoNotices) freeScreen.videoCaption->SetText(VIDEO_CAPTION);
+}
+
 void Game::AddFreeCredits(int amount) {
   money._credit += amount;
   // The main screen shows the new total at once; the popup counts up to it. The popup's count
   // also ends a spin whose own count-up this jump has cut short.
   screen.creditNumber_game->SetNumber(money._credit);
   freeScreen.creditNumber_free->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
-  host.prefs.SetLong("Credit", money._credit);
+  host.prefs.SetLong(prefkey::CREDIT, money._credit);
 }
 
 void Game::OnFreeClose() {
@@ -201,11 +227,33 @@ void Game::OnFreeClose() {
 }
 
 void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
-  Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.3f}, 1), views.gameView, {0, 0});
-  Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, WHITE, Vec2{200, 80}, 4), cover, {0, 0});
-  TracePopup("wait", true);
+  // An ad over a running spin would hide its stops, its win and its count: the popup just closes,
+  // and the interstitial comes when the spin has ended.
+  if (flags.isSpinning) {
+    view->SetActive(false);
+    TracePopup(popup, false);
+    flags.isInterstitialWaiting = true;
+    return;
+  }
+  Node* cover = ShowWaitCover();
   view->SetActive(false);
   TracePopup(popup, false);
+  ShowInterstitialBehind(cover);
+}
+
+Node* Game::ShowWaitCover() {
+  Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.3f}, 1), views.gameView, {0, 0});
+  // A dark plate keeps the words readable over the light reels.
+  Node* plate = Attach(CreateImage("", {300, 84}, Color{0, 0, 0, 0.8f}, 1), cover, {0, 0});
+  auto* wait = Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, WHITE, Vec2{280, 80}, 4), plate, {0, 0})
+                   ->GetComponent<Label>();
+  wait->SetMaxLines(1);
+  wait->SetOutline(BLACK);
+  TracePopup("wait", true);
+  return cover;
+}
+
+void Game::ShowInterstitialBehind(Node* cover) {
   // With nothing to show the continuation runs inside this call and the cover goes in the same
   // step; otherwise it stays until the ad is over or has failed to show.
   ShowInterstitial([this, cover = Ref<Node>(cover)] {
@@ -215,6 +263,12 @@ void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
     }
     ReviewCheck();
   });
+}
+
+void Game::ShowWaitingInterstitial() {
+  if (!flags.isInterstitialWaiting) return;
+  flags.isInterstitialWaiting = false;
+  ShowInterstitialBehind(ShowWaitCover());
 }
 
 void Game::ReviewCheck() {

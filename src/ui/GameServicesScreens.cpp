@@ -39,8 +39,7 @@ constexpr std::array<const char*, 11> ACHIEVEMENT_TITLES = {
 
 Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
   Node* button = Attach(CreateButton(sprite, {190, 60}, std::move(onClick)), parent, at);
-  Node* text = Attach(CreateLabel(Game::COMMON_FONT, caption, 35, WHITE, Vec2{170, 50}, 4), button, {0, 0});
-  text->GetComponent<Label>()->SetOutline(BLACK);
+  Attach(CreateButtonCaption(Game::COMMON_FONT, caption, 35, WHITE, {190, 60}, BLACK), button, {0, 0});
   return button;
 }
 

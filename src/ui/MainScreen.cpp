@@ -1,10 +1,12 @@
 // The main screen, built once in code: cabinet, three masked reel windows, the ring of lights,
 // the payline, the three meters and the button row. Later siblings draw over earlier ones, so the
 // order below is the drawing order.
+#include <algorithm>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "ads/GameAds.h"
 #include "app/Game.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
@@ -33,8 +35,21 @@ Label* MakeMeter(Node* cabinet, Vec2 at, Vec2 boxSize, Vec2 textSize, const char
   Node* valueNode = Attach(CreateLabel(Game::NUMBER_FONT, value, 45, RED, textSize, anchor), box, {0, 5});
   auto* label = valueNode->GetComponent<Label>();
   label->SetOutline(OUTLINE_RED);
-  Attach(CreateLabel(Game::COMMON_FONT, caption, 25, WHITE, Vec2{200, 100}, 4), box, {0, 40});
+  label->SetMaxLines(1);
+  Attach(CreateLabel(Game::COMMON_FONT, caption, 25, WHITE, Vec2{200, 100}, 4), box, {0, 40})
+      ->GetComponent<Label>()
+      ->SetMaxLines(1);
   return label;
+}
+
+// The dim eights stand behind a value only while it is drawn at their size: a longer amount is
+// drawn smaller to show whole, and the eights would no longer line up with its digits.
+// Digits are counted, not characters: a locale's separator may be several bytes long.
+void FollowGhost(Label* value) {
+  auto digits = [](const std::string& s) { return std::count_if(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+  Node* box = value->GetNode().Parent();
+  Label* ghost = box->Child(0)->GetComponent<Label>();
+  ghost->GetNode().SetActive(digits(value->Text()) <= digits(ghost->Text()));
 }
 
 }  // namespace
@@ -44,12 +59,14 @@ void Game::InitGameView() {
   const float W_HEIGHT = canvas.W_HEIGHT;
 
   Node* backdrop = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0.25f, 1}), views.gameView, {0, 0});
-  Node* cabinet = Attach(CreateImage("Images/bg", {}, WHITE), backdrop, {0, 0});
+  // The cabinet stands in the part of the screen the banner leaves free.
+  const float lift = CabinetLift();
+  Node* cabinet = Attach(CreateImage("Images/bg", {}, WHITE), backdrop, {0, lift});
 
   Node* rules = Attach(CreateButton("", {640, 220}, [this] { ShowRules(); }), cabinet, {0, 460});
   RegisterTap("rules", rules);
   Node* settings = Attach(CreateButton("Images/bt_setting", {}, [this] { OnSetting(); }), cabinet,
-                          {W_WIDTH / 2 - 35, W_HEIGHT / 2 - 35});
+                          {W_WIDTH / 2 - 35, W_HEIGHT / 2 - 35 - lift});
   RegisterTap("settings", settings);
 
   std::vector<Reel*> row;
@@ -103,6 +120,7 @@ void Game::InitGameView() {
       MakeMeter(cabinet, {80, -310}, {150, 56}, {120, 100}, "88,888", FormatAmount(money._win), 5, "WINNINGS");
   Label* credit = MakeMeter(cabinet, {-150, -310}, {252, 56}, {210, 100}, "888,888,888", "", 5, "CREDITS");
   screen.creditNumber_game = credit->GetNode().AddComponent<Number>();
+  screen.creditNumber_game->SetOnShow([credit] { FollowGhost(credit); });
   screen.creditNumber_game->SetNumber(money._credit);
   screen.creditNumber_game->_sound = [this] {
     PlaySound(sounds.creditSound, 0.5f, 0);
@@ -127,11 +145,29 @@ void Game::InitGameView() {
     n->SetLocalPosition({b.x, -400});
     n->SetParent(cabinet);
     RegisterTap(b.tap, n);
-    if (std::string_view(b.tap) == "free") {
+    const std::string_view tap = b.tap;
+    if (tap == "spin") screen.spinButton = n;
+    if (tap == "betmax") screen.betMaxButton = n;
+    if (tap == "betone") screen.betOneButton = n;
+    if (tap == "free") {
       screen.freeCreditBlink = n->AddComponent<Blink>();
       screen.freeCreditBlink->StartBlink("Images/bt_free_fire");
     }
   }
+
+  // Created after the cabinet and before any popup: whatever pops here stays under the popups.
+  screen.effectLayer = Attach(Node::Create(), views.gameView, {0, lift});
+}
+
+void Game::UpdateButtonLooks() {
+  // The bets do nothing from the spin's tap to its end; the spin button does nothing while the
+  // reels turn and nudge, and completes the count during a win's count-up.
+  const bool counting = flags.isSpinning && flags.isRunLineEffect;
+  SetDisabledLook(screen.betOneButton, flags.isSpinning);
+  SetDisabledLook(screen.betMaxButton, flags.isSpinning);
+  SetDisabledLook(screen.spinButton, flags.isSpinning && !counting);
+  // A press with no video loaded only says so.
+  if (freeScreen.videoButton && ads->rewarded) SetDisabledLook(freeScreen.videoButton, !ads->rewarded->IsLoaded());
 }
 
 }  // namespace quintaro

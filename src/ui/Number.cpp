@@ -8,6 +8,17 @@ void Number::Awake() { _text = GetNode().GetComponent<Label>(); }
 
 void Number::Show() {
   if (Label* t = _text.Get()) t->SetText(FormatAmount(_current));
+  if (_onShow) _onShow();
+}
+
+bool Number::Complete() {
+  if (_current >= _number) return false;
+  _current = _number;
+  Show();
+  auto cb = std::move(_callback);
+  _callback = nullptr;
+  if (cb) cb();
+  return true;
 }
 
 void Number::SetNumber(std::int64_t number) {

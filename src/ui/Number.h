@@ -19,6 +19,11 @@ class Number : public Component {
   void SetNumber(std::int64_t number);
   void SetNumberWithAnimation(std::int64_t number, std::function<void()> callback);
   void SetAudio(std::function<void()> sound) { _sound = std::move(sound); }
+  // Called after every change of the shown text (the meter's dim digits follow its length).
+  void SetOnShow(std::function<void()> onShow) { _onShow = std::move(onShow); }
+  // A count under way jumps to its target at once: no more ticks, and the completion handler runs
+  // as when the count reaches it. False when nothing is being counted.
+  bool Complete();
 
   std::int64_t Current() const { return _current; }
   std::int64_t Target() const { return _number; }
@@ -38,6 +43,7 @@ class Number : public Component {
   std::int64_t _current = 0;
   int timer = 0;
   std::function<void()> _callback;
+  std::function<void()> _onShow;
   Ref<Label> _text;
 };
 

@@ -68,7 +68,9 @@ void Game::ShowConfirm(const std::string& title, const std::string& body, const 
                        std::function<void(bool)> callback) {
   Node* backdrop = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.gameView, {0, 0});
   Node* panel = Attach(CreateImage("Images/popup_empty", {540, 320}, WHITE), backdrop, {0, 0});
-  Attach(CreateLabel(COMMON_FONT, title, 40, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 100});
+  Attach(CreateLabel(COMMON_FONT, title, 40, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 100})
+      ->GetComponent<Label>()
+      ->SetMaxLines(1);
   Attach(CreateLabel(COMMON_FONT, body, 30, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 10});
 
   // The result action runs before the dialog goes; one answer per dialog.
@@ -81,8 +83,7 @@ void Game::ShowConfirm(const std::string& title, const std::string& body, const 
   };
   auto captioned = [&](const char* sprite, const std::string& caption, bool accepted, Vec2 at) {
     Node* button = Attach(CreateButton(sprite, {220, 60}, [answer, accepted] { answer(accepted); }), panel, at);
-    Node* text = Attach(CreateLabel(COMMON_FONT, caption, 35, WHITE, Vec2{400, 100}, 4), button, {0, 0});
-    text->GetComponent<Label>()->SetOutline(BLACK);
+    Attach(CreateButtonCaption(COMMON_FONT, caption, 35, WHITE, {220, 60}, BLACK), button, {0, 0});
     return button;
   };
   RegisterTap("ok", captioned("Images/bt_green", ok, true, {120, -100}));
@@ -92,7 +93,7 @@ void Game::ShowConfirm(const std::string& title, const std::string& body, const 
 
 void Game::ShowReviewAlert(bool condition) {
   if (!condition) return;
-  ShowConfirm("Review 'Quintaro'", "Are your enjoying 'Quintaro'? Please rate and review 'Quintaro'!", "REVIEW", "LATER",
+  ShowConfirm("Review 'Quintaro'", "Are you enjoying 'Quintaro'? Please rate and review 'Quintaro'!", "REVIEW", "LATER",
               [this](bool accepted) {
                 // "LATER" stores nothing, so the request can come again.
                 if (!accepted) return;

@@ -20,7 +20,6 @@ namespace {
 
 constexpr Color WHITE{1, 1, 1, 1};
 constexpr Color BLACK{0, 0, 0, 1};
-constexpr Color SOUND_OFF_TEXT{1, 1, 0.7f, 1};
 constexpr const char* SOUND_ON_SPRITE = "Images/bt_green";
 constexpr const char* SOUND_OFF_SPRITE = "Images/bt_gray";
 
@@ -28,8 +27,7 @@ constexpr const char* SOUND_OFF_SPRITE = "Images/bt_gray";
 // A blue or green button with its white, outlined caption.
 Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
   Node* button = Attach(CreateButton(sprite, {316, 60}, std::move(onClick)), parent, at);
-  Node* text = Attach(CreateLabel(Game::COMMON_FONT, caption, 35, WHITE, Vec2{400, 100}, 4), button, {0, 0});
-  text->GetComponent<Label>()->SetOutline(BLACK);
+  Attach(CreateButtonCaption(Game::COMMON_FONT, caption, 35, WHITE, {316, 60}, BLACK), button, {0, 0});
   return button;
 }
 
@@ -45,10 +43,10 @@ void Game::InitInfoView() {
   infoScreen.closeButton = Attach(CreateButton("Images/bt_close", {}, [this] { OnInfoClose(); }), backdrop, {270, 370});
 
   Node* sound = Attach(CreateButton(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE, {316, 60}), panel, {0, 270});
-  Node* soundText = Attach(CreateLabel(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35,
-                                       flags.isSound ? WHITE : SOUND_OFF_TEXT, Vec2{400, 80}, 4),
-                           sound, {0, 0});
-  soundText->GetComponent<Label>()->SetOutline(Color{0, 0, 0, 0.7f});
+  // White on a full black outline reads on the green and on the grey button alike.
+  Node* soundText =
+      Attach(CreateButtonCaption(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35, WHITE, {316, 60}, BLACK),
+             sound, {0, 0});
   sound->GetComponent<Button>()->AddClickHandler([this] { OnSoundSwitch(); });
   infoScreen.soundImage = sound->GetComponent<Image>();
   infoScreen.soundLabel = soundText->GetComponent<Label>();
@@ -92,7 +90,6 @@ void Game::OnSoundSwitch() {
   flags.isSound = !flags.isSound;
   infoScreen.soundImage->SetSprite(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE);
   infoScreen.soundLabel->SetText(flags.isSound ? "SOUND ON" : "SOUND OFF");
-  infoScreen.soundLabel->SetColor(flags.isSound ? WHITE : SOUND_OFF_TEXT);
   host.prefs.SetString("isSound", flags.isSound ? "True" : "False");
   Trace("sound_switch").Bool("on", flags.isSound);
   // Heard only when the sound has just come on: PlaySound checks the new state.

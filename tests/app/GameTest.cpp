@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -12,12 +13,15 @@
 #include "platform/App.h"
 #include "platform/Headless.h"
 #include "platform/Image.h"
+#include "platform/Label.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
 #include "support/GameSession.h"
 #include "support/TraceLines.h"
+#include "ui/ElementFactory.h"
+#include "ui/Number.h"
 
 namespace quintaro {
 namespace {
@@ -58,6 +62,66 @@ TEST(GameCanvas, FitsTheDesignRectangleToTheScreen) {
     EXPECT_NEAR(size.W_WIDTH, c.canvasW, 0.01) << c.w << "x" << c.h;
     EXPECT_NEAR(size.W_HEIGHT, c.canvasH, 0.01) << c.w << "x" << c.h;
     EXPECT_NEAR(size.BANNER_HEIGHT, c.banner, 0.01) << c.w << "x" << c.h;
+  }
+}
+
+TEST(GameCanvas, KeepsTheBannersStripFreeBelowTheCabinet) {
+  struct Case {
+    float w, h, bannerPx, canvasW, canvasH;
+  };
+  const Case cases[] = {
+      {640, 1136, 90, 640.0f * 1136 / 1046, 1136.0f * 1136 / 1046},  // the design shape: 1136 units over 1046 pixels
+      {1080, 2400, 90, 640, 2400.0f * 640 / 1080},                    // tall: 640 wide, room to spare
+      {1280, 720, 90, 1280.0f * 1136 / 630, 720.0f * 1136 / 630},     // short: 1136 units over 630 pixels
+      {2560, 720, 90, 2560.0f * 1136 / 630, 720.0f * 1136 / 630},
+      {1080, 1920, 0, 640, 1137.78f},                                 // no banner: the whole screen
+  };
+  for (const auto& c : cases) {
+    const auto size = Game::ComputeCanvasSize(c.w, c.h, 0, c.bannerPx);
+    const std::string shape = std::to_string(int(c.w)) + "x" + std::to_string(int(c.h));
+    EXPECT_NEAR(size.W_WIDTH, c.canvasW, 0.01) << shape;
+    EXPECT_NEAR(size.W_HEIGHT, c.canvasH, 0.01) << shape;
+    EXPECT_NEAR(size.BANNER_STRIP, c.bannerPx * size.W_HEIGHT / c.h, 0.01) << shape;
+    // The 640 x 1136 cabinet, lifted, lies inside the canvas and above the strip.
+    const float bottom = size.CabinetLift() - 568, top = size.CabinetLift() + 568;
+    EXPECT_GE(bottom, -size.W_HEIGHT / 2 + size.BANNER_STRIP - 0.01f) << shape;
+    EXPECT_LE(top, size.W_HEIGHT / 2 + 0.01f) << shape;
+    EXPECT_GE(size.W_WIDTH, 640 - 0.01f) << shape;
+  }
+}
+
+TEST(GameCanvas, TheLoadedBannersHeightIsInDesignUnits) {
+  testing::GameSession s(testing::GameSessionOptions().Size(1080, 1920));
+  s.Wait(2);
+  const auto heights = s.Events("banner_height");
+  ASSERT_EQ(heights.size(), 1u);
+  // 90 pixels of 1920, on a canvas of W_HEIGHT units, plus 5: about 61 (not 95, pixels + 5).
+  const double canvasHeight = s.game->Canvas().y;
+  EXPECT_NEAR(heights[0].Num("height"), canvasHeight * 90 / 1920 + 5, 1e-3);
+  EXPECT_LT(heights[0].Num("height"), 70);
+  EXPECT_NEAR(s.game->BannerHeight(), heights[0].Num("height"), 1e-3);
+}
+
+TEST(GameStart, BalancesOfTenDigitsAndMoreShowWholeInTheMeter) {
+  struct Case {
+    std::int64_t credit;
+    bool ghost;   // the dim eights stay behind the digits
+    int minSize;  // the digits are drawn at least this large
+  };
+  const Case cases[] = {{888888888, true, 45}, {1234567890, false, 30}, {9223372036854775807, false, 18}};
+  for (const auto& c : cases) {
+    testing::GameSession s(testing::WithPrefs([&](SecurePrefs& p) { p.SetLong("Credit", c.credit); }));
+    Node& value = s.game->CreditCounter()->GetNode();
+    auto* label = value.GetComponent<Label>();
+    Node* box = value.Parent();
+    EXPECT_EQ(box->Child(0)->ActiveSelf(), c.ghost) << c.credit;
+    EXPECT_GE(label->DrawnFontSize(), c.minSize) << c.credit;
+    // All of it on one line inside the box.
+    const Rect ink = label->InkBounds();
+    const Vec2 offset = value.LocalPosition();
+    EXPECT_GE(ink.x + offset.x, -box->Size().x / 2) << c.credit;
+    EXPECT_LE(ink.Right() + offset.x, box->Size().x / 2) << c.credit;
+    EXPECT_LT(ink.h, box->Size().y) << c.credit;
   }
 }
 
@@ -204,6 +268,66 @@ TEST(GameSpin, SpinAndBetButtonsDoNothingWhileSpinning) {
   run.FinishSpin();
   run.Tap("betone");
   EXPECT_EQ(run.game->Bet(), 1);
+}
+
+// Plays spins until one settles with a count-up still to run; the test then acts during it.
+bool SpinUntilCountingUp(GameRun& run) {
+  for (int spin = 0; spin < 300; ++spin) {
+    run.ClearTrace();
+    if (run.TapNode("cancel")) run.Tap("cancel");  // a review request after a count-up: later
+    run.Tap("spin");
+    while (run.game->IsSpinning()) {
+      run.Frames(1);
+      const bool settled = std::any_of(run.trace.lines.begin(), run.trace.lines.end(),
+                                       [](const std::string& l) { return l.find("\"settle\"") != std::string::npos; });
+      const Number* meter = run.game->CreditCounter();
+      if (settled && run.game->IsSpinning() && meter->Current() + 2 < meter->Target()) return true;
+    }
+  }
+  return false;
+}
+
+TEST(GameSpin, TheBetAndSpinButtonsLookDisabledWhileTheyDoNothing) {
+  GameRun run;
+  auto looks = [&] {
+    return std::string(LooksDisabled(run.TapNode("spin")) ? "S" : "s") + (LooksDisabled(run.TapNode("betone")) ? "O" : "o") +
+           (LooksDisabled(run.TapNode("betmax")) ? "M" : "m");
+  };
+  EXPECT_EQ(looks(), "som");
+  ASSERT_TRUE(SpinUntilCountingUp(run));
+  // During the count-up a tap on the spin button completes it, so it looks usable again.
+  run.Frames(1);
+  EXPECT_EQ(looks(), "sOM");
+  run.FinishSpin();
+  run.Frames(1);
+  EXPECT_EQ(looks(), "som");
+  run.Tap("spin");
+  run.Frames(1);
+  EXPECT_EQ(looks(), "SOM") << "while the reels turn";
+}
+
+TEST(GameSpin, ATapDuringTheCountUpCompletesItAndEndsTheSpinAsTheCountWould) {
+  for (const char* action : {"tap spin", "key space", "key return"}) {
+    GameRun run(11);
+    ASSERT_TRUE(SpinUntilCountingUp(run)) << action;
+    const auto settle = run.Events("settle").at(0);
+    const std::size_t counted = run.Events("count").size();
+    std::string error;
+    ASSERT_TRUE(run.driver->Execute(action, error)) << error;
+    // The meter shows the settled credit at once, and the spin is over.
+    EXPECT_EQ(run.game->CreditCounter()->Current(), settle.Int("credit")) << action;
+    EXPECT_FALSE(run.game->IsSpinning()) << action;
+    ASSERT_EQ(run.Events("spin_end").size(), 1u) << action;
+    EXPECT_EQ(run.prefs.GetLong("Credit", 0), settle.Int("credit")) << action;
+    // No tick after that, and the completion does not start a spin of its own.
+    run.Wait(2);
+    EXPECT_EQ(run.Events("count").size(), counted) << action;
+    EXPECT_EQ(run.Events("spin").size(), 1u) << action;
+    EXPECT_EQ(run.Events("spin_end").size(), 1u) << action;
+    // The next tap spins as usual.
+    run.Tap("spin");
+    EXPECT_EQ(run.Events("spin").size(), 2u) << action;
+  }
 }
 
 TEST(GameLights, StartUpFlashesTheWholeRingThenChases) {

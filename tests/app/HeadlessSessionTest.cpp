@@ -18,12 +18,13 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-// `args` are split at spaces (the temporary paths have none).
-int RunQuintaro(const std::string& args) {
+// `args` after the executable, split at spaces (the temporary paths have none), with `setting`'s
+// changes to the environment.
+int RunQuintaro(const std::string& args, const test::ProgramSetting& setting = {}) {
   std::vector<std::string> argv;
   std::istringstream words(args);
   for (std::string w; words >> w;) argv.push_back(w);
-  return test::RunProgram(QUINTARO_EXE, argv).exit_code;
+  return test::RunProgram(QUINTARO_EXE, argv, setting).exit_code;
 }
 
 TEST(HeadlessSession, TheSameSeedStartAndScriptGiveTheSameTrace) {
@@ -41,6 +42,45 @@ TEST(HeadlessSession, TheSameSeedStartAndScriptGiveTheSameTrace) {
   }
   EXPECT_NE(traces[0].find("\"event\": \"settle\""), std::string::npos);
   EXPECT_EQ(traces[0], traces[1]);
+}
+
+// A session's debug log is debug.log in its data directory, in every build: a QUINTARO_ADS entry
+// that does not parse is told there.
+TEST(HeadlessSession, TheDebugLogIsAFileInTheDataDirectory) {
+  TempDir dir;
+  WriteFile(dir / "script.txt", "wait 2\nquit\n");
+  const std::string script = " --script " + (dir / "script.txt").string();
+  ASSERT_EQ(RunQuintaro("--headless --data-dir " + (dir / "data").string() + script,
+                        {{{"QUINTARO_DEBUG_LOG", std::nullopt}, {"QUINTARO_ADS", "banner=sometimes"}}, {}}),
+            0);
+  const std::string log = ReadFile(dir / "data" / "debug.log");
+  EXPECT_NE(log.find("banner=sometimes"), std::string::npos) << log;
+  EXPECT_NE(log.find("HandleInterstitialLoaded event received."), std::string::npos) << log;
+
+  ASSERT_EQ(RunQuintaro("--headless --data-dir " + (dir / "quiet").string() + script,
+                        {{{"QUINTARO_DEBUG_LOG", "off"}, {"QUINTARO_ADS", "banner=sometimes"}}, {}}),
+            0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "quiet" / "debug.log"));
+}
+
+// The meters draw Latin digits in every locale: under Arabic they look exactly as under C.
+TEST(HeadlessSession, AnArabicLocaleShowsTheMetersAsTheCLocaleDoes) {
+  TempDir dir;
+  WriteFile(dir / "script.txt", "tap close\ntap spin\nwait 8\nscreenshot " + (dir / "shot.png").string() + "\nquit\n");
+  std::string shots[2];
+  const char* langs[] = {"C", "ar_EG.UTF-8"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string data = (dir / ("data" + std::to_string(i))).string();
+    ASSERT_EQ(RunQuintaro("--headless --seed 5 --now 2026-12-23T10:00:00Z --data-dir " + data + " --script " +
+                              (dir / "script.txt").string(),
+                          {{{"LC_ALL", std::nullopt}, {"LC_NUMERIC", std::nullopt}, {"LC_MESSAGES", std::nullopt},
+                            {"LANG", langs[i]}},
+                           {}}),
+              0);
+    shots[i] = ReadFile(dir / "shot.png");
+  }
+  ASSERT_FALSE(shots[0].empty());
+  EXPECT_TRUE(shots[0] == shots[1]) << "the screens differ";
 }
 
 TEST(HeadlessSession, ABadScriptLineStopsTheRun) {

@@ -130,12 +130,13 @@ TEST_F(PrefsTool, KeysListsEveryGameKeyWithItsValueOrWhyNot) {
   std::map<std::string, std::string> lines;
   std::istringstream in(r.out);
   for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find(' '))] = line;
-  EXPECT_EQ(lines.size(), 13u) << r.out;
+  EXPECT_EQ(lines.size(), 14u) << r.out;
   const std::pair<const char*, const char*> expect[] = {
       {"Credit", "long    1234"},          {"isSound", "string  False"},
       {"Bet", "int     rejected"},         {"OpenCount", "int     rejected"},
       {"SpinCount", "int     missing"},    {"hourly", "string  missing"},
       {"isReview1.2", "string  missing"},  {"Authenticated", "string  missing"},
+      {"PendingSpin", "string  missing"},
   };
   for (const auto& [key, text] : expect) EXPECT_NE(lines[key].find(text), std::string::npos) << lines[key];
   EXPECT_NE(lines["Bet"].find("(reads as 3)"), std::string::npos) << lines["Bet"];
@@ -205,7 +206,7 @@ TEST_F(PrefsTool, ABrokenStoreIsKeptAsideAndSaidSoInOneLine) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(LineCount(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("kept it as prefs.sqlite.broken-"), std::string::npos) << r.err;
-  EXPECT_EQ(LineCount(r.out), 13);
+  EXPECT_EQ(LineCount(r.out), 14);
   std::vector<fs::path> aside;
   for (const auto& e : fs::directory_iterator(dataDir()))
     if (e.path().filename().string().rfind("prefs.sqlite.broken-", 0) == 0) aside.push_back(e.path());

@@ -289,9 +289,9 @@ TEST(PrefText, FloatTextIsShortestAndParsesBack) {
   for (const auto& [text, want] : floats) EXPECT_EQ(preftext::ParseFloat(text), want) << '"' << text << '"';
 }
 
-TEST(PrefKeys, TheTableHoldsTheThirteenKeysOnce) {
+TEST(PrefKeys, TheTableHoldsEveryKeyOnce) {
   const auto keys = GamePrefKeys();
-  EXPECT_EQ(keys.size(), 13u);
+  EXPECT_EQ(keys.size(), 14u);
   for (const auto& k : keys) EXPECT_EQ(FindGamePrefKey(k.key), &k) << k.key;
   EXPECT_EQ(FindGamePrefKey("Credit")->type, PrefType::Long);
   EXPECT_EQ(FindGamePrefKey("credit"), nullptr);

@@ -80,6 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Calendar, Amounts,
                                            AmountCase{"en_US", -1234, "-1,234"},
                                            AmountCase{"en_US", 9007199254740993, "9,007,199,254,740,993"},
                                            AmountCase{"de_DE", 1234567, "1.234.567"},
+                                           // Latin digits, also where the locale's own are others.
+                                           AmountCase{"ar_EG", 0, "0"}, AmountCase{"ar_EG", 999, "999"},
+                                           AmountCase{"ar_EG", 1234567, "1,234,567"},
+                                           AmountCase{"fa_IR", 1500, "1,500"},
+                                           AmountCase{"hi_IN@numbers=deva", 1234, "1,234"},
                                            // Spanish groups four-digit numbers only with a custom pattern.
                                            AmountCase{"es_ES", 1500, "1.500"}));
 

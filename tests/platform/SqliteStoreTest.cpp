@@ -9,9 +9,11 @@
 #endif
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 
+#include "support/PosixOnly.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -116,9 +118,8 @@ TEST_F(SqliteFile, KeepsEverySetAcrossReopenInWalMode) {
 }
 
 TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs fork() to kill a writer at a commit (POSIX only)";
-#else
+  QUINTARO_SKIP_ON_WINDOWS("a forked writer is killed after its commits");
+#ifndef _WIN32
   // The game never calls Save and may be killed at any moment: a set that returned true must
   // be there for the next process, with no close, flush or checkpoint in between.
   const pid_t child = fork();
@@ -234,6 +235,122 @@ TEST_F(SqliteFile, ASecondBreakageInTheSameSecondDoesNotOverwriteTheFirst) {
   EXPECT_NE(second.note.find("prefs.sqlite.broken-20261223-100000.2"), std::string::npos) << second.note;
   EXPECT_EQ(ReadFile(dir / "prefs.sqlite.broken-20261223-100000"), std::string(5000, '1'));
   EXPECT_EQ(ReadFile(dir / "prefs.sqlite.broken-20261223-100000.2"), std::string(5000, '2'));
+}
+
+
+// --- Journals the file cannot own ------------------------------------------------------
+
+// A store left by a killed game: its file, its -wal holding the last commits, its -shm.
+// (POSIX only: the callers skip on Windows.)
+void LeaveLiveJournal(const fs::path& dir, const Clock& clock, int rows) {
+#ifdef _WIN32
+  (void)dir, (void)clock, (void)rows;
+#else
+  const pid_t child = fork();
+  if (child == 0) {
+    auto r = SqliteStore::Open(dir, clock);
+    bool ok = r.store != nullptr;
+    for (int i = 0; ok && i < rows; ++i) ok = r.store->SetString("k" + std::to_string(i), std::string(300, 'v'));
+    if (!ok) _exit(1);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the store could not be written";
+#endif
+}
+
+// A -wal of another database: 1024-byte pages, read while its writer still has it open.
+std::string AnotherDatabasesJournal(const fs::path& dir) {
+  const fs::path other = dir / "other.db";
+  sqlite3* db = nullptr;
+  sqlite3_open(other.string().c_str(), &db);
+  sqlite3_exec(db, "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)",
+               nullptr, nullptr, nullptr);
+  std::string wal = ReadFile(other.string() + "-wal");
+  sqlite3_close(db);
+  return wal;
+}
+
+struct JournalCase {
+  const char* name;
+  std::function<void(const fs::path& dir)> make;  // from a live journal to a journal the file cannot own
+};
+std::ostream& operator<<(std::ostream& os, const JournalCase& c) { return os << c.name; }
+
+class ForeignJournal : public SqliteFile, public testing::WithParamInterface<JournalCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignJournal,
+    testing::Values(
+        JournalCase{"EmptyMainFile", [](const fs::path& d) { fs::resize_file(d / SqliteStore::FILE_NAME, 0); }},
+        JournalCase{"NoMainFile", [](const fs::path& d) { fs::remove(d / SqliteStore::FILE_NAME); }},
+        JournalCase{"DamagedInTheMiddle",
+                    [](const fs::path& d) {
+                      // The second frame's page: later frames of the same generation follow it.
+                      std::string wal = ReadFile(d / "prefs.sqlite-wal");
+                      for (std::size_t i = 32 + 4120 + 24 + 100; i < 32 + 4120 + 24 + 200; ++i) wal[i] ^= 0x5a;
+                      WriteFile(d / "prefs.sqlite-wal", wal);
+                    }},
+        JournalCase{"DamagedHeader",
+                    [](const fs::path& d) {
+                      std::string wal = ReadFile(d / "prefs.sqlite-wal");
+                      wal[13] ^= 1;
+                      WriteFile(d / "prefs.sqlite-wal", wal);
+                    }},
+        JournalCase{"OfAnotherDatabase",
+                    [](const fs::path& d) { WriteFile(d / "prefs.sqlite-wal", AnotherDatabasesJournal(d)); }}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_P(ForeignJournal, IsKeptAsideWithItsFileByteForByte) {
+  QUINTARO_SKIP_ON_WINDOWS("the live journal is left by a forked writer that is killed");
+  LeaveLiveJournal(dir.path(), clock, 12);
+  GetParam().make(dir.path());
+  std::map<std::string, std::string> before;
+  for (const char* companion : {"", "-wal", "-shm"})
+    if (fs::exists(file().string() + companion)) before[companion] = ReadFile(file().string() + companion);
+  ASSERT_TRUE(before.count("-wal"));
+
+  auto r = SqliteStore::Open(dir.path(), clock);
+  ASSERT_TRUE(r.store) << r.error;
+  EXPECT_NE(r.note.find("kept it as prefs.sqlite.broken-20261223-100000"), std::string::npos) << r.note;
+  EXPECT_EQ(r.note.find('\n'), std::string::npos) << r.note;
+  const std::string aside = (dir / "prefs.sqlite.broken-20261223-100000").string();
+  for (const auto& [companion, bytes] : before) EXPECT_EQ(ReadFile(aside + companion), bytes) << companion;
+  EXPECT_TRUE(r.store->AllEntries().empty());
+}
+
+TEST_F(SqliteFile, ALiveJournalOfItsOwnIsOpenedWithItsCommits) {
+  QUINTARO_SKIP_ON_WINDOWS("the live journal is left by a forked writer that is killed");
+  LeaveLiveJournal(dir.path(), clock, 12);
+  ASSERT_TRUE(fs::exists(dir / "prefs.sqlite-wal"));
+  auto store = OpenClean();
+  EXPECT_EQ(store->AllEntries().size(), 12u);
+}
+
+// --- Transactions and failed commits -----------------------------------------------------
+
+TEST_F(SqliteFile, ATransactionIsWhollyThereAfterAKillOrNotAtAll) {
+  QUINTARO_SKIP_ON_WINDOWS("a forked writer is killed inside a transaction");
+#ifndef _WIN32
+  const pid_t child = fork();
+  if (child == 0) {
+    auto r = SqliteStore::Open(dir.path(), clock);
+    if (!r.store || !r.store->Begin()) _exit(1);
+    r.store->SetString("Credit", "297");
+    r.store->SetString("PendingSpin", "1|2|3|100|0|3");
+    if (!r.store->Commit() || !r.store->Begin()) _exit(1);
+    r.store->SetString("Credit", "317");
+    r.store->SetString("PendingSpin", "");
+    raise(SIGKILL);  // before the second commit
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  auto store = OpenClean();
+  EXPECT_EQ(store->GetString("Credit"), "297");
+  EXPECT_EQ(store->GetString("PendingSpin"), "1|2|3|100|0|3");
+#endif
 }
 
 }  // namespace

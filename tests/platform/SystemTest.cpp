@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <string>
+
 namespace quintaro {
 namespace {
 
@@ -29,6 +33,14 @@ TEST(System, OnlyHttpsAddressesWithAHostOrStorePagesMayBeOpened) {
       {"https://example.com/app?id=7", true},
       {"HTTPS://Example.com", true},
       {"market://details?id=com.example.game_2", true},
+      {"market://details?id=com.example.app&referrer=utm_source%3Dquintaro", true},
+      {"market://details?id=com.example.app&referrer=a%3Db&hl=en-GB", true},
+      {"market://details?id=com.example.app&", false},
+      {"market://details?id=com.example.app&=x", false},
+      {"market://details?id=com.example.app&referrer=a%3", false},
+      {"market://details?id=com.example.app&referrer=a%zz", false},
+      {"market://details?id=com.example.app&r=a/b", false},
+      {"market://details?id=com.example.app#frag", false},
       {"http://example.com/app", false},
       {"https://", false},
       {"javascript:alert(1)", false},
@@ -45,6 +57,37 @@ TEST(System, OnlyHttpsAddressesWithAHostOrStorePagesMayBeOpened) {
   EXPECT_EQ(OpenableLink("market://details?id=com.example.game"), "market://details?id=com.example.game");
   // What is opened is the parser's own reading of the address, not the text that came in.
   EXPECT_EQ(OpenableLink("https:///nohost"), "https://nohost/");
+}
+
+TEST(System, TheMessagesLocaleFollowsThePosixOrder) {
+  using Env = std::map<std::string, std::string>;
+  const struct {
+    Env env;
+    std::optional<std::string> locale;
+  } cases[] = {
+      {{{"LC_ALL", "ja_JP.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "ja_JP"},
+      {{{"LC_MESSAGES", "de_DE@euro"}, {"LANG", "en_US.UTF-8"}}, "de_DE"},
+      {{{"LC_ALL", ""}, {"LC_MESSAGES", "zh_TW.UTF-8"}, {"LANG", "fr_FR"}}, "zh_TW"},
+      {{{"LANG", "ar_EG.UTF-8"}}, "ar_EG"},
+      {{{"LC_ALL", "C"}, {"LANG", "fr_FR"}}, ""},
+      {{{"LANG", "POSIX"}}, ""},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = MessagesLocale([&](const char* name) -> const char* {
+      const auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    });
+    EXPECT_EQ(got, c.locale) << (c.env.empty() ? "(none)" : c.env.begin()->first + "=" + c.env.begin()->second);
+  }
+  EXPECT_EQ(LanguageCodeFor("ja_JP"), "ja");
+  EXPECT_EQ(LanguageCodeFor("zh_TW"), "tw");
+}
+
+TEST(System, ADesktopHasNoStoreToOpenAStoreLinkIn) {
+  SdlSystem desktop;
+  if (desktop.OsName() == "Android") GTEST_SKIP() << "a phone has the store";
+  EXPECT_FALSE(desktop.OpenLink("market://details?id=com.example.app"));
 }
 
 TEST(System, RecordingSystemOpensOnlyWhatPassesTheCheck) {

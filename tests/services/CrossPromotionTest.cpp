@@ -13,6 +13,7 @@
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
 #include "app/BuildSettings.h"
+#include "platform/Crypto.h"
 #include "support/TempDir.h"
 #include "support/Env.h"
 
@@ -74,7 +75,7 @@ class PromoTest : public ::testing::Test {
         r.body.replace(at, 6, base);
       return r;
     }
-    if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG") return {200, {}, test::MakePng(40, 30), 0};
+    if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG" || path.starts_with("/pics/promo.png?")) return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/photo.JPG" || path == "/pics/ab") return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/broken.png") return {200, {}, "this is not a picture", 0};
     if (path == "/pics/flood.png") return {200, {}, "", 9 * 1024 * 1024};
@@ -140,6 +141,36 @@ TEST_F(PromoTest, RequestCarriesPlatformAndLanguage) {
   EXPECT_EQ(server_.Requests().back(), "/cross/?title=pelkamo&platform=ios&lang=tw");
 }
 
+TEST_F(PromoTest, AnswersAsRealServicesSendThemAreShown) {
+  const std::string market = "market://details?id=com.example.app&referrer=utm_source%3Dquintaro";
+  const struct {
+    const char* name;
+    std::string answer;
+    std::string link;
+    std::string file;  // in the cache
+  } cases[] = {
+      {"trailing LF", "{base}/pics/promo.png|https://example.com/get\n", "https://example.com/get", "promo.png"},
+      {"trailing CRLF", "{base}/pics/promo.png|https://example.com/get\r\n", "https://example.com/get", "promo.png"},
+      {"padded fields", "{base}/pics/promo.png \t|https://example.com/get |x\r\n", "https://example.com/get",
+       "promo.png"},
+      {"store link with referrer", "{base}/pics/promo.png|" + market + "\n", market, "promo.png"},
+      {"picture query", "{base}/pics/promo.png?v=2|https://example.com/get", "https://example.com/get",
+       "promo-" + crypto::Md5Hex("v=2").substr(0, 8) + ".png"},
+      {"another query", "{base}/pics/promo.png?v=3|https://example.com/get", "https://example.com/get",
+       "promo-" + crypto::Md5Hex("v=3").substr(0, 8) + ".png"},
+  };
+  for (const auto& c : cases) {
+    shown_.clear();
+    Answer(c.answer);
+    Check();
+    ASSERT_EQ(shown_.size(), 1u) << c.name;
+    EXPECT_EQ(shown_[0].second, c.link) << c.name;
+    EXPECT_EQ(shown_[0].first.file, dir_.path() / "cache" / c.file) << c.name;
+  }
+  // A new query is a new picture; the same one comes from the cache.
+  EXPECT_EQ(PictureRequests(), 3);
+}
+
 struct BadCase {
   const char* name;
   const char* answer;
@@ -189,7 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "not a PNG or JPEG"},
         BadCase{"script link", "{base}/pics/promo.png|javascript:alert(1)", 200, 0, "unsafe link"},
         BadCase{"plain http link", "{base}/pics/promo.png|http://example.com/get", 200, 0, "unsafe link"},
-        BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"}),
+        BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"},
+        BadCase{"store link with a path in a parameter", "{base}/pics/promo.png|market://details?id=a.b&r=../x", 200, 0,
+                "unsafe link"},
+        BadCase{"line break inside the link", "{base}/pics/promo.png|https://example.com/\nget", 200, 0,
+                "unsafe link"},
+        BadCase{"query on a dot-dot name", "{base}/pics/..?v=2|https://example.com/get", 200, 0,
+                "unsafe picture name"}),
     [](const auto& p) {
       std::string n = p.param.name;
       for (char& ch : n)
@@ -264,6 +301,9 @@ TEST_F(PromoTest, DestroyedPromotionNeverCallsBack) {
 TEST(CrossPromotionRules, AnswerFieldsAreSplitAtEveryBar) {
   EXPECT_FALSE(ParseCrossAnswer("only"));
   EXPECT_FALSE(ParseCrossAnswer("|link"));
+  EXPECT_EQ(ParseCrossAnswer("pic|link\r\n")->link, "link");
+  EXPECT_EQ(ParseCrossAnswer("pic \t|link")->picture_url, "pic");
+  EXPECT_FALSE(ParseCrossAnswer(" \r\n|link")) << "a picture address of white space is empty";
   const auto a = ParseCrossAnswer("pic||more");
   ASSERT_TRUE(a);
   EXPECT_EQ(a->picture_url, "pic");
@@ -284,7 +324,9 @@ TEST(CrossPromotionRules, CacheNamesAreTheLastSegmentWhenItIsPlain) {
       {"https://h/a/.hidden", nullptr},
       {"https://h/a/x..png", nullptr},
       {"https://h/a/", nullptr},
-      {"https://h/a/p.png?v=2", nullptr},
+      {"https://h/a/p.png#top", "p.png"},
+      {"https://h/a/..?v=2", nullptr},
+      {"https://h/a/?v=2", nullptr},
       {"https://h/a/p%2Fq.png", nullptr},
       {"https://h/a/p\\q.png", nullptr},
       {"https://h/a/p q.png", nullptr},
@@ -298,6 +340,8 @@ TEST(CrossPromotionRules, CacheNamesAreTheLastSegmentWhenItIsPlain) {
       EXPECT_FALSE(got) << c.url;
     }
   }
+  EXPECT_EQ(SafeCacheFileName("https://h/a/p.png?v=2"), "p-" + crypto::Md5Hex("v=2").substr(0, 8) + ".png");
+  EXPECT_EQ(SafeCacheFileName("https://h/a/p?v=2"), "p-" + crypto::Md5Hex("v=2").substr(0, 8));
   EXPECT_TRUE(SafeCacheFileName("https://h/" + std::string(MAX_CACHE_NAME, 'a')));
   EXPECT_FALSE(SafeCacheFileName("https://h/" + std::string(MAX_CACHE_NAME + 1, 'a')));
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/PendingSpin.h"
 #include "services/EngagementSession.h"
 #include "services/GameServiceIds.h"
 
@@ -93,6 +94,31 @@ TEST(EngagementGames, WinsAreReportedWhileSignedInAndLossesAskNothing) {
   EXPECT_EQ(s.services->Games().Leaderboard(GameServiceIds::leaderboard_total_wins).score, total);
 }
 
+TEST(EngagementGames, ASpinRecoveredAtStartIsReportedOnceTheSignInHasAnswered) {
+  // Three red sevens, decided at a tap the last run never settled.
+  const std::array<int, REEL_SIZE> stops{6, 8, 12};
+  const MachineModel m = SettledModel({stops, 0, 0, 3});
+  const PendingSpin spin{stops, m.win_type[0][0], m.win_machine[0], 3};
+  ASSERT_LE(spin.type, 11);
+  EngagementSession s({.before = [&](SecurePrefs& p) {
+                         p.SetLong("Credit", 497);
+                         p.SetLong("WinAll", 100);
+                         p.SetString("PendingSpin", FormatPendingSpin(spin));
+                       },
+                       .games = GamesOverride::SignedIn});
+  const auto lines = testing::Parse(s.trace.lines);
+  std::vector<std::string> order;
+  for (const auto& l : lines)
+    if (l.Event() == "recovered" || l.Event() == "start" || l.Event() == "games") order.push_back(l.Event() + " " + l.Str("what"));
+  EXPECT_EQ(order, (std::vector<std::string>{"recovered ", "games sign_in", "start ", "games sign_in_result", "games score",
+                                             "games achievement"}));
+  const auto score = s.Events("games", "score");
+  ASSERT_EQ(score.size(), 1u);
+  EXPECT_EQ(score[0].Int("score"), 100 + spin.win);
+  EXPECT_EQ(s.Events("games", "achievement")[0].Str("id"), GameServiceIds::Achievements()[static_cast<std::size_t>(spin.type - 1)]);
+  EXPECT_EQ(s.prefs.GetLong("Credit", 0), 497 + spin.win);
+}
+
 TEST(EngagementGames, NothingIsReportedWhileSignedOutButTheTotalStillGrows) {
   EngagementSession s({.seed = 11, .games = GamesOverride::SignedOut});
   s.Run("tap close");
@@ -104,6 +130,16 @@ TEST(EngagementGames, NothingIsReportedWhileSignedOutButTheTotalStillGrows) {
   }
   EXPECT_GT(total, 0);
   EXPECT_EQ(s.prefs.GetLong("WinAll", 0), total);
+}
+
+TEST(EngagementGames, EscapeCancelsTheSignInPrompt) {
+  EngagementSession s;
+  s.Run("tap close\ntap settings\ntap leaderboard\nwait 0.1");
+  ASSERT_EQ(s.Popups("sign_in", true), 1);
+  s.Run("key escape\nwait 0.1");
+  EXPECT_EQ(s.Popups("sign_in", false), 1);
+  EXPECT_FALSE(s.services->Games().IsSignedIn());
+  EXPECT_EQ(s.Popups("settings", false), 0) << "one press, one answer";
 }
 
 TEST(EngagementGames, BoardButtonsPromptWhenSignedOutAndShowTheBoardOnlyAfterAcceptance) {

@@ -136,9 +136,11 @@ TEST(EngagementPromo, ALargePictureIsShrunkToFitTheCanvas) {
   s.SettleHttp();
   Node* banner = Banner(s);
   ASSERT_TRUE(banner);
-  // 1000 x 600 on a 640 x 1136 canvas: 1 / max(1200 / 640, 720 / 1136).
-  EXPECT_NEAR(banner->LocalScale().x, 640.0 / 1200.0, 1e-5);
-  EXPECT_NEAR(banner->LocalScale().y, 640.0 / 1200.0, 1e-5);
+  // 1000 x 600 on the canvas: 1 / max(1200 / W_WIDTH, 720 / W_HEIGHT).
+  const Vec2 canvas = s.game->Canvas();
+  const double scale = 1 / std::max(1200.0 / canvas.x, 720.0 / canvas.y);
+  EXPECT_NEAR(banner->LocalScale().x, scale, 1e-5);
+  EXPECT_NEAR(banner->LocalScale().y, scale, 1e-5);
   EXPECT_EQ(s.app->GetScene().Taps().Find("close")->LocalPosition(), (Vec2{490, 290}));
   EXPECT_EQ(s.app->GetScene().Taps().Find("download")->LocalPosition(), (Vec2{0, -220}));
 }

@@ -50,6 +50,8 @@ struct SessionSetup {
   std::function<void(EngagementServices&)> beforeServices{};
   const test::LoopbackHttpsServer* promo = nullptr;  // no server: no promotion
   GamesOverride games = GamesOverride::None;
+  int width = 640;  // the headless screen, in pixels
+  int height = 1136;
 };
 
 class EngagementSession {
@@ -79,6 +81,8 @@ class EngagementSession {
     AppOptions app_options;
     app_options.headless = true;
     app_options.clock = &clock_;
+    app_options.width = setup.width;
+    app_options.height = setup.height;
     app = std::make_unique<App>(app_options);
     app->GetScene().SetTrace(&trace);
     driver = std::make_unique<HeadlessDriver>(*app, clock_);

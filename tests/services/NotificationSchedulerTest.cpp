@@ -20,6 +20,7 @@ class Recorder final : public NotificationService {
   explicit Recorder(NotificationService& inner) : inner_(inner) {}
   void RegisterChannel(const NotificationChannel& c) override { inner_.RegisterChannel(c); }
   NotificationStatus Status(int id) override { return inner_.Status(id); }
+  std::optional<LocalTime> FireTime(int id) override { return inner_.FireTime(id); }
   void Cancel(int id) override {
     ops.push_back("cancel " + std::to_string(id));
     inner_.Cancel(id);
@@ -227,6 +228,25 @@ TEST_F(SchedulerTest, DeliveredNotificationsAreCancelledBeforeRescheduling) {
   EXPECT_TRUE(has("send 3"));
   EXPECT_EQ(store_->Status(3), NotificationStatus::Scheduled);
   EXPECT_EQ(Schedule().at(3).content.fire_time, Local("2023-02-04 09:00:00"));
+}
+
+TEST_F(SchedulerTest, AHolidayGreetingShownTodayWaitsForNextYear) {
+  // Christmas Eve (row 106, index 5: 17:35), paused in the evening: the greeting's hour has passed,
+  // so it falls due at once, as the schedule always had it for today.
+  SetLocalNow("2026-12-24 21:00:00");
+  PauseWithTimersRunOut();
+  ASSERT_EQ(Schedule().at(106).content.fire_time, Local("2026-12-24 17:35:00"));
+  ASSERT_GE(store_->Poll(clock_.LocalNow()), 1);
+  ASSERT_EQ(store_->Status(106), NotificationStatus::Delivered);
+
+  // Two more pauses that evening: the greeting is not sent again today.
+  for (int pause = 0; pause < 2; ++pause) {
+    clock_.Advance(minutes(30));
+    PauseWithTimersRunOut();
+    EXPECT_EQ(store_->Status(106), NotificationStatus::Scheduled);
+    EXPECT_EQ(Schedule().at(106).content.fire_time, Local("2027-12-24 17:35:00"));
+    EXPECT_EQ(store_->Poll(clock_.LocalNow()), 0) << "nothing else falls due that evening";
+  }
 }
 
 TEST_F(SchedulerTest, ContentAndChannel) {

@@ -54,17 +54,20 @@ class QueuedRandom final : public Random {
 
 struct GameSessionOptions {
   std::uint64_t seed = 7;
-  MemoryStore* store = nullptr;              // shared across sessions for restarts
+  KeyValueStore* store = nullptr;            // shared across sessions for restarts
   std::function<void(SecurePrefs&)> before;  // store writes before the game starts
   std::string ads;                           // QUINTARO_ADS form; empty: everything fills
   const char* now = "2026-12-23 10:00:00";
+  int width = 640;  // the headless screen, in pixels
+  int height = 1136;
 
-  GameSessionOptions& Store(MemoryStore* s) { store = s; return *this; }
+  GameSessionOptions& Store(KeyValueStore* s) { store = s; return *this; }
   GameSessionOptions& Before(std::function<void(SecurePrefs&)> f) { before = std::move(f); return *this; }
   GameSessionOptions& Ads(std::string behaviour) { ads = std::move(behaviour); return *this; }
+  GameSessionOptions& Size(int w, int h) { width = w; height = h; return *this; }
 };
 // Shorthands for the usual options.
-inline GameSessionOptions WithStore(MemoryStore* s) { return GameSessionOptions().Store(s); }
+inline GameSessionOptions WithStore(KeyValueStore* s) { return GameSessionOptions().Store(s); }
 inline GameSessionOptions WithPrefs(std::function<void(SecurePrefs&)> f) { return GameSessionOptions().Before(std::move(f)); }
 inline GameSessionOptions WithAds(std::string behaviour) { return GameSessionOptions().Ads(std::move(behaviour)); }
 
@@ -75,6 +78,8 @@ struct GameSession {
     AppOptions options;
     options.headless = true;
     options.clock = &clock;
+    options.width = o.width;
+    options.height = o.height;
     app = std::make_unique<App>(options);
     app->GetScene().SetTrace(&trace);
     driver = std::make_unique<HeadlessDriver>(*app, clock);
@@ -144,7 +149,7 @@ struct GameSession {
 
   VirtualClock clock;
   MemoryStore ownStore;
-  MemoryStore* store;
+  KeyValueStore* store;
   SecurePrefs prefs;
   QueuedRandom random;
   MemoryTrace trace;

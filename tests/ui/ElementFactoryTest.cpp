@@ -125,6 +125,41 @@ TEST_F(FactoryTest, LabelsBestFitNeverAboveTheirSizeAndArePointerTransparent) {
   EXPECT_FALSE(noFit->GetComponent<Label>()->BestFit());
 }
 
+TEST_F(FactoryTest, CaptionsShrinkToOneLineInsideTheirButton) {
+  // Wrapped, the caption would fit its rectangle at full size, on two lines.
+  Node* wrapped = CreateLabel(FONT, "CURRENT CREDITS", 25, Color::White(), Vec2{150, 100});
+  wrapped->SetParent(&scene.Root());
+  auto* w = wrapped->GetComponent<Label>();
+  EXPECT_EQ(w->DrawnFontSize(), 25);
+  EXPECT_GT(w->InkBounds().h, 40) << "two lines";
+
+  w->SetMaxLines(1);
+  EXPECT_LT(w->DrawnFontSize(), 25);
+  EXPECT_LT(w->InkBounds().h, 30) << "one line";
+  EXPECT_LE(w->InkBounds().w, 150);
+
+  Node* caption = CreateButtonCaption(FONT, "WATCH AD & GET 30", 33, Color::White(), {316, 60}, Color{0, 0, 0, 1});
+  caption->SetParent(&scene.Root());
+  const Rect ink = caption->GetComponent<Label>()->InkBounds();
+  EXPECT_GE(ink.x, -158 + CAPTION_INSET);
+  EXPECT_LE(ink.Right(), 158 - CAPTION_INSET);
+  EXPECT_TRUE(caption->GetComponent<Label>()->HasOutline());
+}
+
+TEST_F(FactoryTest, WrappedLinesAreBalanced) {
+  const std::string text = "Collect free 50 CREDITS every 4 hours!";
+  Node* one = CreateLabel(FONT, text, 20, Color::White(), Vec2{2000, 100});
+  one->SetParent(&scene.Root());
+  const float full = one->GetComponent<Label>()->InkBounds().w;
+  // Just too narrow for one line: greedy wrapping would leave "hours!" alone below a full line.
+  Node* two = CreateLabel(FONT, text, 20, Color::White(), Vec2{full - 10, 100});
+  two->SetParent(&scene.Root());
+  auto* t = two->GetComponent<Label>();
+  EXPECT_EQ(t->DrawnFontSize(), 20);
+  EXPECT_GT(t->InkBounds().h, 30) << "two lines";
+  EXPECT_LT(t->InkBounds().w, full * 0.7f) << "each line about half the text";
+}
+
 TEST(Logger, IsQuietOutsideLogBuilds) {
   int evaluated = 0;
   [[maybe_unused]] auto sideEffect = [&] { return ++evaluated; };

@@ -12,6 +12,7 @@
 #include "platform/Label.h"
 #include "support/GameSession.h"
 #include "ui/Blink.h"
+#include "ui/ElementFactory.h"
 #include "ui/Number.h"
 
 namespace quintaro {
@@ -314,7 +315,9 @@ TEST(SettingsPopup, TheSoundSwitchStoresItsStateAndSilencesTheReels) {
   EXPECT_FALSE(s.game->IsSound());
   EXPECT_EQ(s.prefs.GetString("isSound", ""), "False");
   EXPECT_EQ(Text(label), "SOUND OFF");
-  EXPECT_EQ(label->GetColor(), (Color{1, 1, 0.7f, 1}));
+  // Readable on the grey button: white on a full black outline.
+  EXPECT_EQ(label->GetColor(), Color::White());
+  EXPECT_EQ(label->OutlineColor(), (Color{0, 0, 0, 1}));
   // The running reel sound stops at once, and the click is not heard.
   const auto stops = s.SoundStops();
   ASSERT_EQ(stops.size(), 1u);
@@ -334,7 +337,7 @@ TEST(SettingsPopup, StartsSilentWhenStoredOff) {
   Node* sound = s.TapNode("sound");
   Label* label = sound->GetComponentInChildren<Label>();
   EXPECT_EQ(Text(label), "SOUND OFF");
-  EXPECT_EQ(label->GetColor(), (Color{1, 1, 0.7f, 1}));
+  EXPECT_EQ(label->GetColor(), Color::White());
   EXPECT_EQ(sound->GetComponent<Image>()->GetSprite(), Sprite::Load("Images/bt_gray"));
   s.Tap("close");
   s.Tap("spin");
@@ -362,6 +365,83 @@ TEST(SettingsPopup, ClosingAlwaysGoesThroughTheInterstitial) {
     EXPECT_EQ(s.Popups("wait", false), 1);
     s.SettleAds();
   }
+}
+
+TEST(SettingsPopup, ClosedDuringASpinItsInterstitialWaitsForTheSpinsEnd) {
+  GameSession s;
+  s.Tap("close");
+  s.SettleAds();
+  s.ClearTrace();
+  ASSERT_TRUE(s.Tap("spin"));
+  s.Tap("settings");
+  s.Tap("close");
+  // The popup goes at once; nothing covers the reels while they turn.
+  EXPECT_EQ(s.Popups("settings", false), 1);
+  EXPECT_EQ(s.Popups("wait", true), 0);
+  EXPECT_EQ(s.AdCount("interstitial show"), 0);
+  for (int i = 0; i < 60 * 60 && s.game->IsSpinning(); ++i) s.Frames(1);
+  ASSERT_FALSE(s.game->IsSpinning());
+  // Then the cover and the ad, after the spin's end; the continuation runs as ever.
+  ASSERT_EQ(s.Popups("wait", true), 1);
+  EXPECT_EQ(s.AdCount("interstitial show"), 1);
+  const auto lines = s.Events("popup");
+  EXPECT_GE(lines.back().Num("t"), s.Events("spin_end").at(0).Num("t"));
+  EXPECT_TRUE(s.Tap("adclose"));
+  s.Frames(2);
+  EXPECT_EQ(s.Popups("wait", false), 1);
+  // Only once: the next spin brings no ad of its own.
+  s.ClearTrace();
+  ASSERT_TRUE(s.Tap("spin"));
+  for (int i = 0; i < 60 * 60 && s.game->IsSpinning(); ++i) s.Frames(1);
+  EXPECT_EQ(s.Popups("wait", true), 0);
+}
+
+TEST(FreeCredits, WithNoVideoLoadedTheVideoButtonLooksDisabledAndSaysSo) {
+  GameSession s(testing::WithAds("rewarded=nofill"));
+  s.Tap("close");
+  s.Tap("free");
+  s.SettleAds();
+  Node* video = s.TapNode("video");
+  EXPECT_TRUE(LooksDisabled(video));
+  Label* caption = video->GetComponentInChildren<Label>();
+  const std::string usual = Text(caption);
+  s.ClearTrace();
+  s.Tap("video");
+  EXPECT_EQ(Text(caption), "NO VIDEO AVAILABLE");
+  EXPECT_EQ(s.Events("notice").size(), 1u);
+  EXPECT_EQ(s.AdCount("rewarded show"), 0);
+  s.Wait(1.5);
+  s.Tap("video");  // a second press starts the moment again
+  s.Wait(1.5);
+  EXPECT_EQ(Text(caption), "NO VIDEO AVAILABLE");
+  s.Wait(0.6);
+  EXPECT_EQ(Text(caption), usual);
+
+  // Loaded, it looks usable and a press plays the video.
+  GameSession loaded;
+  loaded.Tap("close");
+  loaded.Tap("free");
+  loaded.SettleAds();
+  EXPECT_FALSE(LooksDisabled(loaded.TapNode("video")));
+  loaded.Tap("video");
+  EXPECT_TRUE(loaded.Events("notice").empty());
+  EXPECT_EQ(loaded.AdCount("rewarded show"), 1);
+}
+
+TEST(ReviewRequest, EscapeAnswersLater) {
+  GameSession s;
+  s.Tap("close");
+  s.game->ShowReviewAlert(true);
+  ASSERT_EQ(s.Popups("confirm", true), 1);
+  std::string error;
+  ASSERT_TRUE(s.driver->Execute("key escape", error)) << error;
+  EXPECT_EQ(s.Popups("confirm", false), 1);
+  EXPECT_EQ(s.prefs.GetString("isReview1.2", "missing"), "missing");
+  EXPECT_TRUE(s.Events("link").empty());
+  // With the dialog gone, Esc closes the popup on top again.
+  s.Tap("settings");
+  ASSERT_TRUE(s.driver->Execute("key escape", error)) << error;
+  EXPECT_EQ(s.Popups("settings", false), 1);
 }
 
 TEST(ReviewRequest, AcceptedOnceItNeverComesAgainAlsoAfterARestart) {

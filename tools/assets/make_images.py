@@ -373,7 +373,9 @@ def free_fire_picture():
     doc.add('<rect x="6" y="6" width="%d" height="%d" rx="20" fill="#ffb000" filter="%s"/>' % (w - 12, h - 12, halo))
     doc.add('<rect x="8" y="8" width="%d" height="%d" rx="18" fill="#fff3a0" fill-opacity="0.9" filter="%s"/>'
             % (w - 16, h - 16, halo))
-    body, cy = button_body(doc, "gold", pad + 4, pad + 4, CANVAS_W - 8, CANVAS_H - 8, 16, True, depth=9)
+    # The face as the normal button has it (not sunk like the pressed one), so that the glow's words
+    # sit exactly over the button's own and the blink shows one text, not two.
+    body, cy = button_body(doc, "gold", pad + 4, pad + 4, CANVAS_W - 8, CANVAS_H - 8, 16, False, depth=9)
     doc.add(body)
     cx = w / 2
     doc.add(text(doc, "FREE", 27, cx, cy - 6, RED, stroke=WHITE, stroke_width=4, tracking=1))

@@ -38,9 +38,14 @@ for ((i = 0; i < shards; i++)); do
   x=$(grep -c '^\[  FAILED  \] [A-Za-z]' "$f" || true)
   passed=$((passed + ${p:-0})); skipped=$((skipped + ${s:-0})); failures=$((failures + x))
   if grep -q '^\[  FAILED  \]\|^\[  SKIPPED \] [A-Za-z]' "$f"; then grep -B30 '^\[  FAILED  \] [A-Za-z]' "$f" | head -n 200 || true; fi
-  grep '^\[  SKIPPED \] [A-Za-z]' "$f" || true
   [ -n "$p" ] || { echo "shard $i ended early:"; tail -n 20 "$f"; failed=1; }
 done
+
+# What was skipped on this system, and why.
+if [ "$skipped" -gt 0 ]; then
+  echo "Skipped here ($skipped):"
+  cat "$logs"/shard-*.txt | grep -A1 ': Skipped$' | grep -v -e '^--$' -e ': Skipped$' | sort | uniq -c | sed 's/^/  /'
+fi
 
 # The same session on both builds.
 if [ -x "$repo/build/quintaro" ]; then

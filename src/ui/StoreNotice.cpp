@@ -1,0 +1,46 @@
+// The main screen's notice while the player's progress cannot be saved: a store that opened
+// read-only, a commit that failed, a data directory that cannot be used. The game goes on in
+// memory meanwhile; the store writes every unsaved change again at its next write, and when
+// that works the notice goes.
+#include <string>
+
+#include "app/Game.h"
+#include "app/SecurePrefs.h"
+#include "platform/Image.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Label.h"
+#include "platform/Trace.h"
+#include "ui/ElementFactory.h"
+
+namespace quintaro {
+
+namespace {
+constexpr Color NOTICE_BACK{0.55f, 0, 0, 0.9f};
+}  // namespace
+
+void Game::InitStoreNotice() {
+  // Over the cabinet's slogan band, under the title: it hides nothing the player plays with.
+  Node* strip = Attach(CreateImage("", {canvas.W_WIDTH, 40}, NOTICE_BACK), views.gameView, {0, 370});
+  strip->SetName("StoreNotice");
+  Node* text =
+      Attach(CreateLabel(COMMON_FONT, "Progress cannot be saved right now", 26, Color::White(), Vec2{600, 38}, 4),
+             strip, {0, 0});
+  // Taps go through to the rules button beneath.
+  strip->GetComponent<Image>()->SetRaycastTarget(false);
+  text->GetComponent<Label>()->SetRaycastTarget(false);
+  storeHealth.notice = strip;
+  strip->SetActive(false);
+  storeHealth.watch = host.prefs.Store().Watch([this] { OnStoreProblem(); });
+  OnStoreProblem();  // a store may open unable to save
+}
+
+void Game::OnStoreProblem() {
+  const std::string problem = host.prefs.Store().Problem();
+  if (problem == storeHealth.problem) return;
+  storeHealth.problem = problem;
+  if (problem.empty()) Trace("store_saved");
+  else Trace("store_error").Str("reason", problem);
+  if (storeHealth.notice) storeHealth.notice->SetActive(!problem.empty());
+}
+
+}  // namespace quintaro
