@@ -12,6 +12,17 @@ using namespace std::chrono;
 
 UtcTime SystemClock::UtcNow() const { return time_point_cast<Ticks>(system_clock::now()); }
 
+namespace {
+seconds SystemOffsetAt(UtcTime t) {
+  const std::time_t tt = system_clock::to_time_t(time_point_cast<system_clock::duration>(t));
+  std::tm local{};
+  std::tm utc{};
+  if (!LocalAndUtcOf(tt, &local, &utc)) return seconds(0);
+  // Both broken-down forms read back as UTC give the offset including daylight saving.
+  return seconds(UtcCalendarToTime(&local) - UtcCalendarToTime(&utc));
+}
+}  // namespace
+
 LocalTime SystemClock::ToLocal(UtcTime t) const {
   return LocalTime(t.time_since_epoch() + SystemOffsetAt(t));
 }

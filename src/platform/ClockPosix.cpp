@@ -1,19 +1,11 @@
-#include <ctime>
-
 #include "platform/ClockSystem.h"
 
 namespace quintaro {
 
-using namespace std::chrono;
-
-seconds SystemOffsetAt(UtcTime t) {
-  const std::time_t tt = system_clock::to_time_t(time_point_cast<system_clock::duration>(t));
-  std::tm local{};
-  std::tm utc{};
-  localtime_r(&tt, &local);
-  gmtime_r(&tt, &utc);
-  // timegm of both broken-down forms gives the offset including daylight saving.
-  return seconds(timegm(&local) - timegm(&utc));
+bool LocalAndUtcOf(std::time_t t, std::tm* local, std::tm* utc) {
+  return localtime_r(&t, local) != nullptr && gmtime_r(&t, utc) != nullptr;
 }
+
+std::time_t UtcCalendarToTime(std::tm* utc) { return timegm(utc); }
 
 }  // namespace quintaro

@@ -1,19 +1,12 @@
-#include <ctime>
-
 #include "platform/ClockSystem.h"
 
 namespace quintaro {
 
-using namespace std::chrono;
-
-seconds SystemOffsetAt(UtcTime t) {
-  const std::time_t tt = system_clock::to_time_t(time_point_cast<system_clock::duration>(t));
-  std::tm local{};
-  std::tm utc{};
-  // The C runtime reads the system time zone (or TZ when it is set), with its daylight-saving rules.
-  if (localtime_s(&local, &tt) != 0 || gmtime_s(&utc, &tt) != 0) return seconds(0);
-  // _mkgmtime of both broken-down forms gives the offset including daylight saving.
-  return seconds(_mkgmtime(&local) - _mkgmtime(&utc));
+// The C runtime reads the system time zone (or TZ when it is set), with its daylight-saving rules.
+bool LocalAndUtcOf(std::time_t t, std::tm* local, std::tm* utc) {
+  return localtime_s(local, &t) == 0 && gmtime_s(utc, &t) == 0;
 }
+
+std::time_t UtcCalendarToTime(std::tm* utc) { return _mkgmtime(utc); }
 
 }  // namespace quintaro

@@ -29,6 +29,10 @@ struct ProgramSetting {
 // Our environment with the setting's changes, as "NAME=value" entries.
 std::vector<std::string> ChildEnvironment(const ProgramSetting& setting);
 
+// The system's half: this process's environment, and whether two variable names are one.
+std::vector<std::string> InheritedEnvironment();
+bool SameVariableName(const std::string& a, const std::string& b);
+
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProgramSetting& setting = {});
 

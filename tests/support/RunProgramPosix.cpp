@@ -13,19 +13,13 @@ extern char** environ;
 
 namespace quintaro::test {
 
-std::vector<std::string> ChildEnvironment(const ProgramSetting& setting) {
-  std::vector<std::string> out;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool changed = false;
-    for (const auto& [n, v] : setting.env) changed = changed || n == name;
-    if (!changed) out.push_back(entry);
-  }
-  for (const auto& [n, v] : setting.env)
-    if (v) out.push_back(n + "=" + *v);
-  return out;
+std::vector<std::string> InheritedEnvironment() {
+  std::vector<std::string> inherited;
+  for (char** e = environ; *e; ++e) inherited.emplace_back(*e);
+  return inherited;
 }
+
+bool SameVariableName(const std::string& a, const std::string& b) { return a == b; }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProgramSetting& setting) {

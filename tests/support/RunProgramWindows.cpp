@@ -43,10 +43,7 @@ void AppendQuoted(std::wstring& line, const std::wstring& arg) {
 
 }  // namespace
 
-std::vector<std::string> ChildEnvironment(const ProgramSetting& setting) {
-  std::vector<std::string> out;
-  // Names are not case-sensitive there; entries starting with '=' are the drives' directories.
-  auto same = [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; };
+std::vector<std::string> InheritedEnvironment() {
   std::vector<std::string> inherited;
   if (wchar_t* block = GetEnvironmentStringsW()) {
     for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
@@ -58,16 +55,11 @@ std::vector<std::string> ChildEnvironment(const ProgramSetting& setting) {
     }
     FreeEnvironmentStringsW(block);
   }
-  for (const std::string& entry : inherited) {
-    const std::string name = entry.substr(0, entry.find('=', 1));
-    bool changed = false;
-    for (const auto& [n, v] : setting.env) changed = changed || same(n, name);
-    if (!changed) out.push_back(entry);
-  }
-  for (const auto& [n, v] : setting.env)
-    if (v) out.push_back(n + "=" + *v);
-  return out;
+  return inherited;
 }
+
+// Names are not case-sensitive there.
+bool SameVariableName(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; }
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const ProgramSetting& setting) {
