@@ -7,16 +7,16 @@
 
 #include "app/Cli.h"
 #include "platform/Notifications.h"
+#include "platform/Paths.h"
 
 namespace quintaro::cli {
 
 namespace {
 
-// FIXME: the data directory rule belongs with the other paths of the game; use that once it exists.
+// The game's own data directory rule (Paths.h), without making the directory.
 std::filesystem::path DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg) / "quintaro";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".local/share/quintaro";
-  return {};
+  const DirResult r = ResolveDataDir(std::nullopt);
+  return r ? r.dir : std::filesystem::path();
 }
 
 // Keeps each entry on its line even if a text ever held a tab or a line break.
@@ -36,7 +36,7 @@ int RunNotifications(const Args& args) {
         std::fprintf(stderr, "quintaro notifications: --data-dir needs a directory\n");
         return 2;
       }
-      data_dir = args[++i];
+      data_dir = PathFromText(args[++i]);
     } else {
       std::fprintf(stderr, "quintaro notifications: unexpected argument '%s' (usage: quintaro notifications [--data-dir DIR])\n",
                    args[i].c_str());

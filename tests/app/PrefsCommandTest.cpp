@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/SecurePrefs.h"
+#include "platform/Paths.h"
 #include "platform/SqliteStore.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -216,6 +217,14 @@ TEST_F(PrefsTool, ABrokenStoreIsKeptAsideAndSaidSoInOneLine) {
   const Outcome again = Prefs({"set", "Bet", "1"});
   EXPECT_EQ(again.code, 0);
   EXPECT_EQ(again.err, "") << "the fresh store is sound";
+}
+
+// A data directory named beyond ASCII is the one named, also where paths are UTF-16 underneath.
+TEST_F(PrefsTool, ADataDirectoryNamedBeyondAsciiIsTheOneUsed) {
+  const fs::path named = home / PathFromText("dat\xc3\xa9 \xe2\x82\xac");
+  ASSERT_EQ(Prefs({"--data-dir", PathText(named), "set", "Bet", "2"}, true).code, 0);
+  EXPECT_TRUE(fs::exists(named / SqliteStore::FILE_NAME));
+  EXPECT_EQ(Prefs({"--data-dir", PathText(named), "get", "Bet"}, true).out, "2\n");
 }
 
 TEST_F(PrefsTool, DefaultsToTheSystemDataDirectory) {
