@@ -38,7 +38,8 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # Windows, cross-built here with mingw-w64 and tested under wine (see README, "Windows").
-# The libraries are built once from Debian's sources into ~/.cache/quintaro-deps/win-<hash>.
+# The libraries are built once from Debian's sources into ~/.cache/quintaro-deps/win-<hash>; a build
+# directory made against another library prefix is configured afresh.
 WIN_BUILD_DIR ?= build-win
 WINEPREFIX ?= $(CURDIR)/$(WIN_BUILD_DIR)/wine
 export WINEPREFIX
@@ -46,9 +47,12 @@ export WINEPREFIX
 windows: deps
 	@tools/ensure-deps.sh tools/windows/debian-packages.txt
 	@prefix=$$(JOBS=$(JOBS) tools/windows/build-deps.sh | tail -n1) && \
+	{ [ "$$(cat $(WIN_BUILD_DIR)/.library-prefix 2>/dev/null)" = "$$prefix" ] || \
+	  rm -f $(WIN_BUILD_DIR)/CMakeCache.txt; } && \
 	cmake -S . -B $(WIN_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DQUINTARO_WIN_DEPS="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTARO_BUILD_BENCH=OFF \
-	  $(WIN_CMAKE_ARGS) >/dev/null
+	  $(WIN_CMAKE_ARGS) >/dev/null && \
+	echo "$$prefix" > $(WIN_BUILD_DIR)/.library-prefix
 	cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
 
 windows-test: windows

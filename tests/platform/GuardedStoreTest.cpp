@@ -111,13 +111,10 @@ TEST(GuardedStore, AStandingProblemNeverWritesBelow) {
   EXPECT_EQ(below.GetString("Credit"), "5000");
 }
 
+#ifndef _WIN32  // (the tests that use it skip on Windows)
 // Runs `body` in a child with a mount namespace of its own, so whatever it mounts goes with it.
 // The body returns what went wrong, or empty text. Skips the test where there are no mounts.
 void InPrivateMounts(const std::function<std::string()>& body) {
-#ifdef _WIN32
-  (void)body;
-  QUINTARO_SKIP_ON_WINDOWS("the file system is mounted in a mount namespace of the test's own");
-#else
   if (geteuid() != 0) GTEST_SKIP() << "needs root for private mounts";
   TempDir scratch;
   const fs::path report = scratch / "report";
@@ -133,8 +130,8 @@ void InPrivateMounts(const std::function<std::string()>& body) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(report);
-#endif
 }
+#endif
 
 // The real thing: SQLite on a 1 MiB file system that is then filled to the last block.
 TEST(GuardedStore, AFullDiskLosesNothingAndSavesOnceThereIsRoom) {
