@@ -13,6 +13,7 @@
 #include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
+#include "engine/Saturating.h"
 #include "platform/App.h"
 #include "platform/Label.h"
 #include "platform/Random.h"
@@ -21,6 +22,7 @@
 #include "services/GameEngagement.h"
 #include "ui/Blink.h"
 #include "ui/Resources.h"
+#include "ui/RewardPeriods.h"
 
 namespace quintaro {
 
@@ -39,6 +41,13 @@ bool ParseTruth(std::string_view text, bool fallback) {
   if (t == "true") return true;
   if (t == "false") return false;
   return fallback;
+}
+
+// The stored balance as the game reads it: the larger of the 64-bit and the 32-bit read (300 when
+// there is none), never negative (engine/Saturating.h).
+std::int64_t StoredCredit(SecurePrefs& prefs) {
+  return std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), 0),
+                                CountInDomain(prefs.GetInt(prefkey::CREDIT, CREDITS), CREDITS));
 }
 
 }  // namespace
@@ -114,8 +123,9 @@ void Game::Start() {
     const std::string text = prefs.GetString(key, FormatDateTime(fallback));
     return ParseDateTime(text).value_or(std::chrono::floor<std::chrono::seconds>(fallback));
   };
-  times.hourly = readTime("hourly", now + std::chrono::minutes(10));
-  times.daily = readTime("daily", now + std::chrono::hours(1));
+  // A due moment further ahead than its period (the clock was wrong when it was taken) waits one period.
+  times.hourly = DueWithinPeriod(readTime("hourly", now + std::chrono::minutes(10)), now, HOURLY_PERIOD);
+  times.daily = DueWithinPeriod(readTime("daily", now + std::chrono::hours(1)), now, DAILY_PERIOD);
   times.ad = readTime("ad", now);
   {
     auto batch = prefs.Transaction();
@@ -124,9 +134,10 @@ void Game::Start() {
     prefs.SetString("ad", FormatDateTime(times.ad));
   }
 
-  money.spin_count = prefs.GetInt("SpinCount", 0);
-  money._credit = std::max<std::int64_t>(prefs.GetLong("Credit", 0), prefs.GetInt("Credit", CREDITS));
-  money._bet = prefs.GetInt("Bet", 3);
+  // A stored number outside what play could have made reads as its default (engine/Saturating.h).
+  money.spin_count = CountInDomain(prefs.GetInt("SpinCount", 0), 0);
+  money._credit = StoredCredit(prefs);
+  money._bet = BetInDomain(prefs.GetInt("Bet", 3));
   money._win = 0;
   money.lucky_timer = 0;
   flags.isSpinning = false;
@@ -162,20 +173,20 @@ void Game::Start() {
   InstallKeys();
 
   // The rules greet the first six starts.
-  const int openCount = prefs.GetInt("OpenCount", 0);
+  const int openCount = CountInDomain(prefs.GetInt("OpenCount", 0), 0);
   if (openCount >= 6) {
     WWWBannerInfo();
   } else {
     ShowRules();
   }
-  prefs.SetInt("OpenCount", openCount + 1);
+  prefs.SetInt("OpenCount", AddSaturating(openCount, 1));
   SignInSilently();
 
   Trace("start")
       .Int("credit", money._credit)
       .Int("bet", money._bet)
       .Ints("reels", machine.reel_index[0])
-      .Int("open_count", openCount + 1);
+      .Int("open_count", AddSaturating(openCount, 1));
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));
@@ -195,15 +206,15 @@ void Game::RecoverPendingSpin() {
   // The bet was stored as taken at the tap; what the settlement would have added comes now.
   const MachineModel settled = SettledModel(*spin);
   const std::array<int, REEL_SIZE> rest = RestingPositions(settled);
-  const std::int64_t credit =
-      std::max<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), prefs.GetInt(prefkey::CREDIT, CREDITS)) + spin->win;
-  const std::int64_t total = prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)) + spin->win;
+  const std::int64_t credit = AddSaturating<std::int64_t>(StoredCredit(prefs), spin->win);
+  const std::int64_t total = AddSaturating<std::int64_t>(
+      CountInDomain<std::int64_t>(prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)), 0), spin->win);
   {
     auto batch = prefs.Transaction();
     prefs.SetLong(prefkey::CREDIT, credit);
     prefs.SetLong(prefkey::WIN_ALL, total);
     prefs.SetInt(prefkey::BET, spin->bet);
-    prefs.SetInt(prefkey::SPIN_COUNT, prefs.GetInt(prefkey::SPIN_COUNT, 0) + 1);
+    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT, 0), 0), 1));
     prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
     prefs.SetString(prefkey::PENDING_SPIN, "");
   }
@@ -220,6 +231,8 @@ void Game::RecoverPendingSpin() {
 void Game::Update(float) {
   UpdateAds();
   UpdateButtonLooks();
+  // A clock set back while the game runs: no reward waits more than its period from now.
+  KeepRewardsWithinPeriod();
   // The free button blinks only while a reward is due.
   if (!flags.isHourly && !flags.isDaily && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
 }

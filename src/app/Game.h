@@ -271,6 +271,10 @@ class Game : public Component {
 
   // The free credits popup (ui/FreeCreditsPopup.cpp). `daily` picks the daily reward, else the 4-hour one.
   void OnRewardDue(bool daily);
+  // Brings a due moment that lies more than its period ahead (the clock went back) to now plus the
+  // period, storing it and restarting its countdown. Runs every frame: a clock reading and two
+  // comparisons when nothing has to move.
+  void KeepRewardsWithinPeriod();
   void OnCollectReward(bool daily);
   void OnVideoResult(bool watched);
   // The watch-ad button pressed: with no video loaded, its caption says so for a moment.

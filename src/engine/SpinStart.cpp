@@ -6,6 +6,7 @@
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "engine/OutcomeDecision.h"
+#include "engine/Saturating.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
 #include "platform/Random.h"
@@ -36,7 +37,7 @@ void Game::StartSpin() {
   money._credit -= money._bet;
   flags.isSpinning = true;
   money._win = 0;
-  money.spin_count = host.prefs.GetInt("SpinCount", 0);
+  money.spin_count = CountInDomain(host.prefs.GetInt("SpinCount", 0), 0);
 
   screen.creditNumber_game->SetNumber(money._credit);
   screen.winNumber->SetText(FormatAmount(money._win));

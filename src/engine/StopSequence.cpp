@@ -11,6 +11,7 @@
 #include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
+#include "engine/Saturating.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
@@ -139,20 +140,22 @@ void Game::StopSpin() {
 
 void Game::UpdateResult() {
   SecurePrefs& prefs = host.prefs;
-  money._credit += money._win;
+  money._credit = AddSaturating<std::int64_t>(money._credit, money._win);
   screen.creditNumber_game->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
   screen.winNumber->SetText(FormatAmount(money._win));
 
   // One transaction: after a crash the spin is either wholly settled or still pending, never
   // paid without being counted.
-  const std::int64_t total = prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0));
+  const std::int64_t total =
+      CountInDomain<std::int64_t>(prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)), 0);
+  const std::int64_t newTotal = AddSaturating<std::int64_t>(total, money._win);
   const std::array<int, REEL_SIZE> rest = RestingPositions(machine);
   {
     auto batch = prefs.Transaction();
     prefs.SetLong(prefkey::CREDIT, money._credit);
-    prefs.SetLong(prefkey::WIN_ALL, total + money._win);
+    prefs.SetLong(prefkey::WIN_ALL, newTotal);
     prefs.SetInt(prefkey::BET, money._bet);
-    prefs.SetInt(prefkey::SPIN_COUNT, prefs.GetInt(prefkey::SPIN_COUNT, 0) + 1);
+    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT, 0), 0), 1));
     // The resting position is the stop less the nudge, taken without reduction: the strips keep
     // it inside 0..21 (a blank at index 21, the unmarked wild at 0).
     prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
@@ -166,7 +169,7 @@ void Game::UpdateResult() {
       .Ints("rest", rest);
 
   // The score and achievement reports, after everything above is stored (only after a win, signed in).
-  ReportResult(total + money._win);
+  ReportResult(newTotal);
 }
 
 void Game::OnNumberAnimationEnded() {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/MachineModel.h"
+#include "engine/Saturating.h"
 
 namespace quintaro {
 
@@ -116,7 +117,8 @@ inline int StripNudgeOffset(int row0, int row2) {
   const int slot = WinTypeSlot(type);
   if (slot < 0) return 0;
   const auto s = static_cast<std::size_t>(slot);
-  return bet == MAXBET && detail::at_max_bet[s] != 0 ? detail::at_max_bet[s] : detail::multiple[s] * bet;
+  if (bet == MAXBET && detail::at_max_bet[s] != 0) return detail::at_max_bet[s];
+  return MultiplySaturating(detail::multiple[s], bet);
 }
 
 [[gnu::always_inline]] inline LineResult EvaluateLine(int a, int b, int c, int bet) {
@@ -176,7 +178,7 @@ inline int StripNudgeOffset(int row0, int row2) {
       s[r] = items[r][line[static_cast<std::size_t>(r)] - adjust[r]];
     }
     const LineResult result = EvaluateLine(s[0], s[1], s[2], bet);
-    model.win_machine[machine] += result.win;
+    model.win_machine[machine] = AddSaturating(model.win_machine[machine], result.win);
     auto& positions = positions_of_machine[p];
     positions.resize(REEL_SIZE);
     for (int r = 0; r < REEL_SIZE; ++r) positions[r] = result.positions[static_cast<std::size_t>(r)];

@@ -1,5 +1,6 @@
 #include "platform/Calendar.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace quintaro {
@@ -12,14 +13,32 @@ void AppendNumber(std::string& out, std::int64_t v, int minDigits) {
   std::snprintf(buf, sizeof buf, "%0*lld", minDigits, static_cast<long long>(v));
   out += buf;
 }
+
+// Whether the pattern writes whole days anywhere (a 'd' that is not escaped or quoted).
+bool ShowsDays(std::string_view pattern) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '\'' || c == '"') {
+      const std::size_t end = pattern.find(c, i + 1);
+      if (end == std::string_view::npos) return false;
+      i = end;
+    } else if (c == 'd') {
+      return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 std::string FormatTimeSpan(Ticks span, std::string_view pattern) {
   std::int64_t t = span.count();
-  if (t < 0) t = -t;
+  if (t < 0) t = t == INT64_MIN ? INT64_MAX : -t;
   constexpr std::int64_t TPS = 10'000'000;
   const std::int64_t days = t / (TPS * 86400);
-  const std::int64_t hours = (t / (TPS * 3600)) % 24;
+  // Without a day part the hours carry the whole days: a countdown never shows a day less than it means.
+  const std::int64_t hours = ShowsDays(pattern) ? (t / (TPS * 3600)) % 24 : t / (TPS * 3600);
   const std::int64_t mins = (t / (TPS * 60)) % 60;
   const std::int64_t secs = (t / TPS) % 60;
   const std::int64_t frac = t % TPS;  // 7 digits

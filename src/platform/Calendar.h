@@ -10,7 +10,8 @@
 namespace quintaro {
 
 // A time span written with a custom pattern: "d"/"dd"... whole days, "h"/"hh" the hours part
-// (0..23), "m"/"mm" minutes, "s"/"ss" seconds, "f".."fffffff" fractions (truncated), '\' makes
+// (0..23) when the pattern has a day part, else the whole hours (26 h is "26", not "02", so a
+// countdown never shows a false time), "m"/"mm" minutes, "s"/"ss" seconds, "f".."fffffff" fractions (truncated), '\' makes
 // the next character literal, '...' or "..." quote literals. Parts are truncated toward zero; a
 // negative span is written by its absolute value (the countdowns never show one).
 // FormatTimeSpan(Ticks(3h + 4min + 5.9s), "hh\\:mm\\:ss") == "03:04:05".

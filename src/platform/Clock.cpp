@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/ClockSystem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <charconv>
@@ -37,7 +38,15 @@ UtcTime SystemClock::ToUtc(LocalTime t) const {
 LocalTime VirtualClock::ToLocal(UtcTime t) const { return LocalTime(t.time_since_epoch() + offset_); }
 UtcTime VirtualClock::ToUtc(LocalTime t) const { return UtcTime(t.time_since_epoch() - offset_); }
 
+UtcTime EarliestStoredMoment() { return UtcTime(sys_days{year{0} / January / 1}); }
+UtcTime LatestStoredMoment() {
+  return UtcTime(sys_days{year{9999} / December / 31} + hours{23} + minutes{59} + seconds{59});
+}
+
 std::string FormatDateTime(UtcTime t) {
+  // The text has four digits for the year: a moment outside them is written as the nearest one
+  // that reads back, never as a text the parser refuses.
+  t = std::clamp(t, EarliestStoredMoment(), LatestStoredMoment());
   const auto secs = floor<seconds>(t);
   const auto day = floor<days>(secs);
   const year_month_day ymd{day};

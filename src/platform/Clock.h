@@ -49,8 +49,12 @@ class VirtualClock final : public Clock {
   std::chrono::seconds offset_{0};
 };
 
-// The stored date-time text form: "yyyy-MM-dd HH:mm:ss" (whole seconds, no zone mark).
+// The stored date-time text form: "yyyy-MM-dd HH:mm:ss" (whole seconds, no zone mark). Years have
+// four digits, so a moment before the first or after the last of them is written as that first or
+// last second: every text written here reads back.
 std::string FormatDateTime(UtcTime t);
+UtcTime EarliestStoredMoment();  // 0000-01-01 00:00:00
+UtcTime LatestStoredMoment();    // 9999-12-31 23:59:59
 // Parses the form above (also accepts a 'T' separator and a trailing 'Z' from the command line).
 std::optional<UtcTime> ParseDateTime(std::string_view text);
 

@@ -120,6 +120,11 @@ void HeadlessDriver::Wait(double seconds) {
   } while (app_.GetScene().GameTimeNs() < target && !app_.QuitRequested());
 }
 
+void HeadlessDriver::MoveClock(Ticks by) {
+  start_ += by;
+  clock_.Set(clock_.UtcNow() + by);
+}
+
 void HeadlessDriver::Tap(Vec2 p) {
   Scene& s = app_.GetScene();
   s.Trace().Event("tap").Double("x", p.x).Double("y", p.y);

@@ -58,6 +58,9 @@ class HeadlessDriver {
   // Runs frames until `seconds` more of game time have passed (at least one frame for s > 0).
   void Wait(double seconds);
   void Tap(Vec2 canvasPoint);
+  // The UTC clock jumps by `by` (forward or back) the way a device clock set by hand does; the game
+  // time goes on as before and the clock keeps following it from the new reading.
+  void MoveClock(Ticks by);
   // False when NAME is not registered; true otherwise (hit or not, traced).
   bool TapNamed(std::string_view name);
 

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include <cctype>
 #include <system_error>
 
 #include "platform/PathsSystem.h"
@@ -39,6 +40,37 @@ DirResult EnsureDirectory(const fs::path& dir, const char* what) {
     return r;
   }
   return {dir, {}};
+}
+
+fs::path CacheDirApartFrom(const fs::path& cache, const fs::path& data) {
+  auto resolved = [](const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(p, ec);
+    return (ec ? p : r).lexically_normal();
+  };
+  const fs::path c = resolved(cache);
+  const fs::path d = resolved(data);
+  // `c` is `d` or inside it when every part of `d` starts `c`.
+  auto ci = c.begin();
+  for (auto di = d.begin(); di != d.end(); ++di, ++ci) {
+    if (di->empty()) continue;  // the empty last part of a path ending in '/'
+    if (ci == c.end() || *ci != *di) return cache;
+  }
+  return cache / "cache";
+}
+
+bool IsDataFileName(std::string_view name) {
+  // Every file the data directory holds starts with one of these (with "-wal", "-shm", "-journal"
+  // or ".broken-..." after it).
+  static constexpr std::string_view STORES[] = {"prefs.sqlite", "games.db", "notifications.db"};
+  for (const std::string_view store : STORES) {
+    if (name.size() < store.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < store.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(name[i])) == store[i];
+    if (same) return true;
+  }
+  return false;
 }
 
 DirResult DataDir(const std::optional<fs::path>& override, const EnvLookup& env) {

@@ -37,6 +37,15 @@ DirResult DataDir(const std::optional<std::filesystem::path>& override, const En
 DirResult ResolveCacheDir(const EnvLookup& env = SystemEnv);
 DirResult CacheDir(const EnvLookup& env = SystemEnv);
 
+// The directory downloaded pictures go to: `cache` itself, or a "cache" folder of its own inside it
+// when `cache` is the data directory or lies inside it, so no download ever sits beside the stores.
+// Links are followed for the comparison as far as the paths exist.
+std::filesystem::path CacheDirApartFrom(const std::filesystem::path& cache, const std::filesystem::path& data);
+
+// Whether `name` is, or could be, one of the data directory's own files: the stores, their journals
+// and the damaged copies kept aside (compared without regard to case, for case-blind filesystems).
+bool IsDataFileName(std::string_view name);
+
 // Creates `dir` (and its parents) when missing; an error when it is not a writable directory.
 DirResult EnsureDirectory(const std::filesystem::path& dir, const char* what);
 

@@ -1,12 +1,16 @@
 #include "platform/PictureCodec.h"
-#include "platform/Paths.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <system_error>
+#include <vector>
+
+#include "platform/PictureFiles.h"
+#include "platform/SdlInternal.h"
 
 namespace quintaro {
 
@@ -78,6 +82,10 @@ Surface Decode(std::string_view bytes, std::string* error) {
                         " out of range");
     return nullptr;
   }
+  if (format == PictureFormat::Jpeg && JpegScanCount(bytes) > MAX_JPEG_SCANS) {
+    SetError(error, "JPEG with more than " + std::to_string(MAX_JPEG_SCANS) + " scans");
+    return nullptr;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
     SetError(error, SDL_GetError());
@@ -103,39 +111,84 @@ std::optional<PictureSize> PeekPictureSize(std::string_view bytes, PictureFormat
   return std::nullopt;
 }
 
+int JpegScanCount(std::string_view b, int stop_after) {
+  if (b.size() < 4 || Byte(b, 0) != 0xFF || Byte(b, 1) != 0xD8) return 0;
+  int scans = 0;
+  std::size_t i = 2;
+  // Markers are found the way the decoder finds them: bytes that are not a marker where one is due
+  // are skipped (the decoder only warns about them), so stray bytes cannot hide a scan from the count.
+  while (i + 2 <= b.size() && scans <= stop_after) {
+    if (Byte(b, i) != 0xFF) {
+      ++i;
+      continue;
+    }
+    const unsigned marker = Byte(b, i + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD9) break;  // end of image
+    if (marker == 0x00 || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    if (i + 4 > b.size()) break;
+    const std::size_t len = (Byte(b, i + 2) << 8) | Byte(b, i + 3);
+    if (len < 2) break;
+    i += 2 + len;
+    if (marker != 0xDA) continue;
+    ++scans;
+    // The scan's entropy-coded data runs to the next marker: an 0xFF that is neither a stuffed
+    // zero nor a restart marker.
+    while (i + 1 < b.size()) {
+      if (Byte(b, i) == 0xFF) {
+        const unsigned next = Byte(b, i + 1);
+        if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF) break;
+      }
+      ++i;
+    }
+  }
+  return scans;
+}
+
 std::optional<PictureSize> DecodePicture(std::string_view bytes, std::string* error) {
   Surface s = Decode(bytes, error);
   if (!s) return std::nullopt;
   return PictureSize{s->w, s->h};
 }
 
-std::optional<PictureSize> WritePicture(std::string_view bytes, PictureFormat format,
-                                        const std::filesystem::path& target, std::string* error) {
+Sprite DecodePictureSprite(std::string_view bytes, std::string name, std::string* error) {
   Surface s = Decode(bytes, error);
-  if (!s) return std::nullopt;
-  std::filesystem::path temp = target;
-  temp += ".part";
-  SDL_RWops* out = SDL_RWFromFile(PathText(temp).c_str(), "wb");
-  if (!out) {
-    SetError(error, "cannot write " + temp.string() + ": " + SDL_GetError());
-    return std::nullopt;
-  }
-  // Both savers close the stream themselves (freedst = 1), also on failure.
-  const int rc = format == PictureFormat::Png ? IMG_SavePNG_RW(s.get(), out, 1)
-                                              : IMG_SaveJPG_RW(s.get(), out, 1, JPEG_QUALITY);
-  std::error_code ec;
-  if (rc != 0) {
-    std::filesystem::remove(temp, ec);
+  if (!s) return {};
+  Sprite sprite(MakeSpriteData(s.release(), std::move(name)));
+  if (!sprite) SetError(error, std::string("cannot convert the picture: ") + SDL_GetError());
+  return sprite;
+}
+
+
+std::optional<PictureSize> WritePicture(std::string_view bytes, PictureFormat format,
+                                        const std::filesystem::path& target, std::string* error, Sprite* decoded) {
+  const Sprite picture = DecodePictureSprite(bytes, target.filename().string(), error);
+  if (!picture) return std::nullopt;
+  const std::vector<unsigned char> encoded =
+      format == PictureFormat::Png ? picture.EncodePng() : picture.EncodeJpeg(JPEG_QUALITY);
+  if (encoded.empty()) {
     SetError(error, std::string("cannot encode the picture: ") + IMG_GetError());
     return std::nullopt;
   }
+  std::filesystem::path temp;
+  if (!WriteNewFileBeside(target, encoded, temp, error)) return std::nullopt;
+  std::error_code ec;
+  // A rename replaces whatever name `target` is, a link included, and never writes through it.
   std::filesystem::rename(temp, target, ec);
   if (ec) {
-    std::filesystem::remove(temp, ec);
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
     SetError(error, "cannot write " + target.string() + ": " + ec.message());
     return std::nullopt;
   }
-  return PictureSize{s->w, s->h};
+  if (decoded) *decoded = picture;
+  return PictureSize{picture.Width(), picture.Height()};
 }
 
 }  // namespace quintaro

@@ -4,12 +4,11 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "app/BuildSettings.h"
 #include "platform/Crypto.h"
+#include "platform/Paths.h"
 
 namespace quintaro {
 
@@ -126,24 +125,19 @@ namespace {
 
 std::string KindName(HttpBody kind) { return kind == HttpBody::Text ? "text" : "picture"; }
 
-// Reads a cached file, refusing anything that is not a plain file or is bigger than a picture may be.
-std::optional<std::string> ReadCached(const std::filesystem::path& file, std::size_t limit) {
-  std::error_code ec;
-  const auto status = std::filesystem::symlink_status(file, ec);
-  if (ec || !std::filesystem::is_regular_file(status)) return std::nullopt;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > limit) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes;
+// The cache name of a picture address, never one of the data directory's own file names.
+std::optional<std::string> CacheName(std::string_view picture_url) {
+  auto name = SafeCacheFileName(picture_url);
+  if (name && IsDataFileName(*name)) return std::nullopt;
+  return name;
 }
 
 }  // namespace
 
-CrossPromotion::CrossPromotion(Http& http, const System& system, std::filesystem::path cache_dir, std::string host,
-                               Handlers handlers)
+CrossPromotion::CrossPromotion(Http& http, PictureWorker& pictures, const System& system,
+                               std::filesystem::path cache_dir, std::string host, Handlers handlers)
     : http_(http),
+      pictures_(pictures),
       system_(system),
       cache_dir_(std::move(cache_dir)),
       host_(std::move(host)),
@@ -151,6 +145,16 @@ CrossPromotion::CrossPromotion(Http& http, const System& system, std::filesystem
 
 CrossPromotion::~CrossPromotion() {
   for (const auto& r : requests_) http_.Cancel(r);
+  alive_.reset();  // a picture still on the worker is dropped when it comes back
+}
+
+PictureDone CrossPromotion::WhenDone(std::function<void(LoadedPicture)> then) {
+  ++pictureJobs_;
+  return [this, alive = std::weak_ptr<bool>(alive_), then = std::move(then)](LoadedPicture result) {
+    if (alive.expired()) return;
+    --pictureJobs_;
+    then(std::move(result));
+  };
 }
 
 std::vector<HttpRequestHandle> CrossPromotion::Pending() const { return requests_; }
@@ -187,27 +191,35 @@ void CrossPromotion::OnInfo(const HttpResponse& response) {
   if (!answer) return Note("failed", {{"reason", "malformed answer"}});
   const auto link = OpenableLink(answer->link);
   if (!link) return Note("failed", {{"reason", "unsafe link"}});
-  const auto name = SafeCacheFileName(answer->picture_url);
+  const auto name = CacheName(answer->picture_url);
   if (!name) return Note("failed", {{"reason", "unsafe picture name"}});
 
   const std::filesystem::path file = cache_dir_ / *name;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+    return WWWBannerImage(answer->picture_url, *link);
   // Our own re-encoding can be larger than the download was (a JPEG stored as PNG), so the bound on
   // reading is the largest picture we accept, uncompressed, with room to spare.
   constexpr std::size_t kCacheReadLimit = std::size_t{MAX_PICTURE_SIDE} * MAX_PICTURE_SIDE * 5;
-  if (const auto bytes = ReadCached(file, kCacheReadLimit)) {
-    std::string error;
-    if (const auto size = DecodePicture(*bytes, &error)) {
-      Note("cached", {{"file", file.string()}});
-      return Show({file, size->width, size->height}, *link);
-    }
-    // A damaged cache file would show as an empty picture: fetch it again instead.
-    Note("cache_unusable", {{"file", file.string()}, {"reason", error}});
+  pictures_.Load(file, kCacheReadLimit,
+                 WhenDone([this, url = answer->picture_url, link = *link, file](LoadedPicture loaded) {
+                   OnCached(url, link, file, std::move(loaded));
+                 }));
+}
+
+void CrossPromotion::OnCached(const std::string& image_url, const std::string& link, const std::filesystem::path& file,
+                              LoadedPicture loaded) {
+  if (loaded.Ok()) {
+    Note("cached", {{"file", file.string()}});
+    return Show({file, loaded.size.width, loaded.size.height, std::move(loaded.picture)}, link);
   }
-  WWWBannerImage(answer->picture_url, *link);
+  // A damaged cache file would show as an empty picture: fetch it again instead.
+  Note("cache_unusable", {{"file", file.string()}, {"reason", loaded.error}});
+  WWWBannerImage(image_url, link);
 }
 
 void CrossPromotion::WWWBannerImage(std::string image_url, std::string banner_link) {
-  if (!SafeCacheFileName(image_url)) return Note("failed", {{"reason", "unsafe picture name"}});
+  if (!CacheName(image_url)) return Note("failed", {{"reason", "unsafe picture name"}});
   Note("download", {{"url", image_url}});
   Get(image_url, HttpBody::Picture,
       [this, image_url, banner_link](const HttpResponse& r) { OnImage(image_url, banner_link, r); });
@@ -215,17 +227,23 @@ void CrossPromotion::WWWBannerImage(std::string image_url, std::string banner_li
 
 void CrossPromotion::OnImage(const std::string& image_url, const std::string& link, const HttpResponse& response) {
   if (!response.Succeeded()) return Note("failed", {{"reason", response.error}});
-  const auto name = SafeCacheFileName(image_url);
+  const auto name = CacheName(image_url);
   if (!name) return Note("failed", {{"reason", "unsafe picture name"}});
   std::error_code ec;
   std::filesystem::create_directories(cache_dir_, ec);
   if (ec) return Note("failed", {{"reason", "cache directory: " + ec.message()}});
   const std::filesystem::path file = cache_dir_ / *name;
-  std::string error;
-  const auto size = WritePicture(response.body, CacheFormatFor(*name), file, &error);
-  if (!size) return Note("failed", {{"reason", error}});
-  Note("stored", {{"file", file.string()}, {"format", CacheFormatFor(*name) == PictureFormat::Png ? "png" : "jpeg"}});
-  Show({file, size->width, size->height}, link);
+  const PictureFormat format = CacheFormatFor(*name);
+  pictures_.Store(response.body, format, file, WhenDone([this, link, file, format](LoadedPicture stored) {
+                    OnStored(link, file, format, std::move(stored));
+                  }));
+}
+
+void CrossPromotion::OnStored(const std::string& link, const std::filesystem::path& file, PictureFormat format,
+                              LoadedPicture stored) {
+  if (!stored.Ok()) return Note("failed", {{"reason", stored.error}});
+  Note("stored", {{"file", file.string()}, {"format", format == PictureFormat::Png ? "png" : "jpeg"}});
+  Show({file, stored.size.width, stored.size.height, std::move(stored.picture)}, link);
 }
 
 void CrossPromotion::Show(const BannerPicture& picture, const std::string& link) {

@@ -1,6 +1,8 @@
 // The cross-promotion check: ask the promotion service which picture to show, fetch the picture
 // once into the cache directory, and hand it with its "DOWNLOAD" link to the show-banner handler
-// that the UI implements. Driven by HTTP completions on the frame loop; knows nothing of the scene.
+// that the UI implements. Driven by HTTP completions and by the picture worker's results (reading,
+// decoding and storing happen there, off the frame loop), both on the frame loop; knows nothing of
+// the scene.
 //
 // Everything here comes from the network, so every failure ends the same way: nothing shown,
 // nothing written outside the cache directory, nothing said to the player; the trace says why.
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,8 @@
 #include "platform/Clock.h"
 #include "platform/Http.h"
 #include "platform/PictureCodec.h"
+#include "platform/PictureWorker.h"
+#include "platform/Sprite.h"
 #include "platform/System.h"
 #include "services/ServiceTrace.h"
 
@@ -67,6 +72,7 @@ struct BannerPicture {
   std::filesystem::path file;  // the decodable cached picture
   int width = 0;
   int height = 0;
+  Sprite picture;  // its pixels, decoded off the frame loop
 };
 
 using ShowBannerHandler = std::function<void(const BannerPicture& picture, const std::string& link)>;
@@ -82,8 +88,9 @@ class CrossPromotion {
     TraceHandler trace;
   };
 
-  CrossPromotion(Http& http, const System& system, std::filesystem::path cache_dir, std::string host,
-                 Handlers handlers);
+  // Pictures are read, decoded and stored by `pictures`, off the frame loop.
+  CrossPromotion(Http& http, PictureWorker& pictures, const System& system, std::filesystem::path cache_dir,
+                 std::string host, Handlers handlers);
   ~CrossPromotion();  // cancels its requests: no handler runs after this
   CrossPromotion(const CrossPromotion&) = delete;
   CrossPromotion& operator=(const CrossPromotion&) = delete;
@@ -95,21 +102,30 @@ class CrossPromotion {
 
   // Requests of this promotion still under way (what a sequence would be waiting on).
   std::vector<HttpRequestHandle> Pending() const;
-  bool Busy() const { return !Pending().empty(); }
+  // Requests under way, or pictures still being read, decoded or stored.
+  bool Busy() const { return !Pending().empty() || pictureJobs_ > 0; }
 
  private:
   void OnInfo(const HttpResponse& response);
   void OnImage(const std::string& image_url, const std::string& link, const HttpResponse& response);
+  void OnCached(const std::string& image_url, const std::string& link, const std::filesystem::path& file,
+                LoadedPicture loaded);
+  void OnStored(const std::string& link, const std::filesystem::path& file, PictureFormat format, LoadedPicture stored);
+  // Hands a job's result to `then` on the frame loop, unless this promotion has gone meanwhile.
+  PictureDone WhenDone(std::function<void(LoadedPicture)> then);
   void Show(const BannerPicture& picture, const std::string& link);
   void Note(const std::string& what, TraceFields fields = {});
   HttpRequestHandle Get(const std::string& url, HttpBody kind, std::function<void(const HttpResponse&)> then);
 
   Http& http_;
+  PictureWorker& pictures_;
   const System& system_;
   std::filesystem::path cache_dir_;
   std::string host_;
   Handlers handlers_;
   std::vector<HttpRequestHandle> requests_;
+  int pictureJobs_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // the pictures' results check it
 };
 
 }  // namespace quintaro

@@ -75,8 +75,8 @@ void Game::InitEngagement() {
     handlers.show_banner = [this](const BannerPicture& picture, const std::string& link) { ShowBanner(picture, link); };
     handlers.is_banner = [this] { return flags.isBanner; };
     handlers.trace = e.trace;
-    e.promo.emplace(services.GetHttp(), services.GetSystem(), services.CacheDir(), services.PromoHost(),
-                    std::move(handlers));
+    e.promo.emplace(services.GetHttp(), services.Pictures(), services.GetSystem(), services.CacheDir(),
+                    services.PromoHost(), std::move(handlers));
   }
 
   LocalGameServices& games = services.Games();
@@ -91,6 +91,7 @@ void Game::InitEngagement() {
   e.frameHook = GetScene().AddFrameHook([this] {
     EngagementServices& s = engagement->services;
     s.GetHttp().Poll();
+    s.Pictures().Poll();
     if (const int due = s.Notifications().Poll(GetScene().GetClock().LocalNow()); due > 0)
       Trace("notification").Str("what", "delivered").Int("count", due);
     s.Games().Poll();

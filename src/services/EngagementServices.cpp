@@ -1,5 +1,6 @@
 #include "services/EngagementServices.h"
 
+#include "platform/Paths.h"
 #include "services/CrossPromotion.h"
 #include "services/GameServiceIds.h"
 
@@ -15,6 +16,11 @@ GameServicesConfig GamesConfig(GamesOverride override) {
   return config;
 }
 
+EngagementOptions SeparateCache(EngagementOptions o) {
+  if (!o.cacheDir.empty() && !o.dataDir.empty()) o.cacheDir = CacheDirApartFrom(o.cacheDir, o.dataDir);
+  return o;
+}
+
 }  // namespace
 
 EngagementOptions EngagementOptions::FromEnvironment(std::filesystem::path dataDir, std::filesystem::path cacheDir) {
@@ -28,8 +34,9 @@ EngagementOptions EngagementOptions::FromEnvironment(std::filesystem::path dataD
 }
 
 EngagementServices::EngagementServices(EngagementOptions options, const Clock& clock, std::unique_ptr<System> system)
-    : options_(std::move(options)),
+    : options_(SeparateCache(std::move(options))),
       http_(options_.http),
+      pictures_(options_.pictures),
       system_(system ? std::move(system) : std::make_unique<SdlSystem>()),
       games_(options_.dataDir, GamesConfig(options_.games), clock) {
   if (!games_.OpenNote().empty()) notes_.push_back("game services: " + games_.OpenNote());

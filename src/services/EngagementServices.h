@@ -18,16 +18,22 @@
 #include "platform/GameServices.h"
 #include "platform/Http.h"
 #include "platform/Notifications.h"
+#include "platform/PictureWorker.h"
 #include "platform/System.h"
 
 namespace quintaro {
 
 struct EngagementOptions {
   std::filesystem::path dataDir;   // games.db and notifications.db; empty: this session only
-  std::filesystem::path cacheDir;  // promotion pictures; empty: no promotion in this run
+  // Promotion pictures; empty: no promotion in this run. When it is the data directory or inside it,
+  // the pictures go to a "cache" folder of its own there, never beside the stores.
+  std::filesystem::path cacheDir;
   std::string promoHost;           // host[:port] of the promotion service
   GamesOverride games = GamesOverride::None;
   HttpOptions http;
+  // Where the promotion's pictures are decoded: on a worker thread, or inside its Poll (a build
+  // without threads, or a measurement of the difference).
+  PictureWorker::Mode pictures = PictureWorker::DefaultMode();
   // Where the desktop notifier finds "icon_0.png"; empty: due notifications are only marked
   // delivered, never shown (headless sessions and tests must not pop anything up on the desktop).
   std::filesystem::path notifierIconDir;
@@ -44,6 +50,8 @@ class EngagementServices {
   EngagementServices& operator=(const EngagementServices&) = delete;
 
   Http& GetHttp() { return http_; }
+  // Decodes and stores the promotion's pictures off the frame loop; polled beside the web requests.
+  PictureWorker& Pictures() { return pictures_; }
   System& GetSystem() { return *system_; }
   LocalGameServices& Games() { return games_; }
   SqliteNotificationService& Notifications() { return *notifications_; }
@@ -58,6 +66,7 @@ class EngagementServices {
   EngagementOptions options_;
   std::vector<std::string> notes_;
   Http http_;
+  PictureWorker pictures_;  // after options_, which it is made from
   std::unique_ptr<System> system_;
   LocalGameServices games_;
   std::unique_ptr<SqliteNotificationService> notifications_;

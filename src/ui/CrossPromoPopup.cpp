@@ -41,9 +41,9 @@ Sprite LoadPicture(const std::filesystem::path& file) {
 
 void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLink) {
   if (flags.isBanner || !engagement) return;
-  // The check has just decoded this file; should it have gone bad since, nothing is shown rather
-  // than an empty frame with two buttons.
-  const Sprite picture = LoadPicture(texture.file);
+  // The check decoded the picture off the frame loop; only a caller without one has it read here.
+  // Should the file have gone bad since, nothing is shown rather than an empty frame with two buttons.
+  const Sprite picture = texture.picture ? texture.picture : LoadPicture(texture.file);
   if (!picture) {
     Trace("promo").Str("what", "failed").Str("reason", "picture does not decode");
     return;

@@ -7,6 +7,7 @@
 // Every award is stored the moment it is made: the new due time and the new credit total.
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "app/Game.h"
 #include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
+#include "engine/Saturating.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
 #include "platform/Random.h"
@@ -21,6 +23,7 @@
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
 #include "ui/Number.h"
+#include "ui/RewardPeriods.h"
 #include "ui/Timer.h"
 
 namespace quintaro {
@@ -142,6 +145,19 @@ void Game::OnRewardDue(bool daily) {
   Trace("reward_due").Str("reward", daily ? "daily" : "hourly");
 }
 
+void Game::KeepRewardsWithinPeriod() {
+  const UtcTime now = GetScene().GetClock().UtcNow();
+  auto keep = [&](UtcTime& due, Ticks period, std::string_view key, Timer* timer) {
+    const UtcTime kept = DueWithinPeriod(due, now, period);
+    if (kept == due) return;
+    due = kept;
+    host.prefs.SetString(key, FormatDateTime(due));
+    if (timer) timer->Reset(due);
+  };
+  keep(times.hourly, HOURLY_PERIOD, prefkey::HOURLY, freeScreen.hourlyTimer);
+  keep(times.daily, DAILY_PERIOD, prefkey::DAILY, freeScreen.dailyTimer);
+}
+
 void Game::OnCollectReward(bool daily) {
   bool& due = daily ? flags.isDaily : flags.isHourly;
   if (!due) return;
@@ -149,7 +165,7 @@ void Game::OnCollectReward(bool daily) {
   PlaySound(sounds.buttonSound, 1, 0);
 
   UtcTime& target = daily ? times.daily : times.hourly;
-  const auto wait = daily ? std::chrono::hours(24) : std::chrono::hours(4);
+  const Ticks wait = daily ? DAILY_PERIOD : HOURLY_PERIOD;
   target = GetScene().GetClock().UtcNow() + wait;
   const int amount = daily ? DAILY_REWARD : HOURLY_REWARD;
   {
@@ -191,7 +207,7 @@ Sequence Game::ShowNoVideoNotice(int notice) {
 }
 
 void Game::AddFreeCredits(int amount) {
-  money._credit += amount;
+  money._credit = AddSaturating<std::int64_t>(money._credit, amount);
   // The main screen shows the new total at once; the popup counts up to it. The popup's count
   // also ends a spin whose own count-up this jump has cut short.
   screen.creditNumber_game->SetNumber(money._credit);

@@ -29,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SpanCase{"countdown", hours(3) + minutes(4) + seconds(5) + milliseconds(999), "hh\\:mm\\:ss", "03:04:05"},
         SpanCase{"ten minutes", minutes(10), "hh\\:mm\\:ss", "00:10:00"},
-        SpanCase{"days are dropped", hours(26), "hh\\:mm\\:ss", "02:00:00"},
+        SpanCase{"without a day part the hours carry the days", hours(26), "hh\\:mm\\:ss", "26:00:00"},
+        SpanCase{"a whole day", hours(24), "hh\\:mm\\:ss", "24:00:00"},
+        SpanCase{"a quoted d is no day part", hours(26), "hh'd'", "26d"},
         SpanCase{"just under a day", hours(24) - seconds(1), "hh\\:mm\\:ss", "23:59:59"},
         SpanCase{"a part of a second", milliseconds(400), "hh\\:mm\\:ss", "00:00:00"},
         SpanCase{"days when asked", hours(50), "d\\.hh", "2.02"},

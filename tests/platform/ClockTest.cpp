@@ -57,4 +57,28 @@ TEST(Clock, SystemClockFollowsTheTimeZoneAndItsDaylightSaving) {
   zone(before);
 }
 
+TEST(Clock, EveryWrittenMomentReadsBackWithinTheFourDigitYears) {
+  using namespace std::chrono;
+  const UtcTime last = *ParseDateTime("9999-12-31 23:59:59");
+  const UtcTime first = *ParseDateTime("0000-01-01 00:00:00");
+  const struct {
+    UtcTime moment;
+    UtcTime reads;
+  } cases[] = {
+      {last, last},
+      {last + hours(4), last},  // collected late on the last day of 9999: year 10000
+      {last + days(400 * 365), last},
+      {first, first},
+      {first - seconds(1), first},
+      {first - days(3000), first},
+  };
+  for (const auto& c : cases) {
+    const std::string text = FormatDateTime(c.moment);
+    EXPECT_EQ(text.size(), 19u) << text;
+    EXPECT_EQ(ParseDateTime(text), c.reads) << text;
+  }
+  EXPECT_EQ(LatestStoredMoment(), last);
+  EXPECT_EQ(EarliestStoredMoment(), first);
+}
+
 }  // namespace quintaro

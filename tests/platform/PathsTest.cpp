@@ -113,4 +113,34 @@ TEST(Paths, DirectoriesAreCreatedOnDemandAndUnusableOnesAreErrors) {
 }
 
 }  // namespace
+TEST(Paths, PicturesNeverShareTheDataDirectory) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "data" / "sub");
+  std::filesystem::create_directories(dir / "other");
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(dir / "data", dir / "alias", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links can be made here (" << ec.message() << ")";
+  const struct {
+    std::filesystem::path cache, use;
+  } cases[] = {
+      {dir / "other", dir / "other"},
+      {dir / "data", dir / "data" / "cache"},
+      {dir / "data" / "", dir / "data" / "" / "cache"},
+      {dir / "data" / "sub", dir / "data" / "sub" / "cache"},
+      {dir / "data" / "new", dir / "data" / "new" / "cache"},  // not made yet
+      {dir / "alias", dir / "alias" / "cache"},                  // the same directory by a link
+      {dir / "data-other", dir / "data-other"},                  // a name that only starts alike
+      {dir.path(), dir.path()},                                  // above the data directory
+  };
+  for (const auto& c : cases) EXPECT_EQ(CacheDirApartFrom(c.cache, dir / "data"), c.use) << c.cache;
+}
+
+TEST(Paths, TheDataDirectorysOwnFileNames) {
+  for (const char* name : {"prefs.sqlite", "prefs.sqlite-wal", "PREFS.SQLITE-shm", "prefs.sqlite.broken-20261224-100000",
+                           "games.db", "games.db-journal", "notifications.db", "Notifications.DB-wal"})
+    EXPECT_TRUE(IsDataFileName(name)) << name;
+  for (const char* name : {"promo.png", "prefs.png", "sqlite", "games.png", "my-prefs.sqlite", ""})
+    EXPECT_FALSE(IsDataFileName(name)) << name;
+}
+
 }  // namespace quintaro

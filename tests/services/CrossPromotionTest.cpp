@@ -43,7 +43,7 @@ class PromoTest : public ::testing::Test {
   PromoTest()
       : server_([this](const std::string& p) { return Route(p); }),
         http_(Options()),
-        promo_(http_, system_, dir_ / "cache", server_.HostPort(),
+        promo_(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
                {[this](const BannerPicture& pic, const std::string& link) { shown_.push_back({pic, link}); },
                 [this] { return banner_open_; },
                 [this](const std::string& e, const TraceFields& f) {
@@ -78,6 +78,8 @@ class PromoTest : public ::testing::Test {
     if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG" || path.starts_with("/pics/promo.png?")) return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/photo.JPG" || path == "/pics/ab") return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/broken.png") return {200, {}, "this is not a picture", 0};
+    if (path == "/pics/wide.png") return {200, {}, test::MakePng(MAX_PICTURE_SIDE + 1, 2), 0};
+    if (path == "/pics/scans.jpg") return {200, {}, test::MakeProgressiveJpeg(32, 32, MAX_JPEG_SCANS + 1), 0};
     if (path == "/pics/flood.png") return {200, {}, "", 9 * 1024 * 1024};
     if (path == "/pics/away.png") return {302, {{"Location", "http://" + server_.HostPort() + "/pics/promo.png"}}, "", 0};
     return {404, {}, "", 0};
@@ -91,7 +93,7 @@ class PromoTest : public ::testing::Test {
 
   void Check() {
     promo_.WWWBannerInfo();
-    ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo_.Busy(); }));
+    ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return !promo_.Busy(); }));
   }
 
   int PictureRequests() const {
@@ -103,6 +105,7 @@ class PromoTest : public ::testing::Test {
   test::TempDir dir_;
   test::LoopbackHttpsServer server_;
   Http http_;
+  PictureWorker pictures_;
   RecordingSystem system_;
   std::mutex cross_mutex_;
   LoopbackResponse cross_;
@@ -134,10 +137,10 @@ TEST_F(PromoTest, GoodAnswerShowsTheBannerAndTheNextCheckUsesTheCache) {
 
 TEST_F(PromoTest, RequestCarriesPlatformAndLanguage) {
   RecordingSystem phone("iOS", "tw");
-  CrossPromotion promo(http_, phone, dir_ / "cache", server_.HostPort(), {});
+  CrossPromotion promo(http_, pictures_, phone, dir_ / "cache", server_.HostPort(), {});
   Answer("");
   promo.WWWBannerInfo();
-  ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo.Busy(); }));
+  ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return !promo.Busy(); }));
   EXPECT_EQ(server_.Requests().back(), "/cross/?title=pelkamo&platform=ios&lang=tw");
 }
 
@@ -215,9 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"encoded traversal", "{base}/pics/..%2F..%2Fevil.png|https://example.com/get", 200, 0,
                 "unsafe picture name"},
         BadCase{"hidden name", "{base}/pics/.promo.png|https://example.com/get", 200, 0, "unsafe picture name"},
+        BadCase{"the store's name", "{base}/pics/prefs.sqlite|https://example.com/get", 200, 0, "unsafe picture name"},
+        BadCase{"a store journal's name", "{base}/pics/Games.db-wal|https://example.com/get", 200, 0,
+                "unsafe picture name"},
         BadCase{"empty name", "{base}/pics/|https://example.com/get", 200, 0, "unsafe picture name"},
         BadCase{"undecodable picture", "{base}/pics/broken.png|https://example.com/get", 200, 0,
                 "not a PNG or JPEG"},
+        BadCase{"picture too wide", "{base}/pics/wide.png|https://example.com/get", 200, 0, "out of range"},
+        BadCase{"jpeg of too many scans", "{base}/pics/scans.jpg|https://example.com/get", 200, 0,
+                "more than 16 scans"},
         BadCase{"script link", "{base}/pics/promo.png|javascript:alert(1)", 200, 0, "unsafe link"},
         BadCase{"plain http link", "{base}/pics/promo.png|http://example.com/get", 200, 0, "unsafe link"},
         BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"},
@@ -275,7 +284,7 @@ TEST_F(PromoTest, TwoChecksAtOnceShowOnlyWhileNothingIsOpen) {
   // Like the UI's ShowBanner, the handler opens the popup; the second check to finish finds it open.
   bool open = false;
   int shows = 0;
-  CrossPromotion promo(http_, system_, dir_ / "cache", server_.HostPort(),
+  CrossPromotion promo(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
                        {[&](const BannerPicture&, const std::string&) {
                           ++shows;
                           open = true;
@@ -283,19 +292,42 @@ TEST_F(PromoTest, TwoChecksAtOnceShowOnlyWhileNothingIsOpen) {
                         [&] { return open; }, {}});
   promo.WWWBannerInfo();
   promo.WWWBannerInfo();
-  ASSERT_TRUE(test::PollUntil(http_, [&] { return !promo.Busy(); }));
+  ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return !promo.Busy(); }));
   EXPECT_EQ(shows, 1);
 }
 
 TEST_F(PromoTest, DestroyedPromotionNeverCallsBack) {
   Answer("{base}/pics/promo.png|https://example.com/get");
   {
-    CrossPromotion promo(http_, system_, dir_ / "cache", server_.HostPort(),
+    CrossPromotion promo(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
                          {[](const BannerPicture&, const std::string&) { FAIL() << "shown after its owner died"; }, {}, {}});
     promo.WWWBannerInfo();
   }
   for (int i = 0; i < 20; ++i) http_.Poll(std::chrono::milliseconds(5));
   EXPECT_EQ(http_.Pending(), 0u);
+}
+
+TEST_F(PromoTest, PromotionDestroyedWhileItsPictureIsDecodedNeverCallsBack) {
+  Answer("{base}/pics/promo.png|https://example.com/get");
+  {
+    CrossPromotion promo(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
+                         {[](const BannerPicture&, const std::string&) { FAIL() << "shown after its owner died"; }, {}, {}});
+    promo.WWWBannerInfo();
+    ASSERT_TRUE(test::PollUntil(http_, [&] { return pictures_.Pending() > 0; }));
+  }
+  ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return pictures_.Pending() == 0; }));
+}
+
+TEST_F(PromoTest, ThePictureShownIsTheOneDecodedOffTheFrameLoop) {
+  Answer("{base}/pics/promo.png|https://example.com/get");
+  Check();
+  Check();  // the second from the cache
+  ASSERT_EQ(shown_.size(), 2u);
+  for (const auto& [picture, link] : shown_) {
+    ASSERT_TRUE(picture.picture);
+    EXPECT_EQ(picture.picture.Width(), 40);
+    EXPECT_EQ(picture.picture.Height(), 30);
+  }
 }
 
 TEST(CrossPromotionRules, AnswerFieldsAreSplitAtEveryBar) {

@@ -44,5 +44,17 @@ TEST(EngagementServices, WithoutADataDirectoryEverythingIsKeptForTheSessionOnly)
   EXPECT_NE(services.Notes()[0].find("session only"), std::string::npos) << services.Notes()[0];
 }
 
+TEST(EngagementServices, PicturesGetAFolderOfTheirOwnWhenTheCacheIsTheDataDirectory) {
+  test::TempDir dir;
+  VirtualClock clock(*ParseDateTime("2026-12-23 10:00:00"));
+  EngagementOptions same;
+  same.dataDir = dir / "quintaro";
+  same.cacheDir = dir / "quintaro";
+  EXPECT_EQ(EngagementServices(same, clock, std::make_unique<RecordingSystem>()).CacheDir(), dir / "quintaro" / "cache");
+  EngagementOptions apart = same;
+  apart.cacheDir = dir / "cache-home";
+  EXPECT_EQ(EngagementServices(apart, clock, std::make_unique<RecordingSystem>()).CacheDir(), dir / "cache-home");
+}
+
 }  // namespace
 }  // namespace quintaro

@@ -101,15 +101,17 @@ class EngagementSession {
     }
   }
 
-  // Frames until no web request is under way (bounded in real time). Between frames the test waits
+  // Frames until no web request is under way and no picture is being decoded (bounded in real time). Between frames the test waits
   // on the sockets, so the virtual clock moves on by a few frames only.
   void SettleHttp() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     Http& http = services->GetHttp();
+    PictureWorker& pictures = services->Pictures();
     driver->RunFrames(1);
-    while (http.Pending() > 0) {
+    while (http.Pending() > 0 || pictures.Pending() > 0) {
       ASSERT_LT(std::chrono::steady_clock::now(), end) << "web requests did not finish";
-      http.Poll(std::chrono::milliseconds(10));
+      http.Poll(std::chrono::milliseconds(http.Pending() > 0 ? 10 : 0));
+      pictures.Poll(std::chrono::milliseconds(http.Pending() > 0 ? 0 : 10));
       driver->RunFrames(1);
     }
     driver->RunFrames(1);

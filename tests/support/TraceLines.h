@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,15 @@ struct TraceLine {
     auto r = Raw(key);
     return r ? std::strtod(std::string(*r).c_str(), nullptr) : -1e300;
   }
-  long long Int(std::string_view key) const { return static_cast<long long>(Num(key)); }
+  // Exact for the whole 64-bit range (through a double, balances near the top would be rounded).
+  long long Int(std::string_view key) const {
+    auto r = Raw(key);
+    if (!r) return std::numeric_limits<long long>::min();
+    const std::string s(*r);
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    return end && *end == '\0' ? v : static_cast<long long>(Num(key));
+  }
   bool Bool(std::string_view key) const { return Raw(key).value_or("") == "true"; }
   std::string Str(std::string_view key) const { return std::string(Raw(key).value_or("")); }
   std::vector<int> Ints(std::string_view key) const {

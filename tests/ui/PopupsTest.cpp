@@ -177,6 +177,81 @@ TEST(FreeCredits, TheDailyRewardCountsDownADayLess) {
   EXPECT_TRUE(s.game->IsHourly());  // the other reward is still on offer
 }
 
+// Takes both timed rewards in a session of its own.
+void CollectBoth(GameSession& s) {
+  s.Tap("close");
+  s.Tap("free");
+  s.Tap("hourly");
+  s.Tap("daily");
+}
+
+// Moves the UTC clock by `by` and runs one frame, so the countdowns look at it.
+void ClockJump(GameSession& s, std::chrono::seconds by) {
+  s.driver->MoveClock(by);
+  s.Frames(1);
+}
+
+// Rewards taken while the clock was wrong (far ahead, even past the last four-digit year) wait one
+// period from the next start at the right time, never longer, and the countdowns say so.
+TEST(FreeCredits, AClockThatWasAheadCostsAtMostOnePeriod) {
+  using namespace std::chrono;
+  const struct {
+    const char* collected;
+    const char* stored_hourly;
+  } cases[] = {
+      {"9999-12-31 23:00:00", "9999-12-31 23:59:59"},  // both due moments fall in the year 10000
+      {"2027-01-03 12:00:00", "2027-01-03 16:00:00"},  // ten days ahead of the restart below
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.collected);
+    MemoryStore kept;
+    {
+      auto o = WithStore(&kept).Before(BothRewardsDue);
+      o.now = c.collected;
+      GameSession ahead(o);
+      CollectBoth(ahead);
+      EXPECT_EQ(ahead.prefs.GetString("hourly", ""), c.stored_hourly);
+    }
+    auto o = WithStore(&kept);
+    o.now = "2026-12-24 12:00:00";
+    GameSession s(o);
+    EXPECT_EQ(s.prefs.GetString("hourly", ""), "2026-12-24 16:00:00");
+    EXPECT_EQ(s.prefs.GetString("daily", ""), "2026-12-25 12:00:00");
+    s.Tap("close");
+    s.Tap("free");
+    EXPECT_FALSE(s.game->IsHourly());
+    EXPECT_FALSE(s.game->IsDaily());
+    EXPECT_EQ(Text(s.game->HourlyText()), "04:00:00");
+    EXPECT_EQ(Text(s.game->DailyText()), "24:00:00");
+
+    ClockJump(s, hours(4) - seconds(2));
+    EXPECT_FALSE(s.game->IsHourly());
+    EXPECT_EQ(Text(s.game->HourlyText()), "00:00:01");
+    ClockJump(s, seconds(2));
+    EXPECT_TRUE(s.game->IsHourly());
+    EXPECT_FALSE(s.game->IsDaily());
+    ClockJump(s, hours(20) - seconds(1));
+    EXPECT_FALSE(s.game->IsDaily());
+    ClockJump(s, seconds(2));
+    EXPECT_TRUE(s.game->IsDaily());
+  }
+}
+
+// The clock set back while the game runs, with the popup open: the next frame brings both
+// countdowns back within their periods and stores the moments they now count to.
+TEST(FreeCredits, AClockSetBackWhileRunningCostsAtMostOnePeriod) {
+  using namespace std::chrono;
+  GameSession s(WithPrefs(BothRewardsDue));
+  CollectBoth(s);
+  ClockJump(s, -days(3));
+  EXPECT_EQ(Text(s.game->HourlyText()), "04:00:00");
+  EXPECT_EQ(Text(s.game->DailyText()), "24:00:00");
+  EXPECT_EQ(s.prefs.GetString("hourly", ""), FormatDateTime(s.Now() + hours(4)));
+  EXPECT_EQ(s.prefs.GetString("daily", ""), FormatDateTime(s.Now() + hours(24)));
+  ClockJump(s, hours(4) + seconds(1));
+  EXPECT_TRUE(s.game->IsHourly());
+}
+
 TEST(FreeCredits, CountdownsStandStillWhileThePopupIsHidden) {
   GameSession s;
   s.Tap("close");

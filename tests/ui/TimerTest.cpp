@@ -69,9 +69,9 @@ TEST_F(TimerTest, PastTargetCallsBackAtOnceAndLeavesTheLabel) {
   EXPECT_EQ(timer->Status(), Timer::FINISHED);
 }
 
-TEST_F(TimerTest, HoursPartOnlyAndPrefix) {
+TEST_F(TimerTest, WholeHoursAndPrefix) {
   timer->SetTimer(clock.UtcNow() + hours(26) + minutes(3), label, nullptr, "in ", "hh\\:mm\\:ss");
-  EXPECT_EQ(label->Text(), "in 02:03:00");
+  EXPECT_EQ(label->Text(), "in 26:03:00");
 }
 
 TEST_F(TimerTest, ResetOnlyAfterSetAndRestartsAFinishedTimer) {
