@@ -1,5 +1,5 @@
 // The PAR sheet's costs: the exact table for one bet, the shaped simulation on one thread against
-// a loop that makes nothing but the same random draws with the same generator, and the
+// a loop that makes nothing but the same random draws with the same generator inlined, and the
 // simulation's growth with threads.
 #include <benchmark/benchmark.h>
 
@@ -45,8 +45,8 @@ class RecordingRandom final : public Random {
   GameRandom inner_;
 };
 
-// Both loops start from the same seed, so they get the very same values in the very same order;
-// both call through the Random interface, as the game does.
+// Both loops start from the same seed, so they get the very same values in the very same order,
+// from the same generator known at compile time (its draws inlined), as the simulation plays.
 void BM_ShapedVsDrawsOnly(benchmark::State& state) {
   constexpr std::uint64_t kSeed = 7;
   constexpr int kSpins = 1 << 18;
@@ -62,10 +62,9 @@ void BM_ShapedVsDrawsOnly(benchmark::State& state) {
   for (auto _ : state) {
     {
       GameRandom random(kSeed);
-      Random& r = random;
       ShapedPlayer player(bet);
       const auto t0 = std::chrono::steady_clock::now();
-      player.Play(kSpins, r);
+      player.Play(kSpins, random);
       const auto t1 = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(player.Tally().paid);
       shaped_seconds += std::chrono::duration<double>(t1 - t0).count();
@@ -73,11 +72,9 @@ void BM_ShapedVsDrawsOnly(benchmark::State& state) {
     }
     {
       GameRandom random(kSeed);
-      Random& r = random;
-      benchmark::DoNotOptimize(&r);
       std::int64_t sum = 0;
       const auto t0 = std::chrono::steady_clock::now();
-      for (std::uint8_t code : tape) sum += r.Rand(kRanges[code][0], kRanges[code][1]);
+      for (std::uint8_t code : tape) sum += random.Rand(kRanges[code][0], kRanges[code][1]);
       const auto t1 = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(sum);
       draws_seconds += std::chrono::duration<double>(t1 - t0).count();

@@ -6,37 +6,24 @@
 // cost is shown on its own. The store lives under $TMPDIR (the system's temporary directory).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "app/SecurePrefs.h"
 #include "platform/Crypto.h"
 #include "platform/GuardedStore.h"
 #include "platform/SqliteStore.h"
 
+#include "BenchDir.h"
+
 namespace {
 
 using namespace quintaro;
-namespace fs = std::filesystem;
-
-class BenchDir {
- public:
-  BenchDir() {
-    std::string pattern = (fs::temp_directory_path() / "quintaro-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::unique_ptr<SqliteStore> OpenStore(const BenchDir& dir) {
   VirtualClock clock;
@@ -121,6 +108,38 @@ void BM_SettlementCryptoOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettlementCryptoOnly);
+
+// The slowest of 20,000 settlements on the real store, each one transaction as the
+// frame thread makes them: no settlement may stall its frame on the store (over 4 ms), as
+// SQLite's automatic checkpoint did inside the commit that crossed its threshold. In play a
+// settlement comes seconds after the last; here the store gets that quiet moment, untimed, every
+// 200 settlements (more often than the WAL reaches its checkpoint threshold).
+void BM_SlowestOf20000Settlements(benchmark::State& state) {
+  SecurePrefs::Derive();
+  for (auto _ : state) {
+    BenchDir dir;
+    auto store = OpenStore(dir);
+    SecurePrefs prefs(*store);
+    Settlement s;
+    double slowest = 0, total = 0;
+    int over = 0;
+    for (int i = 0; i < 20'000; ++i) {
+      s.Next();
+      const auto t0 = std::chrono::steady_clock::now();
+      SettleSecure(prefs, s);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      slowest = std::max(slowest, ms);
+      total += ms;
+      over += ms > 4.0;
+      // Longer than the quiet the store's background checkpoint waits for.
+      if (i % 200 == 199) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["mean_ms"] = total / 20'000;
+    state.counters["over_4ms"] = over;
+  }
+}
+BENCHMARK(BM_SlowestOf20000Settlements)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What the game pays once per process: the two 1000-iteration derivations.
 void BM_KeyDerivationOnce(benchmark::State& state) {

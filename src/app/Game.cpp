@@ -190,6 +190,7 @@ void Game::Start() {
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));
+  StartSequence(DecodeWinPictures());
 }
 
 void Game::RecoverPendingSpin() {

@@ -104,6 +104,7 @@ class Game : public Component {
   void OnNumberAnimationEnded();
   Sequence ShowLightEffect(int stage);
   Sequence RunLineEffect(int machine, int payline);
+  Sequence DecodeWinPictures();
 
   // --- screens (ui/) ------------------------------------------------------------------------
   void InitGameView();

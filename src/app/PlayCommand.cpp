@@ -1,6 +1,7 @@
 // `quintaro` and `quintaro --headless`: builds the game's one scene (the four view layers and the
 // controller's node) on a window or on the headless driver, over the player's store.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <random>
@@ -176,6 +177,7 @@ bool CheckResourceTree(bool window) {
 int RunWindow(const Args& args) {
   std::optional<std::filesystem::path> dataDir;
   bool fullscreen = false;
+  long frames = 0;  // 0: until the player leaves
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data-dir") {
       if (i + 1 >= args.size()) {
@@ -185,6 +187,14 @@ int RunWindow(const Args& args) {
       dataDir = PathFromText(args[++i]);
     } else if (args[i] == "--fullscreen") {
       fullscreen = true;
+    } else if (args[i] == "--frames" && i + 1 < args.size()) {
+      char* end = nullptr;
+      frames = std::strtol(args[++i].c_str(), &end, 10);
+      if (*end != '\0' || frames < 1) {
+        std::fprintf(stderr, "quintaro: --frames needs a whole number of frames above 0, not '%s'\n",
+                     args[i].c_str());
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "quintaro: unknown argument '%s' (see quintaro --help)\n", args[i].c_str());
       return 2;
@@ -209,6 +219,10 @@ int RunWindow(const Args& args) {
   if (!s.dataDir.empty()) options.placementFile = s.dataDir / WINDOW_PLACEMENT_FILE;
   App app(options);
   BuildGameScene(app, *s.prefs, s.random, s.services.get());
+  // Timing runs (start-up to the first presented frame) quit once the last frame is presented.
+  if (frames > 0) app.GetScene().AddFrameHook([&app, left = frames]() mutable {
+    if (--left == 0) app.Quit();
+  });
   return app.Run();
 }
 

@@ -9,8 +9,8 @@ void PrintVersion() { std::printf("quintaro %s\n", QUINTARO_VERSION); }
 void PrintUsage() {
   std::puts(
       "Usage:\n"
-      "  quintaro [--data-dir DIR] [--fullscreen]\n"
-      "                                 play in a window\n"
+      "  quintaro [--data-dir DIR] [--fullscreen] [--frames N]\n"
+      "                                 play in a window (--frames: quit after N frames)\n"
       "  quintaro --headless [--seed N] [--now ISO-UTC] [--data-dir DIR]\n"
       "           [--script FILE|-] [--trace FILE] [--size WxH]\n"
       "                                 scripted session on a virtual clock\n"
@@ -30,10 +30,13 @@ void PrintUsage() {
       "  M                bet max\n"
       "  F                free credits\n"
       "  S                settings\n"
-      "  Esc              close the topmost popup\n"
+      "  Esc              answer a dialog as its refusal, or close the topmost popup\n"
       "  F11              fullscreen on or off\n"
       "  Ctrl+Q, Ctrl+W   quit\n"
       "The mouse or a touch screen presses the buttons.\n"
+      "\n"
+      "Script lines (--headless --script), one a line:\n"
+      "  tap NAME | tap X Y | key KEY | wait SECONDS | pause | resume | screenshot FILE.png | quit\n"
       "\n"
       "One game at a time per data directory: a second one, or prefs set, exits with code 4.");
 }

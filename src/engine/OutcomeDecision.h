@@ -4,11 +4,14 @@
 //
 // DecideOutcome takes every random number from the Random it is given, in a fixed order, so
 // scripted draws replay an exact path. It never touches screens, sounds or storage; the caller
-// takes the bet beforehand and settles the win afterwards.
+// takes the bet beforehand and settles the win afterwards. The generator's type is a template
+// parameter: the game passes a Random&, the simulation its GameRandom, whose draws then compile
+// into the decision itself.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/MachineModel.h"
 #include "engine/WinEvaluation.h"
@@ -33,11 +36,14 @@ struct OutcomeDecision {
 // The outcome half of a spin start, on machine 0. credit is the balance after the bet was taken and
 // spin_count the spins settled before this one. lucky_timer carries lucky mode from spin to spin
 // and is updated here. Leaves the final stops, windows and win arrays in the model.
+// R is Random or a class derived from it.
+template <class R>
 OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit, int spin_count,
-                              int& lucky_timer, Random& random);
+                              int& lucky_timer, R& random);
 
 // Whether a spin that is not already in lucky mode starts it, drawing as the tests need.
-bool StartsLuckyMode(std::int64_t credit, int bet, int spin_count, Random& random);
+template <class R>
+bool StartsLuckyMode(std::int64_t credit, int bet, int spin_count, R& random);
 
 // The stop index the big-win break moves reel b of the machine to, from its current stop, window
 // and offset: the symbol that would have reached the payline ends where it cannot get back.
@@ -58,7 +64,9 @@ constexpr bool CanSpin(std::int64_t credit, int bet) { return credit >= 1 && cre
 // Here rather than in the .cpp so the simulation's spin loop takes the whole decision in; see the
 // note in WinEvaluation.h.
 
-[[gnu::always_inline]] inline bool StartsLuckyMode(std::int64_t credit, int bet, int spin_count, Random& random) {
+template <class R>
+[[gnu::always_inline]] inline bool StartsLuckyMode(std::int64_t credit, int bet, int spin_count, R& random) {
+  static_assert(std::is_base_of_v<Random, R>);
   // The tests run in this order and the first decision stands, so the number of draws depends on
   // the path taken: none, one or two.
   if (spin_count == 0) return true;
@@ -71,8 +79,10 @@ constexpr bool CanSpin(std::int64_t credit, int bet) { return credit >= 1 && cre
   return random.Rand(0, 1000) < 3;
 }
 
+template <class R>
 [[gnu::always_inline]] inline OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit,
-                                                            int spin_count, int& lucky_timer, Random& random) {
+                                                            int spin_count, int& lucky_timer, R& random) {
+  static_assert(std::is_base_of_v<Random, R>);
   constexpr int machine = 0;  // the only machine; the shaping rules are written for it
   OutcomeDecision out;
 

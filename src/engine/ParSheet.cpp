@@ -96,9 +96,13 @@ void SimulationTally::Merge(const SimulationTally& o) {
 
 ShapedPlayer::ShapedPlayer(int bet) : bet_(bet), model_(MakeMachineModel(kFirstLayout)) {}
 
-void ShapedPlayer::Play(std::int64_t spins, Random& random) {
-  // The running figures live in locals for the length of the loop, so the random source's calls
-  // (opaque to the compiler) do not force them through memory on every spin.
+void ShapedPlayer::Play(std::int64_t spins, Random& random) { PlayWith(spins, random); }
+void ShapedPlayer::Play(std::int64_t spins, GameRandom& random) { PlayWith(spins, random); }
+
+template <class R>
+void ShapedPlayer::PlayWith(std::int64_t spins, R& random) {
+  // The running figures live in locals for the length of the loop, so a random source's calls
+  // (opaque to the compiler behind Random) do not force them through memory on every spin.
   SimulationTally t = tally_;
   std::int64_t credit = credit_;
   int spin_count = spin_count_;

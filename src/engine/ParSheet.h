@@ -59,12 +59,17 @@ class ShapedPlayer {
   static constexpr int BATCH = 1024;
 
   explicit ShapedPlayer(int bet);
-  // Plays this many spins more, drawing from random.
+  // Plays this many spins more, drawing from random. The GameRandom one is the simulation's: its
+  // draws are compiled into the spin loop, with the very same results.
   void Play(std::int64_t spins, Random& random);
+  void Play(std::int64_t spins, GameRandom& random);
   const SimulationTally& Tally() const { return tally_; }
   std::int64_t Credit() const { return credit_; }
 
  private:
+  template <class R>
+  void PlayWith(std::int64_t spins, R& random);
+
   int bet_;
   std::int64_t credit_ = CREDITS;
   int spin_count_ = 0;

@@ -3,6 +3,7 @@
 // this file tells them what to do and reacts to their three handlers.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -12,6 +13,7 @@
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "engine/Saturating.h"
+#include "engine/WinEvaluation.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
@@ -44,6 +46,23 @@ const char* ResultPicture(int type) {
 }
 
 }  // namespace
+
+// The pictures wins show are decoded once the machine is on screen, one a frame, not at the
+// settlement of the first win of their kind: no settlement frame waits for a decoder, and the
+// memory of a session does not creep up as rarer wins come along.
+Sequence Game::DecodeWinPictures() {
+  std::vector<std::string> pictures{"Images/txt_awesome"};
+  for (int type = 1; type < NO_WIN; ++type)
+    if (const char* p = ResultPicture(type)) pictures.emplace_back(p);
+  for (const auto& strip : REEL)
+    for (const int code : strip) pictures.push_back("Images/item_" + std::to_string(code) + "_on");
+  std::sort(pictures.begin(), pictures.end());
+  pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+  for (const std::string& picture : pictures) {
+    co_await Wait(0);
+    Sprite::Load(picture);  // kept by the picture cache
+  }
+}
 
 void Game::SpinReels() {
   if (flags.isSound && !sounds.reelSound.empty()) {

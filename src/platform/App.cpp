@@ -17,6 +17,10 @@
 
 namespace quintaro {
 
+namespace {
+constexpr int HIDDEN_WAKE_MS = 200;
+}  // namespace
+
 Vec2 ComputeCanvas(float screenWidth, float screenHeight) {
   if (screenWidth <= 0 || screenHeight <= 0) return {DESIGN_WIDTH, DESIGN_HEIGHT};
   const float ratio = screenWidth / screenHeight;
@@ -97,6 +101,7 @@ struct App::Impl {
   int exitCode = 0;
   bool paused = false;
   bool drawn = false;
+  std::int64_t presented = 0;
   std::function<void(bool)> pauseHandler;
   WindowLifecycle lifecycle;
   WindowPlacement placement;  // the window's last size and place while not fullscreen
@@ -112,6 +117,11 @@ struct App::Impl {
     scene->SetPixelsPerUnit(viewport.ppu);
   }
 
+  // A window that is hidden or minimised shows nothing: drawing it would be wasted.
+  bool Shown() const {
+    return window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+  }
+
   // Window coordinates (points) to drawable pixels.
   Vec2 WindowToPixel(float x, float y) const {
     int ww = 0, wh = 0, pw = 0, ph = 0;
@@ -123,6 +133,14 @@ struct App::Impl {
   Vec2 PixelToCanvas(float px, float py) const {
     return {(px - viewport.originX) / viewport.ppu - canvas.x * 0.5f,
             canvas.y * 0.5f - (py - viewport.originY) / viewport.ppu};
+  }
+
+  // True when something was drawn.
+  bool Draw() {
+    const bool changed = sceneRenderer->Draw(*scene, viewport);
+    if (headless) SDL_RenderFlush(renderer);
+    drawn = true;
+    return changed;
   }
 
   void SetPaused(bool p) {
@@ -221,6 +239,7 @@ struct App::Impl {
               NoteWindowPlacement();
               break;
             case SDL_WINDOWEVENT_MOVED: NoteWindowPlacement(); break;
+            case SDL_WINDOWEVENT_EXPOSED: sceneRenderer->Invalidate(); break;  // the window lost its pixels
             case SDL_WINDOWEVENT_SHOWN: OnWindowSignal(WindowSignal::Shown); break;
             case SDL_WINDOWEVENT_HIDDEN: OnWindowSignal(WindowSignal::Hidden); break;
             case SDL_WINDOWEVENT_MINIMIZED: OnWindowSignal(WindowSignal::Minimized); break;
@@ -230,6 +249,8 @@ struct App::Impl {
             default: break;
           }
           break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: sceneRenderer->Invalidate(); break;
         case SDL_APP_WILLENTERBACKGROUND: OnWindowSignal(WindowSignal::Background); break;
         case SDL_APP_DIDENTERFOREGROUND: OnWindowSignal(WindowSignal::Foreground); break;
         default: break;
@@ -298,6 +319,7 @@ App::App(const AppOptions& options) : impl_(std::make_unique<Impl>()) {
   SDL_GetRendererInfo(m.renderer, &info);
   m.sceneRenderer = std::make_unique<SceneRenderer>(m.renderer, m.headless ? m.target : nullptr,
                                                     (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+  if (!m.headless) m.sceneRenderer->KeepFrame();
   m.UpdateViewport();
 }
 
@@ -348,19 +370,17 @@ void App::Frame(std::int64_t frameNs) {
   m.scene->Step(frameNs);
   m.audio->Update(m.scene->GameTime());
   // Headless sessions draw only when a picture is wanted (screenshots, benchmarks): drawing has no
-  // effect on the game, and skipping it is what lets a session run far faster than real time.
-  if (!m.headless) {
-    Draw();
+  // effect on the game, and skipping it is what lets a session run far faster than real time. A
+  // window that shows nothing is not drawn, and one that looks as it did is not presented again.
+  if (!m.headless && m.Shown() && m.Draw()) {
     SDL_RenderPresent(m.renderer);
+    ++m.presented;
   }
 }
 
-void App::Draw() {
-  Impl& m = *impl_;
-  m.sceneRenderer->Draw(*m.scene, m.viewport);
-  if (m.headless) SDL_RenderFlush(m.renderer);
-  m.drawn = true;
-}
+void App::Draw() { impl_->Draw(); }
+
+std::int64_t App::PresentedFrames() const { return impl_->presented; }
 
 namespace {
 // A copy of what was drawn last, or null with SDL's reason.
@@ -394,7 +414,7 @@ SDL_Surface* ReadBack(App::Impl& m) {
   if (m.headless) {
     SDL_SetSurfaceBlendMode(m.target, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(m.target, nullptr, shot, nullptr);
-  } else if (SDL_RenderReadPixels(m.renderer, nullptr, PIXEL_FORMAT, shot->pixels, shot->pitch) != 0) {
+  } else if (!m.sceneRenderer->ReadPixels(shot)) {
     SDL_FreeSurface(shot);
     return nullptr;
   }
@@ -412,8 +432,15 @@ int App::Run() {
     const auto elapsedNs = static_cast<std::int64_t>(static_cast<double>(now - last) * 1e9 / static_cast<double>(freq));
     last = now;
     Frame(elapsedNs);
-    // Vsync paces us on a 60 Hz display; elsewhere (no vsync, faster displays) we wait out the rest
-    // of the frame ourselves.
+    if (!m.headless && !m.Shown()) {
+      // Nothing to draw: wake for the next event, or a few times a second so game time and the
+      // countdowns keep up with the real clock (each wake is one frame of the elapsed time,
+      // under the scene's longest frame).
+      SDL_WaitEventTimeout(nullptr, HIDDEN_WAKE_MS);
+      continue;
+    }
+    // Vsync paces us on a 60 Hz display when we present; elsewhere (no vsync, faster displays,
+    // frames that changed nothing) we wait out the rest of the frame ourselves.
     const double frameSec = 1.0 / m.fps;
     const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
     if (spent < frameSec - 0.001) SDL_Delay(static_cast<Uint32>((frameSec - spent) * 1000.0));

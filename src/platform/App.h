@@ -13,7 +13,8 @@
 //
 // One frame: poll input (pointer and key events are dispatched into the scene at once), then
 // Scene::Step (posted work and frame hooks, updates, fixed steps, sequences, destroys), the audio
-// pump, drawing, present.
+// pump, drawing, present. A frame that changed nothing on screen is neither drawn nor presented; a
+// hidden or minimised window is not drawn and its loop wakes only a few times a second.
 //
 // The design canvas is computed once at creation from the drawing target's shape so that it
 // always contains the centred 640 x 1136 rectangle (wider screens widen it, taller ones heighten
@@ -111,10 +112,13 @@ class App {
   void Quit(int code = 0);
   bool QuitRequested() const;
 
-  // Draws the scene into the target now (Frame does it too). Headless, only what changed since the
-  // last Draw is redrawn (the picture is the same as a full redraw); SetIncrementalDrawing(false)
-  // repaints everything every time.
+  // Draws the scene into the target now (Frame does it too). Only what changed since the last Draw
+  // is redrawn, and nothing when nothing did (the picture is the same as a full redraw); a window
+  // keeps its frame in a texture for that where the renderer allows, else repaints a changed frame
+  // whole. SetIncrementalDrawing(false) repaints everything every time.
   void Draw();
+  // Frames a window has presented: only those that changed, and none while hidden or minimised.
+  std::int64_t PresentedFrames() const;
   void SetIncrementalDrawing(bool on);
   // Writes the last drawn frame as PNG. False with a reason on failure.
   bool SaveScreenshot(const std::string& path, std::string* error);

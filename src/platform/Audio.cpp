@@ -4,8 +4,10 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "platform/DebugLog.h"
 #include "platform/ResourceCache.h"
@@ -38,6 +40,7 @@ void Audio::Record(PlayRecord r) {
     e.Str("clip", r.clip).Double("volume", std::round(r.volume * 1e4) / 1e4).Double("delay", r.delay);
     if (r.loop) e.Bool("loop", true);
   }
+  if (played_.size() == PLAYED_KEPT) played_.pop_front();
   played_.push_back(std::move(r));
 }
 
@@ -206,20 +209,17 @@ class MixerAudio final : public Audio, public Source::Backend {
   // source's own volume, so what the game asks for (and the trace records) stays as it is.
   static constexpr int OUTPUT_VOLUME = MIX_MAX_VOLUME / 2;
 
-  MixerAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      // No sound card: the game runs silently.
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return;
-    }
-    Mix_AllocateChannels(CHANNELS);
-    Mix_ReserveChannels(RESERVED);
-    Mix_MasterVolume(OUTPUT_VOLUME);
-    g_mixerOpen = open_ = true;
-  }
+  // Opening the device can take a tenth of a second (a sound server that is not there, a card
+  // that is slow to answer), and nothing of the first frame needs it: it opens on a thread of its
+  // own while the game starts. Until the first Update that sees it open, the mixer is left alone
+  // and plays are silent; clips loaded before are filled in then.
+  MixerAudio() : opener_([this] {
+    opened_ = Open();
+    ready_.store(true, std::memory_order_release);
+  }) {}
   ~MixerAudio() override {
+    opener_.join();
+    if (!opened_) return;
     if (open_) {
       Mix_HaltChannel(-1);
       for (auto& [k, d] : clips_)
@@ -227,22 +227,18 @@ class MixerAudio final : public Audio, public Source::Backend {
           Mix_FreeChunk(p->chunk);
           p->chunk = nullptr;
         }
-      Mix_CloseAudio();
-      g_mixerOpen = false;
-      Mix_Quit();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    Mix_CloseAudio();
+    g_mixerOpen = false;
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   AudioClip LoadClip(std::string_view path) override {
     auto d = std::make_shared<AudioClip::Data>();
     d->name = std::string(path);
-    if (open_) {
-      const std::string file = ResourceCache::Resolve(path, {".ogg", ".wav", ""});
-      if (!file.empty()) d->chunk = Mix_LoadWAV(file.c_str());
-      if (!d->chunk && LogEnabled()) DebugLog("sound not found or unreadable: " + std::string(path));
-      clips_.emplace(d.get(), d);
-    }
+    if (open_ || !settled_) clips_.emplace(d.get(), d);
+    if (open_) Fill(*d);
     return AudioClip(d);
   }
   std::unique_ptr<SoundSource> CreateSource() override {
@@ -257,11 +253,50 @@ class MixerAudio final : public Audio, public Source::Backend {
   }
   bool HasDevice() const override { return open_; }
   void Update(double gameTime) override {
+    if (!open_ && !settled_ && ready_.load(std::memory_order_acquire)) {
+      settled_ = true;
+      open_ = opened_;
+      g_mixerOpen = open_;
+      if (open_) {
+        Mix_AllocateChannels(CHANNELS);
+        Mix_ReserveChannels(RESERVED);
+        Mix_MasterVolume(OUTPUT_VOLUME);
+      }
+      for (auto it = clips_.begin(); it != clips_.end();) {
+        auto p = it->second.lock();
+        if (!p) {
+          it = clips_.erase(it);
+          continue;
+        }
+        if (open_) Fill(*p);
+        ++it;
+      }
+      if (!open_) clips_.clear();
+    }
     now_ = gameTime;
     for (Source* s : std::vector<Source*>(sources_)) s->Update(gameTime);
   }
+  void WaitForDevice() override {
+    while (!ready_.load(std::memory_order_acquire)) std::this_thread::yield();
+    Update(now_);
+  }
 
  private:
+  static bool Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      // No sound card: the game runs silently.
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    return true;
+  }
+  void Fill(AudioClip::Data& d) {
+    const std::string file = ResourceCache::Resolve(d.name, {".ogg", ".wav", ""});
+    if (!file.empty()) d.chunk = Mix_LoadWAV(file.c_str());
+    if (!d.chunk && LogEnabled()) DebugLog("sound not found or unreadable: " + d.name);
+  }
   static int Vol(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
   int PlayMain(int channel, const AudioClip& clip, float volume, bool loop) override {
     if (!open_ || !clip.HasSamples()) return channel;
@@ -289,10 +324,14 @@ class MixerAudio final : public Audio, public Source::Backend {
     if (ch >= 0) Mix_Volume(ch, Vol(volume));
   }
 
-  bool open_ = false;
+  bool open_ = false;     // the mixer is ours to use (main thread)
+  bool settled_ = false;  // the opener's result has been taken up
+  bool opened_ = false;   // the opener's result, read once ready_ is set
+  std::atomic<bool> ready_{false};
   bool used_[RESERVED] = {};
   std::vector<Source*> sources_;
   std::map<const void*, std::weak_ptr<AudioClip::Data>> clips_;
+  std::thread opener_;  // last: it starts once everything it touches is made
 };
 
 }  // namespace

@@ -9,7 +9,8 @@
 //   auto reel = audio.CreateSource();
 //   reel->SetClip(reelClip); reel->SetLoop(true); reel->SetVolume(1); reel->Play(); ... reel->Stop();
 //
-// Without a sound device (or with a clip that failed to load) everything goes on silently: the
+// Without a sound device (or with a clip that failed to load, or before the device has opened)
+// everything goes on silently: the
 // sources keep their state (IsPlaying still tells the truth about what was asked), nothing is shown
 // to the player. Delays run on game time, pumped by the App once per frame, so headless runs are
 // exact. Both implementations write a "sound" trace event per play: clip, volume, delay (and
@@ -17,10 +18,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <deque>
 
 namespace quintaro {
 
@@ -78,12 +80,19 @@ class Audio {
   virtual ~Audio() = default;
   virtual AudioClip LoadClip(std::string_view path) = 0;
   virtual std::unique_ptr<SoundSource> CreateSource() = 0;
-  // A real device is open (false: silent).
+  // A real device is open (false: silent). The mixer opens its device on a thread of its own
+  // while the game starts and takes it up at the first Update after; until then it is silent.
   virtual bool HasDevice() const = 0;
+  // Waits until the device has opened or failed and takes it up (tests); clips loaded before it
+  // opened get their samples then.
+  virtual void WaitForDevice() {}
   // Once per frame with the game time: starts delayed plays that are due.
   virtual void Update(double gameTime) = 0;
   void SetTrace(TraceSink* trace) { trace_ = trace; }
-  const std::vector<PlayRecord>& Played() const { return played_; }
+  // The last PLAYED_KEPT plays, oldest first. The trace has them all; a session keeps only
+  // these, so its memory does not grow with every sound.
+  static constexpr std::size_t PLAYED_KEPT = 64;
+  const std::deque<PlayRecord>& Played() const { return played_; }
   void ClearPlayed() { played_.clear(); }
 
   // Backends note every play and stop here (the list above and the trace).
@@ -95,7 +104,7 @@ class Audio {
   double now_ = 0;
 
  private:
-  std::vector<PlayRecord> played_;
+  std::deque<PlayRecord> played_;
 };
 
 // SDL_mixer output; falls back to silence when no device opens.

@@ -1,9 +1,11 @@
 #include "platform/KeyValueStore.h"
 
+#include <algorithm>
+
 namespace quintaro {
 
 int KeyValueStore::Watch(std::function<void()> onChange) {
-  watchers_.emplace_back(nextWatcher_, std::move(onChange));
+  watchers_.emplace_back(nextWatcher_, std::make_shared<std::function<void()>>(std::move(onChange)));
   return nextWatcher_++;
 }
 
@@ -12,10 +14,13 @@ void KeyValueStore::Unwatch(int id) {
 }
 
 void KeyValueStore::ProblemChanged() {
-  // A watcher may unwatch itself; walk a copy.
+  // A watcher may watch or unwatch while it runs: walk a copy of the list, but call the watchers
+  // themselves, so one that keeps state between calls keeps it. One unwatched meanwhile is skipped.
   const auto watchers = watchers_;
-  for (const auto& [id, f] : watchers)
-    if (f) f();
+  for (const auto& [id, f] : watchers) {
+    const bool live = std::any_of(watchers_.begin(), watchers_.end(), [id = id](const auto& w) { return w.first == id; });
+    if (live && *f) (*f)();
+  }
 }
 
 std::string MemoryStore::GetString(std::string_view key) {

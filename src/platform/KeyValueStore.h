@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,7 +58,7 @@ class KeyValueStore {
   void ProblemChanged();
 
  private:
-  std::vector<std::pair<int, std::function<void()>>> watchers_;
+  std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> watchers_;
   int nextWatcher_ = 1;
 };
 

@@ -6,7 +6,6 @@
 namespace quintaro {
 
 namespace {
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 std::uint64_t SplitMix(std::uint64_t& x) {
   std::uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -15,37 +14,8 @@ std::uint64_t SplitMix(std::uint64_t& x) {
 }
 }  // namespace
 
-GameRandom::GameRandom(std::uint64_t seed) { Seed(seed); }
-
 void GameRandom::Seed(std::uint64_t seed) {
   for (auto& s : s_) s = SplitMix(seed);
-}
-
-std::uint64_t GameRandom::Next() {
-  const std::uint64_t result = Rotl(s_[1] * 5, 7) * 9;
-  const std::uint64_t t = s_[1] << 17;
-  s_[2] ^= s_[0];
-  s_[3] ^= s_[1];
-  s_[1] ^= s_[2];
-  s_[0] ^= s_[3];
-  s_[2] ^= t;
-  s_[3] = Rotl(s_[3], 45);
-  return result;
-}
-
-std::uint64_t GameRandom::Below(std::uint64_t bound) {
-  // Reject the top sliver of the 64-bit range that would bias the modulo.
-  const std::uint64_t limit = -bound % bound;  // == 2^64 mod bound
-  for (;;) {
-    const std::uint64_t r = Next();
-    if (r >= limit) return r % bound;
-  }
-}
-
-int GameRandom::Rand(int min, int max) {
-  if (max <= min) return min;
-  const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-  return static_cast<int>(min + static_cast<std::int64_t>(Below(span)));
 }
 
 int ScriptedRandom::Rand(int min, int max) {

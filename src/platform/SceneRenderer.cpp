@@ -41,8 +41,10 @@ Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1
 
 long Area(const SDL_Rect& r) { return static_cast<long>(r.w) * r.h; }
 
-// Adds a rectangle to a set of damaged rectangles, merging it with any it touches, so the set stays
-// small and never overlaps (overlaps would only cost time: each rectangle is cleared and redrawn).
+// Adds a rectangle to a set of damaged rectangles, merging it with any it touches where the two
+// nearly fill the rectangle around them, so the set stays small without growing over what did not
+// change (a ring of lights stays four strips, not the box around the ring). Rectangles that stay
+// apart may overlap: that only costs time, as each rectangle is cleared and redrawn whole.
 void AddDamage(std::vector<SDL_Rect>& set, SDL_Rect r) {
   if (r.w <= 0 || r.h <= 0) return;
   bool merged = true;
@@ -52,7 +54,7 @@ void AddDamage(std::vector<SDL_Rect>& set, SDL_Rect r) {
       const SDL_Rect& s = set[i];
       // Touching or overlapping (a 1-pixel margin merges neighbours into one rectangle).
       const SDL_Rect grown{s.x - 1, s.y - 1, s.w + 2, s.h + 2};
-      if (Overlaps(grown, r)) {
+      if (Overlaps(grown, r) && Area(Union(s, r)) * 4 <= (Area(s) + Area(r)) * 5) {
         r = Union(s, r);
         set.erase(set.begin() + static_cast<std::ptrdiff_t>(i));
         merged = true;
@@ -70,6 +72,7 @@ bool SceneRenderer::Item::SameLook(const Item& o) const {
 }
 
 SceneRenderer::~SceneRenderer() {
+  if (frame_) SDL_DestroyTexture(frame_);
   for (auto& [k, e] : tex_)
     if (e.tex) SDL_DestroyTexture(e.tex);
   for (auto& [k, v] : variants_) {
@@ -270,7 +273,7 @@ void SceneRenderer::Push(Item it) {
   items_.push_back(it);
 }
 
-void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
+bool SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   vp_ = vp;
   stats_ = {};
   items_.clear();
@@ -283,11 +286,75 @@ void SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
 
   const bool vpSame = vp.originX == lastVp_.originX && vp.originY == lastVp_.originY && vp.ppu == lastVp_.ppu &&
                       vp.canvas == lastVp_.canvas;
-  if (!(retained_ && incremental_ && valid_ && vpSame && DrawDamage(canvas))) DrawAll(canvas);
+  Change change = valid_ && vpSame ? FindDamage(canvas) : Change::All;
+  if (change == Change::Some && !(retained_ && incremental_)) change = Change::All;
+  if (change == Change::None && incremental_) {
+    stats_.damagedPixels = 0;
+  } else {
+    if (frame_ && !BeginKeptFrame()) change = Change::All;
+    if (change == Change::Some)
+      DrawDamage();
+    else
+      DrawAll();
+    if (frame_) EndKeptFrame();
+  }
   valid_ = true;
   lastVp_ = vp;
   std::swap(last_, items_);
   stats_.textRasters = Label::RasterCount();
+  return stats_.damagedPixels != 0;
+}
+
+bool SceneRenderer::KeepFrame() {
+  if (target_) return true;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r_, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r_, &w, &h);
+  frame_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, std::max(1, w), std::max(1, h));
+  if (!frame_) return false;
+  frameW_ = std::max(1, w);
+  frameH_ = std::max(1, h);
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  retained_ = true;
+  valid_ = false;
+  return true;
+}
+
+bool SceneRenderer::BeginKeptFrame() {
+  int w = 0, h = 0;
+  SDL_SetRenderTarget(r_, nullptr);
+  SDL_GetRendererOutputSize(r_, &w, &h);
+  bool kept = true;
+  if (w != frameW_ || h != frameH_) {
+    SDL_Texture* fresh = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, std::max(1, w),
+                                           std::max(1, h));
+    if (fresh) {
+      SDL_DestroyTexture(frame_);
+      frame_ = fresh;
+      frameW_ = std::max(1, w);
+      frameH_ = std::max(1, h);
+      SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    }
+    kept = false;
+  }
+  SDL_SetRenderTarget(r_, frame_);
+  return kept;
+}
+
+void SceneRenderer::EndKeptFrame() {
+  SDL_SetRenderTarget(r_, nullptr);
+  SDL_RenderSetClipRect(r_, nullptr);
+  SDL_RenderCopy(r_, frame_, nullptr, nullptr);
+}
+
+bool SceneRenderer::ReadPixels(SDL_Surface* into) {
+  if (frame_) SDL_SetRenderTarget(r_, frame_);
+  const int rc = SDL_RenderReadPixels(r_, nullptr, into->format->format, into->pixels, into->pitch);
+  if (frame_) SDL_SetRenderTarget(r_, nullptr);
+  return rc == 0;
 }
 
 void SceneRenderer::FillOpaque(const SDL_Rect& rect, const SDL_Rect* clip, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
@@ -412,7 +479,7 @@ int SceneRenderer::Uncovered(const SDL_Rect& region, std::size_t after, SDL_Rect
 
 void SceneRenderer::DrawVisible(std::size_t i, const SDL_Rect& region) {
   const Item& it = items_[i];
-  // A stretched copy cut by a clip does not sample exactly like the uncut one: drawn whole.
+  // A stretched copy is drawn with its whole rectangle and the region as clip (see FindDamage).
   if (it.stretched) {
     DrawItem(it, Intersect(it.clip, region));
     return;
@@ -422,13 +489,13 @@ void SceneRenderer::DrawVisible(std::size_t i, const SDL_Rect& region) {
   for (int p = 0; p < n; ++p) DrawItem(it, parts[p]);
 }
 
-void SceneRenderer::ClearVisible(const SDL_Rect& region) {
+void SceneRenderer::ClearVisible(const SDL_Rect& region, bool whole) {
   SDL_Rect parts[MAX_PARTS];
   const int n = Uncovered(region, NONE, parts);
   for (int p = 0; p < n; ++p) {
     if (target_) {
       FillOpaque(parts[p], &parts[p], 0, 0, 0, 255);
-    } else if (n == 1 && SameRect(parts[0], region)) {
+    } else if (whole && n == 1 && SameRect(parts[0], region)) {  // a clear ignores the clip
       SDL_RenderSetClipRect(r_, nullptr);
       SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
@@ -442,25 +509,26 @@ void SceneRenderer::ClearVisible(const SDL_Rect& region) {
   }
 }
 
-void SceneRenderer::DrawAll(const SDL_Rect& canvas) {
-  (void)canvas;
+void SceneRenderer::DrawAll() {
   SDL_Rect whole{0, 0, 0, 0};
   if (target_)
     whole = {0, 0, target_->w, target_->h};
+  else if (frame_)
+    whole = {0, 0, frameW_, frameH_};
   else
     SDL_GetRendererOutputSize(r_, &whole.w, &whole.h);
   FindCovered();
   std::size_t from = LastCovering(whole);
   if (from == NONE) {
     from = 0;
-    ClearVisible(whole);
+    ClearVisible(whole, true);
   }
   for (std::size_t i = from; i < items_.size(); ++i)
     if (!items_[i].covered) DrawVisible(i, whole);
   stats_.damagedPixels = -1;
 }
 
-bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
+SceneRenderer::Change SceneRenderer::FindDamage(const SDL_Rect& canvas) {
   std::vector<SDL_Rect>& damage = damage_;
   damage.clear();
   // Pair this frame's items with last frame's by component and piece. Kept items must keep their
@@ -491,7 +559,7 @@ bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
       continue;
     }
     matched[j] = true;
-    if (!first && j < prev) return false;  // reordered
+    if (!first && j < prev) return Change::All;  // reordered
     first = false;
     prev = j;
     if (!it.SameLook(last_[j])) {
@@ -501,13 +569,11 @@ bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
   }
   for (std::size_t j = 0; j < last_.size(); ++j)
     if (!matched[j]) AddDamage(damage, last_[j].bounds);
-  if (damage.empty()) {
-    stats_.damagedPixels = 0;
-    return true;
-  }
+  if (damage.empty()) return Change::None;
 
-  // Stretched items are redrawn whole or not at all.
-  for (int round = 0; round < 8; ++round) {
+  // Stretched items are redrawn whole or not at all in software, where a copy cut by a clip is
+  // sampled from the cut source. A GPU clips by scissor, sampling the whole copy as before.
+  for (int round = 0; round < 8 && software_; ++round) {
     bool grew = false;
     for (const Item& it : items_) {
       if (!it.stretched) continue;
@@ -525,24 +591,27 @@ bool SceneRenderer::DrawDamage(const SDL_Rect& canvas) {
     d = Intersect(d, canvas);
     area += Area(d);
   }
-  if (area * 2 > Area(canvas)) return false;  // cheaper to draw it all
+  if (area * 2 > Area(canvas)) return Change::All;  // cheaper to draw it all
+  // Damage wholly outside the canvas (the letterbox) is nothing to draw.
+  if (area == 0) return Change::None;
+  stats_.damagedPixels = area;
+  return Change::Some;
+}
 
+void SceneRenderer::DrawDamage() {
   FindCovered();
-
-  for (const SDL_Rect& d : damage) {
+  for (const SDL_Rect& d : damage_) {
     if (d.w <= 0 || d.h <= 0) continue;
     std::size_t from = LastCovering(d);
     if (from == NONE) {
       from = 0;
-      ClearVisible(d);
+      ClearVisible(d, false);
     }
     for (std::size_t i = from; i < items_.size(); ++i) {
       const Item& it = items_[i];
       if (!it.covered && Overlaps(it.bounds, d)) DrawVisible(i, d);
     }
   }
-  stats_.damagedPixels = area;
-  return true;
 }
 
 void SceneRenderer::Visit(Node& n, Vec2 parentPos, Vec2 parentScale, const SDL_Rect& clip) {

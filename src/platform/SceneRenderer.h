@@ -3,8 +3,9 @@
 // rendering.
 //
 // Drawing goes in two passes: the tree is turned into a list of draw items (one per rectangle
-// copied or filled), then the list is drawn. On a target that keeps its pixels between frames (the
-// headless surface) only the damage is redrawn: the rectangles of items that appeared, went or
+// copied or filled), then the list is drawn. A frame whose list looks like the last one's is not
+// drawn at all. On a target that keeps its pixels between frames (the headless surface, or a
+// window's kept frame texture) only the damage is redrawn: the rectangles of items that appeared, went or
 // changed since the last frame, grown until they hold every stretched item they touch whole (a
 // stretched copy cut by a clip does not sample exactly like the uncut one). Every damaged
 // rectangle is cleared and all items over it are drawn again in order (less what is hidden, below),
@@ -64,7 +65,16 @@ class SceneRenderer {
   SceneRenderer& operator=(const SceneRenderer&) = delete;
   ~SceneRenderer();
 
-  void Draw(Scene& scene, const Viewport& vp);
+  // Draws the scene, or nothing when it looks exactly as it did at the last Draw; false then (a
+  // window need not be presented). With a kept frame (below) the picture is then copied to the
+  // window's back buffer.
+  bool Draw(Scene& scene, const Viewport& vp);
+  // A window's back buffer does not keep its pixels from one present to the next: the frame is
+  // kept in a target texture instead, so only the damage is redrawn into it. False when the
+  // renderer has no target textures; then every changed frame is repainted whole.
+  bool KeepFrame();
+  // The last frame's pixels, from the kept frame or the current target; false with SDL's reason.
+  bool ReadPixels(SDL_Surface* into);
   // The next Draw repaints everything.
   void Invalidate() { valid_ = false; }
   // Off: every Draw repaints everything (the last full picture stays a valid start for damage).
@@ -117,9 +127,17 @@ class SceneRenderer {
   int Uncovered(const SDL_Rect& region, std::size_t after, SDL_Rect* parts) const;
   // Item i, or the clearing, drawn inside `region` where nothing opaque drawn later hides it.
   void DrawVisible(std::size_t i, const SDL_Rect& region);
-  void ClearVisible(const SDL_Rect& region);
-  void DrawAll(const SDL_Rect& canvas);
-  bool DrawDamage(const SDL_Rect& canvas);
+  // `whole`: the region is the whole target, which a renderer clear may wipe at once.
+  void ClearVisible(const SDL_Rect& region, bool whole);
+  void DrawAll();
+  enum class Change { None, Some, All };
+  // Fills damage_ with what changed since last frame; All when a full repaint is needed or cheaper.
+  Change FindDamage(const SDL_Rect& canvas);
+  void DrawDamage();
+  // Points the renderer at the kept frame, made anew at the output's size when that changed;
+  // false when the kept frame was lost and must be repainted whole.
+  bool BeginKeptFrame();
+  void EndKeptFrame();
   // Point the item at the picture's pixels (a texture, or the surface itself); false on failure.
   bool UseSprite(Item& it, const std::shared_ptr<Sprite::Data>& d);
   bool UseRaster(Item& it, const Label::Raster& r);
@@ -160,6 +178,8 @@ class SceneRenderer {
 
   SDL_Renderer* r_;
   SDL_Surface* target_;
+  SDL_Texture* frame_ = nullptr;  // the kept frame of a window
+  int frameW_ = 0, frameH_ = 0;
   bool retained_;
   bool software_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;

@@ -4,10 +4,14 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <variant>
 
+#include "platform/WalCheckpointer.h"
 #include "platform/WalFiles.h"
 
 namespace quintaro {
@@ -60,6 +64,7 @@ struct SqliteStore::Impl {
   Db db;  // first, so it is destroyed after the statements
   Stmt get, set, del, delAll, all, checkpoint, begin, commit, rollback;
   std::string lastError;  // why the last write failed; empty after one succeeded
+  std::unique_ptr<WalCheckpointer> checkpointer;  // last: it stops before the connection closes
 };
 
 namespace {
@@ -151,6 +156,11 @@ Attempt TryOpen(const fs::path& file) {
       QueryOne(db.get(), "SELECT name FROM sqlite_schema WHERE type='table' AND name='prefs'", rc);
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot read " + file.string());
   if (table.empty()) {
+    // A file holding other tables and not ours is another database (or became one as a -wal of
+    // another database with our page size was read into it): never add our table to it.
+    const std::string others = QueryOne(db.get(), "SELECT count(*) FROM sqlite_schema", rc);
+    if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot read " + file.string());
+    if (others != "0") return Broken{"it holds another database's tables, not the store's"};
     QueryOne(db.get(), "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID", rc);
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot create the table in " + file.string());
   } else {
@@ -181,7 +191,15 @@ Attempt TryOpen(const fs::path& file) {
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot prepare statements on " + file.string());
   }
   impl->db = std::move(db);
+  impl->checkpointer = std::make_unique<WalCheckpointer>(impl->db.get(), file.string());
   return impl;
+}
+
+// The bytes of `p`, or nothing when it cannot be read.
+std::optional<std::string> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Renames `file` and its companions aside under one dated name. Returns the new name of the
@@ -213,7 +231,14 @@ StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock) 
   StoreOpenResult result;
   // A journal the file cannot own would be dropped by SQLite on opening: keep it aside first.
   const auto foreignJournal = WhyJournalIsNotOwned(file);
+  // Reading the file rebuilds its -shm (the -wal's index); a file found broken keeps the one it had.
+  const fs::path shm = file.string() + "-shm";
+  const std::optional<std::string> shmBefore = foreignJournal ? std::nullopt : ReadBytes(shm);
   Attempt first = foreignJournal ? Attempt(Broken{*foreignJournal}) : TryOpen(file);
+  if (shmBefore && std::holds_alternative<Broken>(first)) {
+    std::ofstream out(shm, std::ios::binary | std::ios::trunc);
+    out << *shmBefore;
+  }
   if (auto* failed = std::get_if<Failed>(&first)) {
     result.error = failed->reason;
     return result;
@@ -358,6 +383,8 @@ bool SqliteStore::Commit() {
 void SqliteStore::Rollback() {
   if (!sqlite3_get_autocommit(impl_->db.get())) RunToDone(impl_->rollback.get());
 }
+
+void SqliteStore::SettleCheckpoints() { impl_->checkpointer->Settle(); }
 
 KeyValueStore::Entries SqliteStore::AllEntries() {
   sqlite3_stmt* s = impl_->all.get();

@@ -1,7 +1,8 @@
 // The key-value store on disk: one SQLite file, "prefs.sqlite" in the data directory, with a
 // single table of text key -> text value. The journal is WAL and every Set outside Begin/Commit
 // is its own committed transaction; with synchronous=FULL nothing that was reported committed
-// is lost, to a killed process or to a power cut.
+// is lost, to a killed process or to a power cut. No commit checkpoints the WAL: that runs in
+// the background (platform/WalCheckpointer.h).
 //
 // A write or commit that fails (read-only file, full disk, I/O error, locked) leaves the store
 // as it was before the transaction and Problem() names the file and the reason until a later
@@ -67,6 +68,8 @@ class SqliteStore final : public KeyValueStore {
   bool Commit() override;
   void Rollback() override;
   std::string Problem() const override;
+  // Returns once the background checkpoint, when one is due, has run (tests and tools).
+  void SettleCheckpoints();
 
   const std::filesystem::path& File() const { return file_; }
 

@@ -28,7 +28,7 @@ TEST(DesktopLaunch, VersionHelpAndArgumentsWithoutTheirValue) {
 
   const auto help = RunProgram(QUINTARO_EXE, {"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* key : {"Space", "Esc", "F11", "Ctrl+Q", "Ctrl+W", "--version"})
+  for (const char* key : {"Space", "Esc", "F11", "Ctrl+Q", "Ctrl+W", "--version", "screenshot FILE.png"})
     EXPECT_NE(help.out.find(key), std::string::npos) << key;
 
   struct Case {

@@ -91,6 +91,60 @@ TEST_F(AppWindowTest, KeysArriveByNameAndQuitEndsTheLoop) {
   EXPECT_TRUE(app->QuitRequested());
 }
 
+// The window keeps its frame in a texture and redraws only what changed into it: a frame that
+// changes nothing is not presented, a hidden window not drawn, and the kept frame always holds
+// the picture a full repaint makes.
+TEST_F(AppWindowTest, PresentsOnlyChangedFramesAndKeepsTheFullPicture) {
+  Node* root = &app->GetScene().Root();
+  Node* back = CreateImage("", app->CanvasSize(), Color{0, 0, 0.25f, 0.8f});  // see-through: damage is cleared
+  back->SetParent(root);
+  std::vector<Node*> boxes;
+  for (int i = 0; i < 6; ++i) {
+    Node* n = CreateImage("", {80, 60}, Color{1, 0.2f * i, 0, i % 2 ? 0.5f : 1.f});
+    n->SetParent(back);
+    n->SetLocalPosition(-200.f + 70 * i, 200.f - 90 * i);
+    boxes.push_back(n);
+  }
+  auto pixels = [&] {
+    const Sprite s = app->Capture();
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) px.push_back(s.PixelRgba(x, y));
+    return px;
+  };
+  app->Frame(16'666'667);
+  const std::int64_t first = app->PresentedFrames();
+  EXPECT_EQ(first, 1);
+  app->Frame(16'666'667);
+  EXPECT_EQ(app->PresentedFrames(), first) << "nothing changed";
+
+  for (int round = 0; round < 4; ++round) {
+    boxes[static_cast<std::size_t>(round)]->SetLocalPosition(30.f * round, -40.f * round);
+    boxes[5 - static_cast<std::size_t>(round)]->SetActive(round % 2 == 0);
+    app->Frame(16'666'667);
+    EXPECT_EQ(app->PresentedFrames(), first + round + 1);
+    EXPECT_GT(app->Stats().damagedPixels, 0) << "only the damage is redrawn";
+    const auto kept = pixels();
+    app->SetIncrementalDrawing(false);
+    app->Draw();
+    ASSERT_EQ(kept, pixels()) << "round " << round;
+    app->SetIncrementalDrawing(true);
+    app->Draw();
+  }
+
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 1000 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  SDL_HideWindow(window);
+  const std::int64_t shown = app->PresentedFrames();
+  boxes[0]->SetLocalPosition(-100, -100);
+  app->Frame(16'666'667);
+  EXPECT_EQ(app->PresentedFrames(), shown) << "a hidden window is not drawn";
+  SDL_ShowWindow(window);
+  app->Frame(16'666'667);
+  EXPECT_EQ(app->PresentedFrames(), shown + 1);
+}
+
 TEST_F(AppWindowTest, CtrlQAndCtrlWQuitAsAClosingWindowDoes) {
   std::vector<std::string> keys;
   app->GetScene().AddKeyHandler([&](const KeyEvent& k) { keys.push_back(k.name); });

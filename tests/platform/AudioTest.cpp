@@ -23,6 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A long session plays thousands of sounds: only the latest are kept, the trace gets every one.
+TEST(RecordingAudio, KeepsOnlyTheLatestPlaysWhileTheTraceGetsAll) {
+  auto audio = CreateRecordingAudio();
+  MemoryTrace trace;
+  audio->SetTrace(&trace);
+  auto source = audio->CreateSource();
+  const std::size_t plays = Audio::PLAYED_KEPT * 3 + 5;
+  for (std::size_t i = 0; i < plays; ++i) source->PlayOneShot(audio->LoadClip("Sounds/credit"), 0.001f * i);
+  ASSERT_EQ(audio->Played().size(), Audio::PLAYED_KEPT);
+  EXPECT_FLOAT_EQ(audio->Played().front().volume, 0.001f * (plays - Audio::PLAYED_KEPT));
+  EXPECT_FLOAT_EQ(audio->Played().back().volume, 0.001f * (plays - 1));
+  EXPECT_EQ(trace.lines.size(), plays);
+  audio->SetTrace(nullptr);
+}
+
 TEST(RecordingAudio, OneShotsMixAtTheirOwnVolumeAndDelayedPlayReplacesTheClip) {
   auto audio = CreateRecordingAudio();
   MemoryTrace trace;
@@ -108,7 +123,12 @@ TEST(MixerAudio, WorksOrStaysSilentWithoutADeviceAndToleratesMissingClips) {
     const AudioClip stop = audio->LoadClip("Sounds/stop");        // .ogg missing: the .wav
     const AudioClip missing = audio->LoadClip("Sounds/nothing");
     const AudioClip broken = audio->LoadClip("Sounds/broken");
+    audio->WaitForDevice();  // clips loaded while the device was opening get their samples now
     EXPECT_EQ(stop.HasSamples(), audio->HasDevice());
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver && std::string(driver) == "dummy") {
+      EXPECT_TRUE(audio->HasDevice());  // always opens
+    }
     EXPECT_FALSE(missing.HasSamples());
     EXPECT_FALSE(broken.HasSamples());
     EXPECT_EQ(missing.Name(), "Sounds/nothing");
@@ -144,6 +164,7 @@ TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
   ResourceCache::SetRoot(QUINTARO_ASSET_DIR);
   {
     auto audio = CreateMixerAudio();
+    audio->WaitForDevice();
     ASSERT_TRUE(audio->HasDevice());
     const AudioClip button = audio->LoadClip(res::BUTTON_SOUND);
     const AudioClip reel = audio->LoadClip(res::REEL_SOUNDS[0]);

@@ -99,6 +99,32 @@ TEST(GuardedStore, KeepsWhatFailedAndWritesItAllAgainInOneCommit) {
   EXPECT_EQ(store.Unsaved(), 0u);
 }
 
+// The game tells "cannot be saved" and "saved again" from a watcher that remembers what it told
+// last; that memory must survive from one call to the next, or the second is never said.
+TEST(GuardedStore, AWatcherKeepsWhatItRemembersBetweenCalls) {
+  auto inner = std::make_unique<FailingStore>();
+  FailingStore& disk = *inner;
+  GuardedStore store(std::move(inner));
+  std::vector<std::string> said;
+  store.Watch([&said, &store, told = std::string()]() mutable {
+    const std::string now = store.Problem();
+    said.push_back(now.empty() ? "saved again after: " + told : "cannot save: " + now);
+    told = now;
+  });
+  // A watcher unwatched by an earlier one during the same change is not called.
+  int once = 0, gone = 0;
+  store.Watch([&store, &once] { store.Unwatch(once); });
+  once = store.Watch([&] { ++gone; });
+
+  disk.fail = true;
+  store.SetString("Credit", "294");
+  disk.fail = false;
+  store.SetString("Credit", "291");
+  EXPECT_EQ(said, (std::vector<std::string>{"cannot save: prefs.sqlite: disk I/O error",
+                                            "saved again after: prefs.sqlite: disk I/O error"}));
+  EXPECT_EQ(gone, 0);
+}
+
 TEST(GuardedStore, AStandingProblemNeverWritesBelow) {
   auto inner = std::make_unique<MemoryStore>();
   inner->SetString("Credit", "5000");

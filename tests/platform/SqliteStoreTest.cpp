@@ -117,6 +117,40 @@ TEST_F(SqliteFile, KeepsEverySetAcrossReopenInWalMode) {
   sqlite3_close(db);
 }
 
+// Commits never checkpoint; the background does, so after bursts of writes like a settlement's
+// the main file alone holds everything and the WAL starts over instead of growing.
+TEST_F(SqliteFile, TheWalIsCopiedInTheBackgroundAndStartsOverAfterEachBurst) {
+  auto store = OpenClean();
+  constexpr int kKeys = 50, kBurst = 1500;
+  std::vector<std::string> last(kKeys);
+  for (int burst = 0; burst < 3; ++burst) {
+    for (int i = 0; i < kBurst; ++i) {
+      last[i % kKeys] = std::to_string(burst) + std::string(150, static_cast<char>('a' + i % 26));
+      ASSERT_TRUE(store->SetString("k" + std::to_string(i % kKeys), last[i % kKeys]));
+    }
+    store->SettleCheckpoints();
+  }
+  // Each burst commits a page a write; a WAL that never started over would hold all three.
+  EXPECT_LT(fs::file_size(file().string() + "-wal"), std::uintmax_t{5 * kBurst / 2} * 4096);
+
+  // The main file as a crash would leave it, without its WAL.
+  const fs::path alone = dir / "alone.sqlite";
+  fs::copy_file(file(), alone);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(alone.string().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr);
+  int rows = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), last[std::stoul(key.substr(1))]) << key;
+    ++rows;
+  }
+  EXPECT_EQ(rows, kKeys);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+}
+
 TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
   QUINTARO_SKIP_ON_WINDOWS("a forked writer is killed after its commits");
 #ifndef _WIN32
@@ -260,13 +294,15 @@ void LeaveLiveJournal(const fs::path& dir, const Clock& clock, int rows) {
 #endif
 }
 
-// A -wal of another database: 1024-byte pages, read while its writer still has it open.
-std::string AnotherDatabasesJournal(const fs::path& dir) {
+// A -wal of another database with pages of `pageSize` bytes, read while its writer still has it
+// open.
+std::string AnotherDatabasesJournal(const fs::path& dir, int pageSize) {
   const fs::path other = dir / "other.db";
   sqlite3* db = nullptr;
   sqlite3_open(other.string().c_str(), &db);
-  sqlite3_exec(db, "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)",
-               nullptr, nullptr, nullptr);
+  const std::string sql = "PRAGMA page_size=" + std::to_string(pageSize) +
+                          "; PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)";
+  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   std::string wal = ReadFile(other.string() + "-wal");
   sqlite3_close(db);
   return wal;
@@ -299,7 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFile(d / "prefs.sqlite-wal", wal);
                     }},
         JournalCase{"OfAnotherDatabase",
-                    [](const fs::path& d) { WriteFile(d / "prefs.sqlite-wal", AnotherDatabasesJournal(d)); }}),
+                    [](const fs::path& d) { WriteFile(d / "prefs.sqlite-wal", AnotherDatabasesJournal(d, 1024)); }},
+        // Nothing in the journal's header tells it apart: its frames would replace the store's pages.
+        JournalCase{"OfAnotherDatabaseWithTheSamePageSize",
+                    [](const fs::path& d) { WriteFile(d / "prefs.sqlite-wal", AnotherDatabasesJournal(d, 4096)); }}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_P(ForeignJournal, IsKeptAsideWithItsFileByteForByte) {

@@ -260,6 +260,17 @@ TEST_P(ScreenLayout, TheBannerNeverMeetsTheCabinet) {
   EXPECT_TRUE(Contains(WorldRect(*strip), WorldRect(*picture)));
 }
 
+TEST_P(ScreenLayout, TheStoreNoticeStandsOnTheSloganBand) {
+  EngagementSession s(Setup());
+  s.Run("tap close\nwait 2");
+  Node* notice = s.app->GetScene().Find("StoreNotice");
+  ASSERT_NE(notice, nullptr);
+  notice->SetActive(true);
+  const Rect band = WorldRect(*notice), machine = WorldRect(*View(s, "GameView")->Child(0)->Child(0));
+  // The cabinet's slogan band, between its title and its pay table, 198 below its top edge.
+  EXPECT_NEAR(machine.Top() - (band.y + band.h / 2), 198, 1) << Where("store notice");
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenLayout,
                          ::testing::Values(Shape{640, 1136}, Shape{1080, 2400}, Shape{1536, 2048}, Shape{1280, 720},
                                            Shape{2560, 720}),
