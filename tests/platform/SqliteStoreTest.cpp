@@ -1,19 +1,14 @@
 #include "platform/SqliteStore.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 
-#include "support/PosixOnly.h"
+#include "support/KilledWriter.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -152,26 +147,18 @@ TEST_F(SqliteFile, TheWalIsCopiedInTheBackgroundAndStartsOverAfterEachBurst) {
 }
 
 TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
-  QUINTARO_SKIP_ON_WINDOWS("a forked writer is killed after its commits");
-#ifndef _WIN32
   // The game never calls Save and may be killed at any moment: a set that returned true must
   // be there for the next process, with no close, flush or checkpoint in between.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto r = SqliteStore::Open(dir.path(), clock);
-    bool ok = r.store != nullptr;
-    for (int i = 0; ok && i < 5; ++i) ok = r.store->SetString("Credit" + std::to_string(i), std::to_string(300 + i));
-    if (!ok) _exit(1);
-    raise(SIGKILL);
-    _exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed before the kill";
+  std::unique_ptr<SqliteStore> open;  // still open at the kill
+  const auto end = test::RunKilledWriter(dir.path(), [&](const fs::path& d) {
+    open = SqliteStore::Open(d, clock).store;
+    bool ok = open != nullptr;
+    for (int i = 0; ok && i < 5; ++i) ok = open->SetString("Credit" + std::to_string(i), std::to_string(300 + i));
+    return ok;
+  });
+  ASSERT_EQ(end, test::WriterEnd::Killed) << "the writer failed before the kill";
   auto store = OpenClean();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(store->GetString("Credit" + std::to_string(i)), std::to_string(300 + i));
-#endif
 }
 
 TEST_F(SqliteFile, AnEmptyFileIsAFreshStoreNotABrokenOne) {
@@ -275,23 +262,15 @@ TEST_F(SqliteFile, ASecondBreakageInTheSameSecondDoesNotOverwriteTheFirst) {
 // --- Journals the file cannot own ------------------------------------------------------
 
 // A store left by a killed game: its file, its -wal holding the last commits, its -shm.
-// (POSIX only: the callers skip on Windows.)
 void LeaveLiveJournal(const fs::path& dir, const Clock& clock, int rows) {
-#ifdef _WIN32
-  (void)dir, (void)clock, (void)rows;
-#else
-  const pid_t child = fork();
-  if (child == 0) {
-    auto r = SqliteStore::Open(dir, clock);
-    bool ok = r.store != nullptr;
-    for (int i = 0; ok && i < rows; ++i) ok = r.store->SetString("k" + std::to_string(i), std::string(300, 'v'));
-    if (!ok) _exit(1);
-    raise(SIGKILL);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the store could not be written";
-#endif
+  std::unique_ptr<SqliteStore> open;  // still open at the kill
+  const auto end = test::RunKilledWriter(dir, [&](const fs::path& d) {
+    open = SqliteStore::Open(d, clock).store;
+    bool ok = open != nullptr;
+    for (int i = 0; ok && i < rows; ++i) ok = open->SetString("k" + std::to_string(i), std::string(300, 'v'));
+    return ok;
+  });
+  ASSERT_EQ(end, test::WriterEnd::Killed) << "the store could not be written";
 }
 
 // A -wal of another database with pages of `pageSize` bytes, read while its writer still has it
@@ -342,7 +321,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_P(ForeignJournal, IsKeptAsideWithItsFileByteForByte) {
-  QUINTARO_SKIP_ON_WINDOWS("the live journal is left by a forked writer that is killed");
   LeaveLiveJournal(dir.path(), clock, 12);
   GetParam().make(dir.path());
   std::map<std::string, std::string> before;
@@ -360,7 +338,6 @@ TEST_P(ForeignJournal, IsKeptAsideWithItsFileByteForByte) {
 }
 
 TEST_F(SqliteFile, ALiveJournalOfItsOwnIsOpenedWithItsCommits) {
-  QUINTARO_SKIP_ON_WINDOWS("the live journal is left by a forked writer that is killed");
   LeaveLiveJournal(dir.path(), clock, 12);
   ASSERT_TRUE(fs::exists(dir / "prefs.sqlite-wal"));
   auto store = OpenClean();
@@ -370,26 +347,21 @@ TEST_F(SqliteFile, ALiveJournalOfItsOwnIsOpenedWithItsCommits) {
 // --- Transactions and failed commits -----------------------------------------------------
 
 TEST_F(SqliteFile, ATransactionIsWhollyThereAfterAKillOrNotAtAll) {
-  QUINTARO_SKIP_ON_WINDOWS("a forked writer is killed inside a transaction");
-#ifndef _WIN32
-  const pid_t child = fork();
-  if (child == 0) {
-    auto r = SqliteStore::Open(dir.path(), clock);
-    if (!r.store || !r.store->Begin()) _exit(1);
-    r.store->SetString("Credit", "297");
-    r.store->SetString("PendingSpin", "1|2|3|100|0|3");
-    if (!r.store->Commit() || !r.store->Begin()) _exit(1);
-    r.store->SetString("Credit", "317");
-    r.store->SetString("PendingSpin", "");
-    raise(SIGKILL);  // before the second commit
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  std::unique_ptr<SqliteStore> open;  // still open, mid-transaction, at the kill
+  const auto end = test::RunKilledWriter(dir.path(), [&](const fs::path& d) {
+    open = SqliteStore::Open(d, clock).store;
+    if (!open || !open->Begin()) return false;
+    open->SetString("Credit", "297");
+    open->SetString("PendingSpin", "1|2|3|100|0|3");
+    if (!open->Commit() || !open->Begin()) return false;
+    open->SetString("Credit", "317");
+    open->SetString("PendingSpin", "");
+    return true;  // killed before the second commit
+  });
+  ASSERT_EQ(end, test::WriterEnd::Killed);
   auto store = OpenClean();
   EXPECT_EQ(store->GetString("Credit"), "297");
   EXPECT_EQ(store->GetString("PendingSpin"), "1|2|3|100|0|3");
-#endif
 }
 
 }  // namespace
