@@ -216,6 +216,15 @@ step icu b_icu
 step fmtlib b_fmt
 step googletest b_gtest
 
+# The licences of what the packages ship: each library's Debian copyright file, and the mingw
+# runtime's (googletest is only in the tests).
+mkdir -p "$prefix/licenses"
+while read -r pkg _; do
+  [ "$pkg" = googletest ] || cp "${srcdir[$pkg]}/debian/copyright" "$prefix/licenses/$pkg.txt"
+done < "$manifest"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$prefix/licenses/gcc-mingw-w64-runtime.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$prefix/licenses/mingw-w64.txt"
+
 # The mingw runtime the DLLs and the game need beside them.
 gccdir=$(dirname "$($host-gcc-posix -print-libgcc-file-name)")
 for dll in libgcc_s_seh-1.dll libstdc++-6.dll libssp-0.dll; do cp "$gccdir/$dll" "$prefix/bin/"; done
