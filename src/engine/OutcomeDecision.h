@@ -2,11 +2,13 @@
 // stop draws, the evaluation, the big-win break and the final win. Also the betting rules of the
 // three buttons, as pure functions.
 //
-// DecideOutcome takes every random number from the Random it is given, in a fixed order, so
-// scripted draws replay an exact path. It never touches screens, sounds or storage; the caller
-// takes the bet beforehand and settles the win afterwards. The generator's type is a template
-// parameter: the game passes a Random&, the simulation its GameRandom, whose draws then compile
-// into the decision itself.
+// DecideSpin takes every random number from the Random it is given, in a fixed order, so
+// scripted draws replay an exact path, and hands the spin back as values. DecideOutcome is the
+// game's spin start: DecideSpin, then the result written into the machine arrays the reels and
+// the light effects read. The simulation calls DecideSpin alone, as it has no reels to show.
+// Neither touches screens, sounds or storage; the caller takes the bet beforehand and settles the
+// win afterwards. The generator's type is a template parameter: the game passes a Random&, the
+// simulation its GameRandom, whose draws then compile into the decision itself.
 #pragma once
 
 #include <array>
@@ -33,10 +35,21 @@ struct OutcomeDecision {
   int type = NO_WIN;       // win type of payline 0
 };
 
-// The outcome half of a spin start, on machine 0. credit is the balance after the bet was taken and
-// spin_count the spins settled before this one. lucky_timer carries lucky mode from spin to spin
-// and is updated here. Leaves the final stops, windows and win arrays in the model.
-// R is Random or a class derived from it.
+// A decided spin as values: the outcome, and the final stops and what they show.
+struct SpinDecision {
+  OutcomeDecision outcome;
+  std::array<int, REEL_SIZE> stops{};  // after any break
+  ReelViews views{};
+  MachineWin result;
+};
+
+// The outcome half of a spin start. credit is the balance after the bet was taken and spin_count
+// the spins settled before this one. lucky_timer carries lucky mode from spin to spin and is
+// updated here. R is Random or a class derived from it.
+template <class R>
+SpinDecision DecideSpin(int bet, std::int64_t credit, int spin_count, int& lucky_timer, R& random);
+
+// DecideSpin on machine 0, leaving the final stops, windows and win arrays in the model.
 template <class R>
 OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit, int spin_count,
                               int& lucky_timer, R& random);
@@ -48,6 +61,8 @@ bool StartsLuckyMode(std::int64_t credit, int bet, int spin_count, R& random);
 // The stop index the big-win break moves reel b of the machine to, from its current stop, window
 // and offset: the symbol that would have reached the payline ends where it cannot get back.
 int BrokenStop(const MachineModel& model, int machine, int b);
+// The same for reel b showing view at stop.
+int BrokenStop(int b, int stop, const ReelView& view);
 
 // The bet-one button: 1 -> 2 -> 3 -> 1.
 constexpr int NextBet(int bet) { return bet % MAXBET + 1; }
@@ -80,10 +95,9 @@ template <class R>
 }
 
 template <class R>
-[[gnu::always_inline]] inline OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit,
-                                                            int spin_count, int& lucky_timer, R& random) {
+[[gnu::always_inline]] inline SpinDecision DecideSpin(int bet, std::int64_t credit, int spin_count, int& lucky_timer,
+                                                      R& random) {
   static_assert(std::is_base_of_v<Random, R>);
-  constexpr int machine = 0;  // the only machine; the shaping rules are written for it
   OutcomeDecision out;
 
   if (lucky_timer > 0) {
@@ -97,30 +111,45 @@ template <class R>
   // A spin that does not start lucky mode leaves lucky_timer as it was (0 or below).
   out.luck = out.lucky ? LUCK_LUCKY : LUCK_NORMAL;
 
-  auto& stops = model.reel_index[machine];
-  for (int r = 0; r < REEL_SIZE; ++r) {
-    const int k = random.Rand(0, StripLength(r));
-    stops[r] = k;
-    out.drawn_stops[static_cast<std::size_t>(r)] = k;
+  // Built up in locals and handed back whole: the simulation decides many millions of spins in a
+  // row, and clearing a whole result before filling it in cost it about a fifth of its time.
+  std::array<int, REEL_SIZE> stops;
+  ReelViews views;
+  for (std::size_t r = 0; r < REEL_SIZE; ++r) {
+    stops[r] = random.Rand(0, StripLength(static_cast<int>(r)));
+    views[r] = ViewAt(static_cast<int>(r), stops[r]);
   }
-  for (int r = 0; r < REEL_SIZE; ++r) GetItem(model, machine, r);
-  GetWin(model, machine, bet);
+  out.drawn_stops = stops;
+  MachineWin result = EvaluateViews(views, bet);
 
   // The big-win break. Its draw is made only when the first two tests hold. Whatever the moved
   // reel then shows stands, even a bigger win; it is never tried twice.
-  if (out.luck < BREAK_LUCK_LIMIT && model.win_machine[machine] > 10 * bet &&
-      random.Rand(0, 100) < 100 - out.luck) {
+  if (out.luck < BREAK_LUCK_LIMIT && result.win > 10 * bet && random.Rand(0, 100) < 100 - out.luck) {
     const int b = random.Rand(0, REEL_SIZE);
-    stops[b] = BrokenStop(model, machine, b);
-    GetItem(model, machine, b);
-    GetWin(model, machine, bet);
+    const auto bs = static_cast<std::size_t>(b);
+    stops[bs] = BrokenStop(b, stops[bs], views[bs]);
+    views[bs] = ViewAt(b, stops[bs]);
+    result = EvaluateViews(views, bet);
     out.broken = true;
     out.broken_reel = b;
   }
 
-  out.win = model.win_machine[machine];
-  out.type = model.win_type[machine][0];
-  return out;
+  out.win = result.win;
+  out.type = result.lines[0].type;
+  return {out, stops, views, result};
+}
+
+template <class R>
+inline OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit, int spin_count,
+                                     int& lucky_timer, R& random) {
+  constexpr int machine = 0;  // the only machine; the shaping rules are written for it
+  const SpinDecision d = DecideSpin(bet, credit, spin_count, lucky_timer, random);
+  for (int r = 0; r < REEL_SIZE; ++r) {
+    model.reel_index[machine][r] = d.stops[static_cast<std::size_t>(r)];
+    StoreView(model, machine, r, d.views[static_cast<std::size_t>(r)]);
+  }
+  StoreWin(model, machine, d.result);
+  return d.outcome;
 }
 
 }  // namespace quintaro

@@ -94,7 +94,7 @@ void SimulationTally::Merge(const SimulationTally& o) {
   sum_square_batch_mean += o.sum_square_batch_mean;
 }
 
-ShapedPlayer::ShapedPlayer(int bet) : bet_(bet), model_(MakeMachineModel(kFirstLayout)) {}
+ShapedPlayer::ShapedPlayer(int bet) : bet_(bet) {}
 
 void ShapedPlayer::Play(std::int64_t spins, Random& random) { PlayWith(spins, random); }
 void ShapedPlayer::Play(std::int64_t spins, GameRandom& random) { PlayWith(spins, random); }
@@ -118,7 +118,7 @@ void ShapedPlayer::PlayWith(std::int64_t spins, R& random) {
       ++t.daily_rewards;
     }
     credit -= bet;
-    const OutcomeDecision o = DecideOutcome(model_, bet, credit, spin_count, lucky_timer, random);
+    const OutcomeDecision o = DecideSpin(bet, credit, spin_count, lucky_timer, random).outcome;
     credit += o.win;
     // Only "0" and "below 50" matter to the shaping, so holding at the top is safe for long runs.
     if (spin_count < INT32_MAX) ++spin_count;

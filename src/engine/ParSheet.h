@@ -74,7 +74,6 @@ class ShapedPlayer {
   std::int64_t credit_ = CREDITS;
   int spin_count_ = 0;
   int lucky_timer_ = 0;
-  MachineModel model_;
   SimulationTally tally_;
   int in_batch_ = 0;
   std::int64_t batch_paid_ = 0;

@@ -112,12 +112,30 @@ constexpr std::array<std::uint8_t, detail::HIGHEST_CODE + 1> MakeMovesOfCode() {
   return t;
 }
 
+// Every stop of every strip as GetItem shows it: the stop's neighbours, wrapping round the strip.
+constexpr std::array<std::array<ReelView, REEL[0].size()>, REEL_SIZE> MakeReelViews() {
+  constexpr auto moves = MakeMovesOfCode();
+  std::array<std::array<ReelView, REEL[0].size()>, REEL_SIZE> t{};
+  for (std::size_t r = 0; r < REEL_SIZE; ++r) {
+    const auto& strip = REEL[r];
+    const std::size_t L = strip.size();
+    for (std::size_t k = 0; k < L; ++k) {
+      ReelView& view = t[r][k];
+      view.rows = {strip[(k + L - 1) % L], strip[k], strip[(k + 1) % L]};
+      view.adjust = detail::NudgeOfMoves(moves[static_cast<std::size_t>(view.rows[0])],
+                                         moves[static_cast<std::size_t>(view.rows[2])]);
+    }
+  }
+  return t;
+}
+
 }  // namespace
 
 namespace detail {
 constinit const std::array<std::uint8_t, HIGHEST_CODE + 1> kind_of_code = MakeKindOfCode();
 constinit const std::array<std::uint16_t, KINDS * KINDS * KINDS> line_of_kinds = MakeLineOfKinds();
 constinit const std::array<std::uint8_t, HIGHEST_CODE + 1> moves_of_code = MakeMovesOfCode();
+constinit const std::array<std::array<ReelView, REEL[0].size()>, REEL_SIZE> reel_views = MakeReelViews();
 }  // namespace detail
 
 std::string_view WinTypeLabel(int type) {

@@ -25,8 +25,11 @@ inline constexpr std::array<int, WIN_TYPE_COUNT> WIN_TYPES = {1,  2,  3,  4,  5,
 
 // Index of a win type in WIN_TYPES (1..18 -> 0..17, 100 -> 18); -1 for anything else.
 constexpr int WinTypeSlot(int type) {
-  const int other = type == NO_WIN ? WIN_TYPE_COUNT - 1 : -1;
-  return static_cast<unsigned>(type - 1) < 18u ? type - 1 : other;  // no branch on a random type
+  // Sums of flags rather than choices: compilers turn a choice into a branch, and a random spin's
+  // type is a coin toss to the predictor.
+  const int listed = static_cast<unsigned>(type - 1) < 18u;
+  const int none = type == NO_WIN;
+  return listed * (type - 1) + none * (WIN_TYPE_COUNT - 1) - (1 - listed - none);
 }
 
 // The pay table's label for a type ("triple wild", ..., "no win"); "" for an unknown type.
@@ -49,6 +52,30 @@ LineResult EvaluateLine(int a, int b, int c, int bet);
 // payline, -1 when the row-2 symbol moves down, 0 otherwise. Row 0 is decided first.
 int NudgeOffset(int row0, int row2);
 
+// What a reel shows: its window (row 0, 1, 2) and the window's nudge offset.
+struct ReelView {
+  std::array<int, WINDOW_ROWS> rows{};
+  int adjust = 0;
+};
+using ReelViews = std::array<ReelView, REEL_SIZE>;
+
+// Reel i resting at stop k (0..length-1): the window GetItem reads from REEL[i] and its nudge.
+ReelView ViewAt(int i, int k);
+
+// The window and offset the model holds for reel i, as GetItem left them.
+ReelView ViewOf(const MachineModel& model, int machine, int i);
+
+// Every payline's result for a machine showing these views, and their total.
+struct MachineWin {
+  std::array<LineResult, PAYLINES> lines{};
+  int win = 0;
+};
+MachineWin EvaluateViews(const ReelViews& views, int bet);
+
+// Replace reel i's window and nudge offset in the model, and the machine's win results, in full.
+void StoreView(MachineModel& model, int machine, int i, const ReelView& view);
+void StoreWin(MachineModel& model, int machine, const MachineWin& result);
+
 // Reads REEL[i] at reel_index[machine][i] (which must be 0..length-1) and replaces
 // reel_item[machine][i] with the window and reel_adjust[machine][i] with its nudge offset.
 void GetItem(MachineModel& model, int machine, int i);
@@ -59,9 +86,9 @@ void GetItem(MachineModel& model, int machine, int i);
 void GetWin(MachineModel& model, int machine, int bet);
 
 // ---- definitions ------------------------------------------------------------------------------
-// These run four times per simulated spin. Out of line, the calls and the reloading of the model's
-// arrays around them cost about as much as the spin's random draws, so they are defined here,
-// where the outcome decision can take them in.
+// A simulated spin reads three views and evaluates them, millions of times in a row. Out of line,
+// the calls would cost about as much as the spin's random draws, so these are defined here, where
+// the outcome decision can take them in; the simulation never touches the model's arrays.
 
 namespace detail {
 
@@ -78,6 +105,9 @@ extern const std::array<std::uint16_t, KINDS * KINDS * KINDS> line_of_kinds;
 
 inline constexpr int MOVES_UP = 1, MOVES_DOWN = 2;  // nudge mark 2 or 3, nudge mark 1 or 3
 extern const std::array<std::uint8_t, HIGHEST_CODE + 1> moves_of_code;
+
+// ViewAt's answers, worked out once per stop of every strip.
+extern const std::array<std::array<ReelView, REEL[0].size()>, REEL_SIZE> reel_views;
 
 // Pay per type as a multiple of the bet, and the two top wins that are not linear at the top bet.
 inline constexpr int multiple[WIN_TYPE_COUNT] = {2000, 400, 200, 150, 100, 50, 50, 40, 25, 20,
@@ -104,10 +134,12 @@ constexpr bool StripsHoldOnlyTableCodes() {
 }
 static_assert(StripsHoldOnlyTableCodes());
 
-// The nudge offset of a window read from a strip, whose codes need no range check.
-inline int StripNudgeOffset(int row0, int row2) {
-  const int up = moves_of_code[static_cast<std::size_t>(row0)] & MOVES_UP;
-  const int down = (moves_of_code[static_cast<std::size_t>(row2)] & MOVES_DOWN) >> 1;
+// The nudge offset of a window from the moves of its row-0 and row-2 symbols. Arithmetic rather
+// than early returns: whether a reel nudges is a coin toss to the predictor. When both neighbours
+// could move, the one below wins.
+constexpr int NudgeOfMoves(int moves_row0, int moves_row2) {
+  const int up = moves_row0 & MOVES_UP;
+  const int down = (moves_row2 & MOVES_DOWN) >> 1;
   return up - (down & (up ^ 1));
 }
 
@@ -132,58 +164,70 @@ inline int StripNudgeOffset(int row0, int row2) {
 }
 
 [[gnu::always_inline]] inline int NudgeOffset(int row0, int row2) {
-  // Arithmetic rather than early returns: whether a reel nudges is a coin toss to the predictor.
-  // When both neighbours could move, the one below wins.
-  const int up = detail::MovesOf(row0) & detail::MOVES_UP;
-  const int down = (detail::MovesOf(row2) & detail::MOVES_DOWN) >> 1;
-  return up - (down & (up ^ 1));
+  return detail::NudgeOfMoves(detail::MovesOf(row0), detail::MovesOf(row2));
 }
 
-[[gnu::always_inline]] inline void GetItem(MachineModel& model, int machine, int i) {
-  const auto& strip = REEL[static_cast<std::size_t>(i)];
-  const int L = static_cast<int>(strip.size());
-  const int k = model.reel_index[machine][i];
-  assert(k >= 0 && k < L);
-  // (L + k - 1) mod L and (k + 1) mod L, for k in 0..L-1.
-  const int below = k == 0 ? L - 1 : k - 1;
-  const int above = k + 1 == L ? 0 : k + 1;
-  const int row0 = strip[static_cast<std::size_t>(below)];
-  const int row1 = strip[static_cast<std::size_t>(k)];
-  const int row2 = strip[static_cast<std::size_t>(above)];
+[[gnu::always_inline]] inline ReelView ViewAt(int i, int k) {
+  assert(k >= 0 && k < StripLength(i));
+  return detail::reel_views[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+}
+
+inline ReelView ViewOf(const MachineModel& model, int machine, int i) {
+  const auto& window = model.reel_item[machine][i];
+  assert(window.size() == static_cast<std::size_t>(WINDOW_ROWS));
+  ReelView view;
+  for (int row = 0; row < WINDOW_ROWS; ++row) view.rows[static_cast<std::size_t>(row)] = window[row];
+  view.adjust = model.reel_adjust[machine][i];
+  return view;
+}
+
+[[gnu::always_inline]] inline MachineWin EvaluateViews(const ReelViews& views, int bet) {
+  MachineWin result;
+  for (int p = 0; p < PAYLINES; ++p) {
+    const auto& line = paylines[static_cast<std::size_t>(p)];
+    int s[REEL_SIZE];
+    for (std::size_t r = 0; r < REEL_SIZE; ++r) {
+      s[r] = views[r].rows[static_cast<std::size_t>(line[r] - views[r].adjust)];
+    }
+    const LineResult& lr = result.lines[static_cast<std::size_t>(p)] = EvaluateLine(s[0], s[1], s[2], bet);
+    result.win = AddSaturating(result.win, lr.win);
+  }
+  return result;
+}
+
+[[gnu::always_inline]] inline void StoreView(MachineModel& model, int machine, int i, const ReelView& view) {
   // A new window of exactly three rows, all written here: nothing of the earlier one survives.
   // Writing into the reel's own storage keeps a spin free of allocations after the first.
   auto& window = model.reel_item[machine][i];
   window.resize(WINDOW_ROWS);
-  window[0] = row0;
-  window[1] = row1;
-  window[2] = row2;
-  model.reel_adjust[machine][i] = detail::StripNudgeOffset(row0, row2);
+  for (int row = 0; row < WINDOW_ROWS; ++row) window[row] = view.rows[static_cast<std::size_t>(row)];
+  model.reel_adjust[machine][i] = view.adjust;
 }
 
-[[gnu::always_inline]] inline void GetWin(MachineModel& model, int machine, int bet) {
+[[gnu::always_inline]] inline void StoreWin(MachineModel& model, int machine, const MachineWin& result) {
   auto& positions_of_machine = model.win_position[machine];
   auto& types = model.win_type[machine];
   // Fresh results: one entry per payline, each written in full below.
   positions_of_machine.resize(PAYLINES);
   types.resize(PAYLINES);
-  model.win_machine[machine] = 0;
-
-  const auto& items = model.reel_item[machine];
-  const auto& adjust = model.reel_adjust[machine];
   for (int p = 0; p < PAYLINES; ++p) {
-    const auto& line = paylines[static_cast<std::size_t>(p)];
-    int s[REEL_SIZE];
-    for (int r = 0; r < REEL_SIZE; ++r) {
-      assert(items[r].size() == static_cast<std::size_t>(WINDOW_ROWS));
-      s[r] = items[r][line[static_cast<std::size_t>(r)] - adjust[r]];
-    }
-    const LineResult result = EvaluateLine(s[0], s[1], s[2], bet);
-    model.win_machine[machine] = AddSaturating(model.win_machine[machine], result.win);
+    const LineResult& line = result.lines[static_cast<std::size_t>(p)];
     auto& positions = positions_of_machine[p];
     positions.resize(REEL_SIZE);
-    for (int r = 0; r < REEL_SIZE; ++r) positions[r] = result.positions[static_cast<std::size_t>(r)];
-    types[p] = result.type;
+    for (int r = 0; r < REEL_SIZE; ++r) positions[r] = line.positions[static_cast<std::size_t>(r)];
+    types[p] = line.type;
   }
+  model.win_machine[machine] = result.win;
+}
+
+[[gnu::always_inline]] inline void GetItem(MachineModel& model, int machine, int i) {
+  StoreView(model, machine, i, ViewAt(i, model.reel_index[machine][i]));
+}
+
+[[gnu::always_inline]] inline void GetWin(MachineModel& model, int machine, int bet) {
+  ReelViews views;
+  for (int r = 0; r < REEL_SIZE; ++r) views[static_cast<std::size_t>(r)] = ViewOf(model, machine, r);
+  StoreWin(model, machine, EvaluateViews(views, bet));
 }
 
 }  // namespace quintaro

@@ -177,6 +177,31 @@ TEST(BigWinBreak, NeverInALuckySpin) {
   EXPECT_EQ(random.ranges.size(), 3u);
 }
 
+TEST(DecideOutcome, LeavesTheModelGetItemAndGetWinGiveForItsFinalStops) {
+  // Seeded spins of a player who is neither new nor short of credit, so lucky runs and breaks both
+  // occur: whatever the path, the arrays left behind are those of the final stops, read afresh.
+  GameRandom random(77);
+  Spin spin;
+  int breaks = 0;
+  for (int i = 0; i < 5000; ++i) {
+    const int bet = i % MAXBET + 1;
+    const OutcomeDecision o = spin.Decide(bet, random);
+    breaks += o.broken;
+    MachineModel fresh = MakeMachineModel({0, 0, 0});
+    fresh.reel_index = spin.model.reel_index;
+    for (int r = 0; r < REEL_SIZE; ++r) GetItem(fresh, 0, r);
+    GetWin(fresh, 0, bet);
+    ASSERT_EQ(spin.model.reel_item, fresh.reel_item) << "spin " << i;
+    ASSERT_EQ(spin.model.reel_adjust, fresh.reel_adjust) << "spin " << i;
+    ASSERT_EQ(spin.model.win_type, fresh.win_type) << "spin " << i;
+    ASSERT_EQ(spin.model.win_position, fresh.win_position) << "spin " << i;
+    ASSERT_EQ(spin.model.win_machine, fresh.win_machine) << "spin " << i;
+    ASSERT_EQ(o.win, fresh.win_machine[0]);
+    ASSERT_EQ(o.type, fresh.win_type[0][0]);
+  }
+  EXPECT_GT(breaks, 20);
+}
+
 struct BreakCase {
   const char* rule;
   int reel;
