@@ -93,6 +93,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   const bool started = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE,
                                       CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, env_block.data(),
                                       cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
+  const DWORD not_started = started ? 0 : GetLastError();
   CloseHandle(out_write);
   CloseHandle(err_write);
   CloseHandle(in);
@@ -112,6 +113,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (GetExitCodeProcess(pi.hProcess, &code)) r.exit_code = static_cast<int>(code);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+  } else {
+    r.err = "cannot start " + program + " (system error " + std::to_string(not_started) + ")\n";
   }
   return r;
 }
