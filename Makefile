@@ -1,9 +1,12 @@
 # The two commands: `make play` builds and launches the game, `make test` builds and runs every test.
+# CI's further jobs: `make asan` (the tests under the sanitizers), `make clang` (built by clang),
+# `make fuzz` (every fuzz harness for FUZZ_SECONDS; 0 runs until stopped).
 PRESET ?= default
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps configure bench contact-sheet assets package clean windows windows-test windows-package
+.PHONY: play test build deps configure bench contact-sheet assets package clean asan clang fuzz windows windows-test windows-package
+FUZZ_SECONDS ?= 20
 
 play: build
 	./$(BUILD_DIR)/quintaro
@@ -33,6 +36,14 @@ assets: configure
 
 contact-sheet: configure
 	cmake --build $(BUILD_DIR) --target quintaro_contact_sheet
+
+asan clang: deps
+	cmake --preset $@ >/dev/null
+	cmake --build build-$@ -j $(JOBS)
+	ctest --test-dir build-$@ --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	JOBS=$(JOBS) tools/fuzz.sh --seconds $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -27,7 +27,7 @@
 #include "platform/App.h"
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/SqliteStore.h"
 
 #include "BenchDir.h"

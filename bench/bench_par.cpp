@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/ParSheet.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 
 namespace quintaro {
 namespace {

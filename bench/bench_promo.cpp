@@ -24,7 +24,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureWorker.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Sprite.h"
 #include "platform/System.h"
 #include "platform/Trace.h"

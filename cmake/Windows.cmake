@@ -1,19 +1,10 @@
 # The Windows side of the build (cross-built with mingw-w64, see cmake/mingw-w64-x86_64.cmake).
 #
-# Sources named <Piece>Posix.cpp and <Piece>Windows.cpp hold one system's half of a platform piece;
-# quintaro_platform_sources() keeps the half of the system being built for. On Windows,
-# quintaro_windows_targets() then gives the game its icon, version and manifest, makes the GUI
+# Sources named <Piece>Posix.cpp and <Piece>Windows.cpp hold one system's half of a piece; the
+# platform target (src/CMakeLists.txt) and the tests' process helpers (tests/CMakeLists.txt) take the
+# half of the system being built for. On Windows, quintaro_windows_targets() gives the game its icon, version and manifest, makes the GUI
 # executable (quintaro.exe) and its console twin (quintaro-cli.exe), puts the libraries' DLLs beside
 # them and says what `make windows-package` installs.
-
-function(quintaro_platform_sources var)
-  if(WIN32)
-    list(FILTER ${var} EXCLUDE REGEX "Posix\\.cpp$")
-  else()
-    list(FILTER ${var} EXCLUDE REGEX "Windows\\.cpp$")
-  endif()
-  set(${var} ${${var}} PARENT_SCOPE)
-endfunction()
 
 if(NOT WIN32)
   return()
@@ -38,7 +29,7 @@ function(_quintaro_windows_resource target description)
   set(_rc ${CMAKE_BINARY_DIR}/generated/${target}.rc)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/quintaro.rc.in ${_rc} @ONLY)
   target_sources(${target} PRIVATE ${_rc})
-  set_source_files_properties(${_rc} PROPERTIES
+  set_source_files_properties(${_rc} TARGET_DIRECTORY ${target} PROPERTIES
     OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/quintaro.ico;${QUINTARO_MANIFEST}")
 endfunction()
 
@@ -47,7 +38,7 @@ function(quintaro_windows_targets)
   set_property(TARGET ICU::i18n APPEND PROPERTY INTERFACE_LINK_LIBRARIES ICU::uc)
   set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${QUINTARO_ICU_DATA} advapi32)
   set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS U_STATIC_IMPLEMENTATION)
-  target_link_libraries(quintaro_core PUBLIC shell32 ole32)
+  target_link_libraries(quintaro_platform PRIVATE shell32 ole32)
   # Files and the standard streams open in binary mode unless asked otherwise: a trace or a line of
   # output reads the same as on Linux, without a carriage return before each newline.
   find_file(QUINTARO_BINMODE binmode.o PATHS /usr/x86_64-w64-mingw32/lib NO_CMAKE_FIND_ROOT_PATH REQUIRED)
@@ -74,7 +65,7 @@ function(quintaro_windows_targets)
   target_sources(quintaro PRIVATE ${_binary_stdio})
   add_executable(quintaro-cli ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
   target_compile_options(quintaro-cli PRIVATE ${QUINTARO_WARNINGS})
-  target_link_libraries(quintaro-cli PRIVATE quintaro_core ${QUINTARO_BINMODE})
+  target_link_libraries(quintaro-cli PRIVATE quintaro_app ${QUINTARO_BINMODE})
   target_sources(quintaro-cli PRIVATE ${_binary_stdio})
   _quintaro_windows_resource(quintaro-cli "Quintaro (console)")
   # The tests read and pass UTF-8 text through the same narrow APIs, so they carry the manifest too.
@@ -93,23 +84,23 @@ function(quintaro_windows_targets)
     VERBATIM)
   add_dependencies(quintaro quintaro_dlls)
 
-  if(TARGET quintaro_tests)
-    # The tests start the console twin: the GUI program's output would not reach them.
-    get_target_property(_defs quintaro_tests COMPILE_DEFINITIONS)
-    list(FILTER _defs EXCLUDE REGEX "^QUINTARO_EXE=")
-    list(APPEND _defs "QUINTARO_EXE=\"$<TARGET_FILE:quintaro-cli>\"")
-    set_target_properties(quintaro_tests PROPERTIES COMPILE_DEFINITIONS "${_defs}")
-    add_dependencies(quintaro_tests quintaro-cli quintaro_dlls)
-    target_link_libraries(quintaro_tests PRIVATE ws2_32 ${QUINTARO_BINMODE})
-    target_sources(quintaro_tests PRIVATE ${CMAKE_BINARY_DIR}/generated/quintaro_tests.rc ${_binary_stdio})
-    # One process for the whole suite: starting wine once per test would take most of the run.
-    add_test(NAME quintaro_tests COMMAND quintaro_tests)
-    set_tests_properties(quintaro_tests PROPERTIES
+  # The test programs sit beside the DLLs and start the console twin: the GUI program's output would
+  # not reach them. Each runs as one process for all its tests: starting wine once per test would
+  # take most of the run.
+  get_property(_tests GLOBAL PROPERTY QUINTARO_TEST_PROGRAMS)
+  foreach(_t IN LISTS _tests)
+    set_target_properties(${_t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    target_compile_definitions(${_t} PRIVATE "QUINTARO_EXE=\"$<TARGET_FILE:quintaro-cli>\"")
+    add_dependencies(${_t} quintaro-cli quintaro_dlls)
+    target_link_libraries(${_t} PRIVATE ws2_32 ${QUINTARO_BINMODE})
+    target_sources(${_t} PRIVATE ${CMAKE_BINARY_DIR}/generated/quintaro_tests.rc ${_binary_stdio})
+    add_test(NAME ${_t} COMMAND ${_t})
+    set_tests_properties(${_t} PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;WINEDEBUG=-all")
-  endif()
+  endforeach()
 
   # An installed or unpacked game finds its resource tree beside the executable.
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/Sprite.cpp APPEND PROPERTY
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/Sprite.cpp TARGET_DIRECTORY quintaro_platform APPEND PROPERTY
     COMPILE_DEFINITIONS QUINTARO_INSTALLED_ASSETS="assets")
 
   # What the packages hold: the executables, their DLLs and the runtime resource tree.

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 
 namespace quintaro {
 

@@ -37,7 +37,7 @@ void Game::CreateAds() {
   const AdDebugLog log = [](std::string_view line) { DebugLog(line); };
 
   LocalAdNetworkOptions options;
-  options.behaviour = AdBehaviourFromEnvironment(log);
+  options.behaviour = host.adBehaviour;
   options.placements = GameVideoPlacements();
   options.screenWidthPx = static_cast<int>(screenPx.x);
   options.screenHeightPx = static_cast<int>(screenPx.y);

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ads/VideoPlacements.h"
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 
 namespace quintaro {
 

@@ -9,14 +9,14 @@
 #include <fmt/ranges.h>
 
 #include "ads/GameAds.h"
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 #include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "engine/Saturating.h"
 #include "platform/App.h"
 #include "platform/Label.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
 #include "services/GameEngagement.h"
@@ -115,29 +115,30 @@ void Game::Start() {
   const UtcTime now = GetScene().GetClock().UtcNow();
   RecoverPendingSpin();
 
-  flags.isSound = ParseTruth(prefs.GetString("isSound", "True"), true);
-  flags.isReview = ParseTruth(prefs.GetString("isReview1.2", "False"), false);
+  flags.isSound = ParseTruth(prefs.GetString(prefkey::IS_SOUND), true);
+  flags.isReview = ParseTruth(prefs.GetString(prefkey::IS_REVIEW), false);
 
   // A stored time that does not parse falls back the same way a missing one does.
-  auto readTime = [&](const char* key, UtcTime fallback) {
+  auto readTime = [&](const PrefKey& key) {
+    const UtcTime fallback = now + std::chrono::seconds(key.nowPlusSeconds);
     const std::string text = prefs.GetString(key, FormatDateTime(fallback));
     return ParseDateTime(text).value_or(std::chrono::floor<std::chrono::seconds>(fallback));
   };
   // A due moment further ahead than its period (the clock was wrong when it was taken) waits one period.
-  times.hourly = DueWithinPeriod(readTime("hourly", now + std::chrono::minutes(10)), now, HOURLY_PERIOD);
-  times.daily = DueWithinPeriod(readTime("daily", now + std::chrono::hours(1)), now, DAILY_PERIOD);
-  times.ad = readTime("ad", now);
+  rewards.hourly.due = DueWithinPeriod(readTime(prefkey::HOURLY), now, HOURLY_PERIOD);
+  rewards.daily.due = DueWithinPeriod(readTime(prefkey::DAILY), now, DAILY_PERIOD);
+  rewards.ad = readTime(prefkey::AD);
   {
     auto batch = prefs.Transaction();
-    prefs.SetString("hourly", FormatDateTime(times.hourly));
-    prefs.SetString("daily", FormatDateTime(times.daily));
-    prefs.SetString("ad", FormatDateTime(times.ad));
+    prefs.SetString(prefkey::HOURLY, FormatDateTime(rewards.hourly.due));
+    prefs.SetString(prefkey::DAILY, FormatDateTime(rewards.daily.due));
+    prefs.SetString(prefkey::AD, FormatDateTime(rewards.ad));
   }
 
   // A stored number outside what play could have made reads as its default (engine/Saturating.h).
-  money.spin_count = CountInDomain(prefs.GetInt("SpinCount", 0), 0);
+  money.spin_count = CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0);
   money._credit = StoredCredit(prefs);
-  money._bet = BetInDomain(prefs.GetInt("Bet", 3));
+  money._bet = BetInDomain(prefs.GetInt(prefkey::BET));
   money._win = 0;
   money.lucky_timer = 0;
   flags.isSpinning = false;
@@ -146,7 +147,7 @@ void Game::Start() {
   // that is missing or out of range (an old or foreign store) keeps that reel's default.
   std::array<int, REEL_SIZE> positions{6, 16, 4};
   {
-    const std::string text = prefs.GetString("Reel1", "6|16|4");
+    const std::string text = prefs.GetString(prefkey::REEL1);
     std::string_view rest = text;
     for (int r = 0; r < REEL_SIZE && !rest.empty(); ++r) {
       const auto bar = rest.find('|');
@@ -173,13 +174,13 @@ void Game::Start() {
   InstallKeys();
 
   // The rules greet the first six starts.
-  const int openCount = CountInDomain(prefs.GetInt("OpenCount", 0), 0);
+  const int openCount = CountInDomain(prefs.GetInt(prefkey::OPEN_COUNT), 0);
   if (openCount >= 6) {
     WWWBannerInfo();
   } else {
     ShowRules();
   }
-  prefs.SetInt("OpenCount", AddSaturating(openCount, 1));
+  prefs.SetInt(prefkey::OPEN_COUNT, AddSaturating(openCount, 1));
   SignInSilently();
 
   Trace("start")
@@ -195,7 +196,7 @@ void Game::Start() {
 
 void Game::RecoverPendingSpin() {
   SecurePrefs& prefs = host.prefs;
-  const std::string record = prefs.GetString(prefkey::PENDING_SPIN, "");
+  const std::string record = prefs.GetString(prefkey::PENDING_SPIN);
   if (record.empty()) return;
   const std::optional<PendingSpin> spin = ParsePendingSpin(record);
   if (!spin) {
@@ -215,7 +216,7 @@ void Game::RecoverPendingSpin() {
     prefs.SetLong(prefkey::CREDIT, credit);
     prefs.SetLong(prefkey::WIN_ALL, total);
     prefs.SetInt(prefkey::BET, spin->bet);
-    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT, 0), 0), 1));
+    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0), 1));
     prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
     prefs.SetString(prefkey::PENDING_SPIN, "");
   }
@@ -235,7 +236,7 @@ void Game::Update(float) {
   // A clock set back while the game runs: no reward waits more than its period from now.
   KeepRewardsWithinPeriod();
   // The free button blinks only while a reward is due.
-  if (!flags.isHourly && !flags.isDaily && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
+  if (!rewards.hourly.isDue && !rewards.daily.isDue && screen.freeCreditBlink) screen.freeCreditBlink->PauseBlink();
 }
 
 Reel* Game::ReelAt(int m, int r) const {

@@ -24,12 +24,14 @@
 #include <vector>
 
 #include "engine/MachineModel.h"
+#include "platform/AdNetworkConfig.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Geometry.h"
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
 #include "platform/Trace.h"
+#include "ui/Palette.h"
 #include "ui/Resources.h"
 
 namespace quintaro {
@@ -61,6 +63,8 @@ struct GameHost {
   // The notification schedule, the game-services account and the promotion's web requests; null:
   // the game runs without them (nothing scheduled, reported or promoted).
   EngagementServices* services = nullptr;
+  // How the local ad network fills and fails (QUINTARO_ADS, read by the front door).
+  AdBehaviour adBehaviour{};
 };
 
 class Game : public Component {
@@ -79,7 +83,7 @@ class Game : public Component {
   static constexpr const char* COMMON_FONT = res::COMMON_FONT;
   static constexpr const char* NUMBER_FONT = res::NUMBER_FONT;
   // The pale yellow of popup texts.
-  static constexpr Color TEXT_COLOR{1, 1, 0.75f, 1};
+  static constexpr Color TEXT_COLOR = palette::TEXT;
 
   explicit Game(GameHost host);
   ~Game() override;
@@ -149,12 +153,12 @@ class Game : public Component {
   bool IsSound() const { return flags.isSound; }
   bool IsReview() const { return flags.isReview; }
   bool IsFreeView() const { return flags.isFreeView; }
-  bool IsHourly() const { return flags.isHourly; }
-  bool IsDaily() const { return flags.isDaily; }
+  bool IsHourly() const { return rewards.hourly.isDue; }
+  bool IsDaily() const { return rewards.daily.isDue; }
   Blink* FreeCreditBlink() const { return screen.freeCreditBlink; }
   Number* FreeCreditCounter() const { return freeScreen.creditNumber_free; }
-  Label* HourlyText() const { return freeScreen.hourlyText; }
-  Label* DailyText() const { return freeScreen.dailyText; }
+  Label* HourlyText() const { return rewards.hourly.countdown; }
+  Label* DailyText() const { return rewards.daily.countdown; }
   // The advertising objects (for QA behaviour and tests); null only before creation.
   GameAds* Ads() const { return ads.get(); }
 
@@ -188,16 +192,24 @@ class Game : public Component {
     bool isSound = false;
     bool isFreeView = false;
     bool isReview = false;
-    bool isHourly = false;
-    bool isDaily = false;
     bool isAdShown = false;
     bool isBanner = false;  // the promotional popup is on screen
     bool isInterstitialWaiting = false;  // a popup closed during a spin: its interstitial comes at the spin's end
   };
-  struct RewardTimes {
-    UtcTime hourly{};
-    UtcTime daily{};
+  // One of the two timed rewards of the free credits popup: when it falls due, whether it is on
+  // offer, and its part of the popup (made the first time the popup opens).
+  struct TimedReward {
+    UtcTime due{};
+    bool isDue = false;
+    Label* countdown = nullptr;
+    Label* offer = nullptr;
+    Button* button = nullptr;
+    Timer* timer = nullptr;
+  };
+  struct Rewards {
+    TimedReward hourly, daily;
     UtcTime ad{};
+    TimedReward& Of(bool isDaily) { return isDaily ? daily : hourly; }
   };
   struct Views {
     Node* gameView = nullptr;
@@ -222,15 +234,7 @@ class Game : public Component {
   };
   // The free credits popup's links, made the first time it opens.
   struct FreeScreen {
-    Label* hourlyText = nullptr;
-    Label* dailyText = nullptr;
-    Label* hourlyGetText = nullptr;
-    Label* dailyGetText = nullptr;
     Number* creditNumber_free = nullptr;
-    Button* hourlyButton = nullptr;
-    Button* dailyButton = nullptr;
-    Timer* hourlyTimer = nullptr;
-    Timer* dailyTimer = nullptr;
     Node* closeButton = nullptr;
     Node* videoButton = nullptr;
     Label* videoCaption = nullptr;
@@ -319,7 +323,7 @@ class Game : public Component {
   CanvasSize canvas;
   Money money;
   Flags flags;
-  RewardTimes times;
+  Rewards rewards;
   MachineModel machine;
   std::vector<std::vector<Reel*>> reels;
   Views views;

@@ -5,12 +5,13 @@
 
 namespace quintaro {
 
-Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random, EngagementServices* services) {
+Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random, EngagementServices* services,
+                     const AdBehaviour* ads) {
   Scene& scene = app.GetScene();
   for (const char* name : {"GameView", "FreeView", "InfoView", "BannerView"}) Node::Create(name)->SetParent(&scene.Root());
   Node* gameNode = Node::Create("Game");
   gameNode->SetParent(&scene.Root());
-  return gameNode->AddComponent<Game>(GameHost{app, prefs, random, services});
+  return gameNode->AddComponent<Game>(GameHost{app, prefs, random, services, ads ? *ads : AdBehaviour{}});
 }
 
 }  // namespace quintaro

@@ -10,10 +10,12 @@ class EngagementServices;
 class Game;
 class Random;
 class SecurePrefs;
+struct AdBehaviour;
 
 // Adds the layers and the controller to the app's scene. The controller's start-up runs before
 // the next frame; `prefs`, `random` and `services` must outlive the scene. Without services the
-// game schedules, reports and promotes nothing.
-Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random, EngagementServices* services = nullptr);
+// game schedules, reports and promotes nothing. Without an ad behaviour every ad fills.
+Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random, EngagementServices* services = nullptr,
+                     const AdBehaviour* ads = nullptr);
 
 }  // namespace quintaro

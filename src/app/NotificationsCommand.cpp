@@ -1,8 +1,8 @@
 // `quintaro notifications [--data-dir DIR]`: the notification schedule as the game left it, one
 // line per id, for QA. Reads only; a missing schedule is an empty one.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/Cli.h"
@@ -12,12 +12,6 @@
 namespace quintaro::cli {
 
 namespace {
-
-// The game's own data directory rule (Paths.h), without making the directory.
-std::filesystem::path DefaultDataDir() {
-  const DirResult r = ResolveDataDir(std::nullopt);
-  return r ? r.dir : std::filesystem::path();
-}
 
 // Keeps each entry on its line even if a text ever held a tab or a line break.
 std::string OneLine(std::string text) {
@@ -29,26 +23,28 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 int RunNotifications(const Args& args) {
-  std::filesystem::path data_dir = DefaultDataDir();
+  std::optional<std::filesystem::path> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data-dir") {
       if (i + 1 >= args.size()) {
         std::fprintf(stderr, "quintaro notifications: --data-dir needs a directory\n");
         return 2;
       }
-      data_dir = PathFromText(args[++i]);
+      given = PathFromText(args[++i]);
     } else {
       std::fprintf(stderr, "quintaro notifications: unexpected argument '%s' (usage: quintaro notifications [--data-dir DIR])\n",
                    args[i].c_str());
       return 2;
     }
   }
-  if (data_dir.empty()) {
-    std::fprintf(stderr, "quintaro notifications: no data directory (set HOME or pass --data-dir)\n");
+  // The game's own rule; only named, never created, since this command only reads.
+  const DirResult data_dir = ResolveDataDir(given);
+  if (!data_dir) {
+    std::fprintf(stderr, "quintaro notifications: %s\n", data_dir.error.c_str());
     return 2;
   }
   std::string error;
-  const auto schedule = ReadNotificationSchedule(data_dir, &error);
+  const auto schedule = ReadNotificationSchedule(data_dir.dir, &error);
   if (!schedule) {
     std::fprintf(stderr, "quintaro notifications: %s\n", error.c_str());
     return 1;

@@ -21,6 +21,7 @@
 #include "engine/MachineModel.h"
 #include "engine/ParSheet.h"
 #include "engine/WinEvaluation.h"
+#include "platform/Trace.h"
 
 namespace quintaro::cli {
 
@@ -171,28 +172,53 @@ void AppendSimulationText(std::string& out, const ExactPar& exact, const Simulat
 
 // ---- JSON -------------------------------------------------------------------------------------
 
-std::string CountsJson(const TypeCounts& counts) {
-  std::string out = "{";
-  for (int slot = 0; slot < WIN_TYPE_COUNT; ++slot) {
-    const auto s = static_cast<std::size_t>(slot);
-    fmt::format_to(std::back_inserter(out), "{}\"{}\":{}", slot ? "," : "", WIN_TYPES[s], counts[s]);
+void CountsJson(JsonWriter& w, const TypeCounts& counts) {
+  w.Key("counts");
+  w.BeginObject();
+  for (std::size_t s = 0; s < static_cast<std::size_t>(WIN_TYPE_COUNT); ++s) {
+    w.Key(std::to_string(WIN_TYPES[s]));
+    w.Int(counts[s]);
   }
-  return out + "}";
+  w.EndObject();
 }
 
-std::string BetJson(const BetReport& b) {
+void BetJson(JsonWriter& w, const BetReport& b) {
   const ExactPar& p = b.exact;
-  std::string out = fmt::format(R"({{"bet":{},"exact":{{"counts":{},"rtp":{},"hit_frequency":{},"stddev":{}}})",
-                                p.bet, CountsJson(p.counts), p.rtp, p.hit_frequency, p.stddev);
+  w.BeginObject();
+  w.Key("bet");
+  w.Int(p.bet);
+  w.Key("exact");
+  w.BeginObject();
+  CountsJson(w, p.counts);
+  w.Key("rtp");
+  w.Double(p.rtp);
+  w.Key("hit_frequency");
+  w.Double(p.hit_frequency);
+  w.Key("stddev");
+  w.Double(p.stddev);
+  w.EndObject();
   if (b.simulation) {
     const SimulationResult& r = *b.simulation;
-    fmt::format_to(std::back_inserter(out),
-                   R"(,"simulation":{{"spins":{},"rtp":{},"rtp_ci95":[{},{}],"hit_frequency":{},"lucky_share":{},)"
-                   R"("break_share":{},"counts":{},"spins_per_second":{}}})",
-                   r.tally.spins, r.rtp, r.rtp_ci95_low, r.rtp_ci95_high, r.hit_frequency, r.lucky_share,
-                   r.break_share, CountsJson(r.tally.counts), std::llround(r.spins_per_second));
+    w.Key("simulation");
+    w.BeginObject();
+    w.Key("spins");
+    w.Int(r.tally.spins);
+    w.Key("rtp");
+    w.Double(r.rtp);
+    w.Key("rtp_ci95");
+    const double ci[] = {r.rtp_ci95_low, r.rtp_ci95_high};
+    w.DoubleArray(ci);
+    for (const auto& [name, value] : {std::pair{"hit_frequency", r.hit_frequency}, {"lucky_share", r.lucky_share},
+                                      {"break_share", r.break_share}}) {
+      w.Key(name);
+      w.Double(value);
+    }
+    CountsJson(w, r.tally.counts);
+    w.Key("spins_per_second");
+    w.Int(std::llround(r.spins_per_second));
+    w.EndObject();
   }
-  return out + "}";
+  w.EndObject();
 }
 
 // ---- SVG --------------------------------------------------------------------------------------
@@ -254,7 +280,9 @@ std::string Svg(const std::vector<BetReport>& reports) {
     const double slot_w = plot_w / static_cast<double>(exact.size());
     const double bar_w = slot_w * (b.simulation ? 0.38 : 0.7);
     int column = 0;
-    for (const auto& [amount, p] : exact) {
+    for (const auto& entry : exact) {
+      const auto amount = entry.first;
+      const auto p = entry.second;
       const double x = kLeft + slot_w * column + slot_w * 0.12;
       auto bar = [&](double px, double prob, const char* colour, const char* what) {
         if (prob <= 0) return;
@@ -363,13 +391,18 @@ int RunPar(const Args& args) {
 
   std::string out;
   if (o.json) {
+    JsonWriter w(true);
     if (reports.size() == 1) {
-      out = BetJson(reports[0]);
+      BetJson(w, reports[0]);
     } else {
-      out = R"({"bets":[)";
-      for (std::size_t i = 0; i < reports.size(); ++i) out += (i ? "," : "") + BetJson(reports[i]);
-      out += "]}";
+      w.BeginObject();
+      w.Key("bets");
+      w.BeginArray();
+      for (const BetReport& r : reports) BetJson(w, r);
+      w.EndArray();
+      w.EndObject();
     }
+    out = w.Str();
     out += '\n';
   } else {
     for (std::size_t i = 0; i < reports.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "app/Cli.h"
 #include "app/GameScene.h"
 #include "app/SecurePrefs.h"
+#include "platform/AdNetworkConfig.h"
 #include "platform/App.h"
 #include "platform/AssetFiles.h"
 #include "platform/DebugLog.h"
@@ -20,7 +21,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/ResourceCache.h"
 #include "platform/SqliteStore.h"
 #include "services/EngagementServices.h"
@@ -153,6 +154,11 @@ void OpenServices(Session& s, const Clock& clock, bool headless) {
   for (const std::string& note : s.services->Notes()) std::fprintf(stderr, "quintaro: %s\n", note.c_str());
 }
 
+// QUINTARO_ADS; a bad entry goes to the debug log, like the ads' own lines.
+AdBehaviour AdsFromEnvironment() {
+  return AdBehaviourFromEnvironment([](std::string_view line) { DebugLog(line); });
+}
+
 // Every picture, font and sound the game names must be in the runtime tree: without them it would
 // start with empty boxes and no text. One line on stderr, and for a player who started the game
 // from a menu (and sees no terminal) the same words in a box.
@@ -218,7 +224,8 @@ int RunWindow(const Args& args) {
   options.icon = res::APP_ICON;
   if (!s.dataDir.empty()) options.placementFile = s.dataDir / WINDOW_PLACEMENT_FILE;
   App app(options);
-  BuildGameScene(app, *s.prefs, s.random, s.services.get());
+  const AdBehaviour ads = AdsFromEnvironment();
+  BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   // Timing runs (start-up to the first presented frame) quit once the last frame is presented.
   if (frames > 0) app.GetScene().AddFrameHook([&app, left = frames]() mutable {
     if (--left == 0) app.Quit();
@@ -248,7 +255,8 @@ int RunHeadlessSession(const Args& args) {
     // The services outlive the app (the game cancels its requests when it goes); they read the
     // session's virtual clock only while the game runs.
     OpenServices(s, app.GetClock(), true);
-    BuildGameScene(app, *s.prefs, s.random, s.services.get());
+    const AdBehaviour ads = AdsFromEnvironment();
+    BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   });
   return refused ? refused : code;
 }

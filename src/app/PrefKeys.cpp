@@ -2,28 +2,22 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
 namespace quintaro {
 
 namespace {
 
 using namespace prefkey;
 
-constexpr std::array<PrefKeyInfo, 14> KEYS{{
-    {IS_SOUND, PrefType::String, "truth value", "\"True\""},
-    {IS_REVIEW, PrefType::String, "truth value", "\"False\""},
-    {HOURLY, PrefType::String, "date-time (UTC)", "current UTC time plus 10 minutes"},
-    {DAILY, PrefType::String, "date-time (UTC)", "current UTC time plus 1 hour"},
-    {AD, PrefType::String, "date-time (UTC)", "current UTC time"},
-    {SPIN_COUNT, PrefType::Int, "decimal", "0"},
-    {CREDIT, PrefType::Long, "decimal", "300"},
-    {BET, PrefType::Int, "decimal", "3"},
-    {REEL1, PrefType::String, "reel positions", "\"6|16|4\""},
-    {OPEN_COUNT, PrefType::Int, "decimal", "0"},
-    {WIN_ALL, PrefType::Long, "decimal", "0"},
-    {BANNER, PrefType::String, "date-time (UTC)", "empty text"},
-    {AUTHENTICATED, PrefType::String, "truth value", "nothing: the game never reads it"},
-    {PENDING_SPIN, PrefType::String, "pending spin", "no spin waiting to be settled"},
-}};
+constexpr std::array KEYS{IS_SOUND, IS_REVIEW, HOURLY,     DAILY,   AD,      SPIN_COUNT,    CREDIT,
+                          BET,      REEL1,     OPEN_COUNT, WIN_ALL, BANNER, AUTHENTICATED, PENDING_SPIN};
+
+std::string Span(std::int64_t seconds) {
+  if (seconds % 3600 == 0) return fmt::format("{} hour{}", seconds / 3600, seconds == 3600 ? "" : "s");
+  if (seconds % 60 == 0) return fmt::format("{} minute{}", seconds / 60, seconds == 60 ? "" : "s");
+  return fmt::format("{} second{}", seconds, seconds == 1 ? "" : "s");
+}
 
 }  // namespace
 
@@ -37,12 +31,21 @@ std::string_view PrefTypeName(PrefType type) {
   return "string";
 }
 
-std::span<const PrefKeyInfo> GamePrefKeys() { return KEYS; }
+std::span<const PrefKey> GamePrefKeys() { return KEYS; }
 
-const PrefKeyInfo* FindGamePrefKey(std::string_view key) {
+const PrefKey* FindGamePrefKey(std::string_view name) {
   for (const auto& k : KEYS)
-    if (k.key == key) return &k;
+    if (k.name == name) return &k;
   return nullptr;
+}
+
+std::string DefaultReading(const PrefKey& key) {
+  if (!key.readByGame) return "nothing: the game never reads it";
+  if (key.nowPlusSeconds == 0) return "current UTC time";
+  if (key.nowPlusSeconds > 0) return "current UTC time plus " + Span(key.nowPlusSeconds);
+  if (key.type != PrefType::String) return fmt::format("{}", key.number);
+  if (key.text.empty()) return "empty text";
+  return fmt::format("\"{}\"", key.text);
 }
 
 }  // namespace quintaro

@@ -128,7 +128,7 @@ std::variant<Command, std::string> ParseArgs(const Args& args) {
   c.key = positional[1];
   if (c.key.empty()) return "KEY is empty";
   if (!crypto::IsUtf8(c.key)) return "KEY is not valid UTF-8";
-  const PrefKeyInfo* known = FindGamePrefKey(c.key);
+  const PrefKey* known = FindGamePrefKey(c.key);
   c.type = known ? known->type : PrefType::String;
   if (auto it = options.find("type"); it != options.end()) {
     auto t = ParseType(it->second);
@@ -157,26 +157,26 @@ std::string TypedText(const Typed& v) {
   return std::get<std::string>(v);
 }
 
-// The value as a read of `type` sees it; no value when it does not parse as that type.
-std::optional<std::string> AsType(PrefType type, const std::string& value) {
-  if (value.empty()) return std::nullopt;
-  auto typed = ParseTyped(type, value);
-  if (!typed) return std::nullopt;
-  return TypedText(*typed);
+// Whether the game accepts the value for the key: a number of a ranged key must lie in its range.
+bool Accepted(const PrefKey* key, const Typed& v) {
+  if (!key) return true;
+  if (auto* i = std::get_if<std::int32_t>(&v)) return key->Accepts(*i);
+  if (auto* l = std::get_if<std::int64_t>(&v)) return key->Accepts(*l);
+  return true;
 }
 
 int Get(SecurePrefs& prefs, const Command& c) {
   if (c.defaultText) {
     // The game's own typed read with the given default.
     const Typed d = *ParseTyped(c.type, *c.defaultText);
-    std::string out;
+    Typed read;
     switch (c.type) {
-      case PrefType::Int: out = preftext::FromInt(prefs.GetInt(c.key, std::get<std::int32_t>(d))); break;
-      case PrefType::Long: out = preftext::FromInt(prefs.GetLong(c.key, std::get<std::int64_t>(d))); break;
-      case PrefType::Float: out = preftext::FromFloat(prefs.GetFloat(c.key, std::get<float>(d))); break;
-      case PrefType::String: out = prefs.GetString(c.key, std::get<std::string>(d)); break;
+      case PrefType::Int: read = prefs.GetInt(c.key, std::get<std::int32_t>(d)); break;
+      case PrefType::Long: read = prefs.GetLong(c.key, std::get<std::int64_t>(d)); break;
+      case PrefType::Float: read = prefs.GetFloat(c.key, std::get<float>(d)); break;
+      case PrefType::String: read = prefs.GetString(c.key, std::get<std::string>(d)); break;
     }
-    std::printf("%s\n", out.c_str());
+    std::printf("%s\n", TypedText(Accepted(FindGamePrefKey(c.key), read) ? read : d).c_str());
     return 0;
   }
   const SecurePrefs::Entry e = prefs.LookUp(c.key);
@@ -188,13 +188,18 @@ int Get(SecurePrefs& prefs, const Command& c) {
     Error(c.key + " is missing");
     return EXIT_NO_VALUE;
   }
-  const auto text = AsType(c.type, e.value);
-  if (!text) {
+  const auto typed = ParseTyped(c.type, e.value);
+  if (!typed) {
     Error(c.key + " holds \"" + e.value + "\", which is not " + Article(c.type) + " " +
           std::string(PrefTypeName(c.type)));
     return EXIT_NO_VALUE;
   }
-  std::printf("%s\n", text->c_str());
+  if (const PrefKey* known = FindGamePrefKey(c.key); !Accepted(known, *typed)) {
+    Error(fmt::format("{} is rejected: the game accepts {} to {}, not {}", c.key, known->low, known->high,
+                      TypedText(*typed)));
+    return EXIT_NO_VALUE;
+  }
+  std::printf("%s\n", TypedText(*typed).c_str());
   return 0;
 }
 
@@ -214,8 +219,8 @@ int Set(SecurePrefs& prefs, const Command& c) {
 }
 
 int Keys(SecurePrefs& prefs) {
-  for (const PrefKeyInfo& k : GamePrefKeys()) {
-    const SecurePrefs::Entry e = prefs.LookUp(k.key);
+  for (const PrefKey& k : GamePrefKeys()) {
+    const SecurePrefs::Entry e = prefs.LookUp(k.name);
     std::string shown;
     bool readsDefault = true;
     if (e.status == SecurePrefs::Status::Missing) {
@@ -224,14 +229,16 @@ int Keys(SecurePrefs& prefs) {
       shown = "rejected";
     } else if (e.value.empty()) {
       shown = "(empty)";
-    } else if (auto text = AsType(k.type, e.value)) {
-      shown = *text;
-      readsDefault = false;
+    } else if (auto typed = ParseTyped(k.type, e.value)) {
+      // There and checked; a number must also be one the game accepts for the key.
+      const bool accepted = Accepted(&k, *typed);
+      shown = accepted ? TypedText(*typed) : "rejected";
+      readsDefault = !accepted;
     } else {
       shown = "rejected";  // there, and checked, but not a number of the type the game reads
     }
-    std::string line = fmt::format("{:<15}{:<8}{}", k.key, PrefTypeName(k.type), shown);
-    if (readsDefault) line += fmt::format("  (reads as {})", k.reading);
+    std::string line = fmt::format("{:<15}{:<8}{}", k.name, PrefTypeName(k.type), shown);
+    if (readsDefault) line += fmt::format("  (reads as {})", DefaultReading(k));
     std::printf("%s\n", line.c_str());
   }
   return 0;

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 
 namespace quintaro {
 
@@ -184,6 +184,19 @@ std::string SecurePrefs::GetString(std::string_view key, std::string_view defaul
   std::string v = GetSecurityValue(key);
   return v.empty() ? std::string(defaultValue) : v;
 }
+
+std::int32_t SecurePrefs::GetInt(const PrefKey& key) {
+  const std::int32_t fallback = static_cast<std::int32_t>(key.number);
+  const std::int32_t v = GetInt(key.name, fallback);
+  return key.Accepts(v) ? v : fallback;
+}
+
+std::int64_t SecurePrefs::GetLong(const PrefKey& key) {
+  const std::int64_t v = GetLong(key.name, key.number);
+  return key.Accepts(v) ? v : key.number;
+}
+
+std::string SecurePrefs::GetString(const PrefKey& key) { return GetString(key.name, key.text); }
 
 bool SecurePrefs::DeleteKey(std::string_view key) { return store_.DeleteKey(StoreKey(key)); }
 bool SecurePrefs::DeleteAll() { return store_.DeleteAll(); }

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/PrefKeys.h"
 #include "platform/Crypto.h"
 #include "platform/KeyValueStore.h"
 
@@ -41,6 +42,12 @@ class SecurePrefs {
   std::int64_t GetLong(std::string_view key, std::int64_t defaultValue);
   float GetFloat(std::string_view key, float defaultValue);
   std::string GetString(std::string_view key, std::string_view defaultValue);
+
+  // The game's own keys (PrefKeys.h) read with the table's default; a number outside the key's
+  // range reads as the default too. Date-time keys with a computed default are read by name.
+  std::int32_t GetInt(const PrefKey& key);
+  std::int64_t GetLong(const PrefKey& key);
+  std::string GetString(const PrefKey& key);
 
   // The writes made while a Batch lives commit together when it ends: after a crash all of
   // them are there or none. Batches nest; the outermost one commits.

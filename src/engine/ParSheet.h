@@ -12,7 +12,7 @@
 
 #include "engine/MachineModel.h"
 #include "engine/WinEvaluation.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 
 namespace quintaro {
 

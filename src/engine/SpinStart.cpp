@@ -9,7 +9,7 @@
 #include "engine/Saturating.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "ui/Number.h"
 
@@ -37,7 +37,7 @@ void Game::StartSpin() {
   money._credit -= money._bet;
   flags.isSpinning = true;
   money._win = 0;
-  money.spin_count = CountInDomain(host.prefs.GetInt("SpinCount", 0), 0);
+  money.spin_count = CountInDomain(host.prefs.GetInt(prefkey::SPIN_COUNT), 0);
 
   screen.creditNumber_game->SetNumber(money._credit);
   screen.winNumber->SetText(FormatAmount(money._win));

@@ -17,7 +17,7 @@
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
 #include "ui/Effect.h"
@@ -174,7 +174,7 @@ void Game::UpdateResult() {
     prefs.SetLong(prefkey::CREDIT, money._credit);
     prefs.SetLong(prefkey::WIN_ALL, newTotal);
     prefs.SetInt(prefkey::BET, money._bet);
-    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT, 0), 0), 1));
+    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0), 1));
     // The resting position is the stop less the nudge, taken without reduction: the strips keep
     // it inside 0..21 (a blank at index 21, the unmarked wild at 0).
     prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));

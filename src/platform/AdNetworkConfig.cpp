@@ -30,10 +30,25 @@ std::optional<AdMode> ModeNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// The entry as it stands, but with control characters written as \xNN, so the log line stays one line.
+std::string Shown(std::string_view entry) {
+  std::string out;
+  for (const char ch : entry) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7f) {
+      static constexpr char HEX[] = "0123456789abcdef";
+      out += {'\\', 'x', HEX[c >> 4], HEX[c & 15]};
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 void Ignore(const AdDebugLog& log, std::string_view entry, std::string_view why) {
   if (!log) return;
-  std::string line = std::string(AD_BEHAVIOUR_ENV) + ": ignoring \"" + std::string(entry) + "\" (" +
-                     std::string(why) + ")";
+  std::string line =
+      std::string(AD_BEHAVIOUR_ENV) + ": ignoring \"" + Shown(entry) + "\" (" + std::string(why) + ")";
   log(line);
 }
 

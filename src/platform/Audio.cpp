@@ -215,6 +215,8 @@ class MixerAudio final : public Audio, public Source::Backend {
   // and plays are silent; clips loaded before are filled in then.
   MixerAudio() : opener_([this] {
     opened_ = Open();
+    // SDL keeps per-thread data (its error text) for a thread it did not start until told.
+    SDL_TLSCleanup();
     ready_.store(true, std::memory_order_release);
   }) {}
   ~MixerAudio() override {

@@ -120,4 +120,14 @@ void ConfigureDebugLog(const std::filesystem::path& dataDir) {
   SetDebugLogFile(dataDir / "debug.log");
 }
 
+std::string Logger::NodeName(const Node* node) { return node ? node->Name() : std::string("null"); }
+
+bool Logger::isDebugBuild() {
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
+
 }  // namespace quintaro

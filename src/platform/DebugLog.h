@@ -7,13 +7,21 @@
 //
 // The advertising events are written in every build; the game's own Logger only in ENABLE_LOG
 // builds, and the platform's notes about resources that failed to load likewise.
+//
+// Every layer above the platform logs with LOGGER_LOG(message) or LOGGER_LOG(message, node): it
+// writes only in builds made with ENABLE_LOG; elsewhere it compiles to nothing and its arguments
+// are never evaluated.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 namespace quintaro {
+
+class Node;
 
 inline constexpr std::uintmax_t MAX_DEBUG_LOG_BYTES = 1024 * 1024;
 
@@ -36,4 +44,33 @@ constexpr bool LogEnabled() {
 #endif
 }
 
+class Logger {
+ public:
+  static constexpr const char* ENABLE_LOGS = "ENABLE_LOG";
+  static bool isDebugBuild();
+#ifdef ENABLE_LOG
+  template <class T>
+  static void Log(const T& message) {
+    std::ostringstream s;
+    s << message;
+    DebugLog(s.str());
+  }
+  template <class T>
+  static void Log(const T& message, const Node* context) {
+    std::ostringstream s;
+    s << message << " [" << NodeName(context) << "]";
+    DebugLog(s.str());
+  }
+#endif
+
+ private:
+  static std::string NodeName(const Node* node);  // "null" for none
+};
+
 }  // namespace quintaro
+
+#ifdef ENABLE_LOG
+#define LOGGER_LOG(...) ::quintaro::Logger::Log(__VA_ARGS__)
+#else
+#define LOGGER_LOG(...) ((void)0)
+#endif

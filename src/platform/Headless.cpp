@@ -152,9 +152,10 @@ bool HeadlessDriver::TapNamed(std::string_view name) {
   return true;
 }
 
-bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
+std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string& error) {
   const auto w = Words(line);
-  if (w.empty() || w[0].front() == '#') return true;
+  ScriptCommand c;
+  if (w.empty() || w[0].front() == '#') return c;
   const std::string_view cmd = w[0];
   auto argc = [&](std::size_t n) {
     if (w.size() - 1 == n) return true;
@@ -166,63 +167,88 @@ bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
       double x, y;
       if (!ParseDouble(w[1], x) || !ParseDouble(w[2], y)) {
         error = "tap X Y wants two numbers";
-        return false;
+        return std::nullopt;
       }
-      Tap({static_cast<float>(x), static_cast<float>(y)});
-      return true;
+      c.kind = ScriptCommand::TapPoint;
+      c.point = {static_cast<float>(x), static_cast<float>(y)};
+      return c;
     }
     if (w.size() != 2) {
       error = "tap wants a button name or X Y";
-      return false;
+      return std::nullopt;
     }
-    if (!TapNamed(w[1])) {
-      std::string names;
-      for (auto& n : app_.GetScene().Taps().Names()) names += (names.empty() ? "" : ", ") + n;
-      error = "no button named '" + std::string(w[1]) + "'" + (names.empty() ? "" : " (known: " + names + ")");
-      return false;
-    }
-    return true;
+    c.kind = ScriptCommand::TapName;
+    c.word = w[1];
+    return c;
   }
-  if (cmd == "key") {
-    if (!argc(1)) return false;
-    app_.GetScene().Trace().Event("key").Str("key", w[1]);
-    app_.GetScene().Key(KeyEvent{std::string(w[1])});
-    return true;
+  if (cmd == "key" || cmd == "screenshot") {
+    if (!argc(1)) return std::nullopt;
+    c.kind = cmd == "key" ? ScriptCommand::Key : ScriptCommand::Screenshot;
+    c.word = w[1];
+    return c;
   }
   if (cmd == "wait") {
-    if (!argc(1)) return false;
+    if (!argc(1)) return std::nullopt;
     double s;
-    if (!ParseDouble(w[1], s) || s < 0 || s > 1e6) {
+    if (!ParseDouble(w[1], s) || !(s >= 0 && s <= ScriptCommand::MAX_WAIT)) {
       error = "wait wants seconds (0 to 1000000), not '" + std::string(w[1]) + "'";
-      return false;
+      return std::nullopt;
     }
-    if (s > 0) Wait(s);
-    return true;
+    c.kind = ScriptCommand::Wait;
+    c.seconds = s;
+    return c;
   }
-  if (cmd == "pause" || cmd == "resume") {
-    if (!argc(0)) return false;
-    app_.GetScene().Trace().Event(cmd == "pause" ? "pause" : "resume");
-    app_.NotifyPause(cmd == "pause");
-    return true;
-  }
-  if (cmd == "screenshot") {
-    if (!argc(1)) return false;
-    app_.Draw();
-    std::string why;
-    if (!app_.SaveScreenshot(std::string(w[1]), &why)) {
-      error = why;
-      return false;
-    }
-    app_.GetScene().Trace().Event("screenshot").Str("file", w[1]);
-    return true;
-  }
-  if (cmd == "quit") {
-    if (!argc(0)) return false;
-    quit_ = true;
-    return true;
+  if (cmd == "pause" || cmd == "resume" || cmd == "quit") {
+    if (!argc(0)) return std::nullopt;
+    c.kind = cmd == "pause" ? ScriptCommand::Pause : cmd == "resume" ? ScriptCommand::Resume : ScriptCommand::Quit;
+    return c;
   }
   error = "unknown command '" + std::string(cmd) + "'";
-  return false;
+  return std::nullopt;
+}
+
+bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
+  const auto c = ParseScriptLine(line, error);
+  if (!c) return false;
+  Scene& scene = app_.GetScene();
+  switch (c->kind) {
+    case ScriptCommand::None: return true;
+    case ScriptCommand::TapPoint: Tap(c->point); return true;
+    case ScriptCommand::TapName:
+      if (!TapNamed(c->word)) {
+        std::string names;
+        for (auto& n : scene.Taps().Names()) names += (names.empty() ? "" : ", ") + n;
+        error = "no button named '" + c->word + "'" + (names.empty() ? "" : " (known: " + names + ")");
+        return false;
+      }
+      return true;
+    case ScriptCommand::Key:
+      scene.Trace().Event("key").Str("key", c->word);
+      scene.Key(KeyEvent{c->word});
+      return true;
+    case ScriptCommand::Wait:
+      if (c->seconds > 0) Wait(c->seconds);
+      return true;
+    case ScriptCommand::Pause:
+    case ScriptCommand::Resume: {
+      const bool pause = c->kind == ScriptCommand::Pause;
+      scene.Trace().Event(pause ? "pause" : "resume");
+      app_.NotifyPause(pause);
+      return true;
+    }
+    case ScriptCommand::Screenshot: {
+      app_.Draw();
+      std::string why;
+      if (!app_.SaveScreenshot(c->word, &why)) {
+        error = why;
+        return false;
+      }
+      scene.Trace().Event("screenshot").Str("file", c->word);
+      return true;
+    }
+    case ScriptCommand::Quit: quit_ = true; return true;
+  }
+  return true;
 }
 
 int HeadlessDriver::RunScript(std::istream& in, std::string_view scriptName) {

@@ -46,6 +46,18 @@ struct HeadlessOptions {
 // Parses the flags after --headless. False with one line in `error` on bad input.
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error);
 
+// One script line, parsed: what it asks for, without running it. A blank or comment line is None.
+struct ScriptCommand {
+  static constexpr double MAX_WAIT = 1e6;  // seconds
+  enum Kind { None, TapName, TapPoint, Key, Wait, Pause, Resume, Screenshot, Quit };
+  Kind kind = None;
+  std::string word;  // the button name, the key or the screenshot file
+  Vec2 point{};      // TapPoint
+  double seconds = 0;  // Wait: 0 to MAX_WAIT
+};
+// nullopt with one line in `error` for a line that is not a command.
+std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string& error);
+
 class HeadlessDriver {
  public:
   static constexpr int FRAME_RATE = 60;

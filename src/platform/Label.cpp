@@ -208,9 +208,23 @@ bool EnsureTtf() {
   return ok;
 }
 
+namespace {
+// Every face opened, by file and pixel size, kept for the life of the process and closed at its
+// end (with the font library), so a leak check at exit finds nothing open.
+struct FontCache {
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  ~FontCache() {
+    for (auto& [key, font] : fonts)
+      if (font) TTF_CloseFont(font);
+    if (TTF_WasInit()) TTF_Quit();
+  }
+};
+}  // namespace
+
 TTF_Font* GetFont(const std::string& file, int pixelSize) {
-  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
   if (file.empty() || !EnsureTtf()) return nullptr;
+  static FontCache cache;
+  auto& fonts = cache.fonts;
   auto key = std::make_pair(file, pixelSize);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);

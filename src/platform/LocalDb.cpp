@@ -1,5 +1,7 @@
 #include "platform/LocalDb.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <system_error>
 #include <utility>
@@ -9,52 +11,60 @@
 
 namespace quintaro {
 
-LocalStmt::LocalStmt(sqlite3* db, std::string_view sql) {
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
+namespace {
+// The header's handle types stand for SQLite's own.
+sqlite3* Raw(LocalDbConnection* db) { return reinterpret_cast<sqlite3*>(db); }
+sqlite3_stmt* Raw(LocalDbStatement* stmt) { return reinterpret_cast<sqlite3_stmt*>(stmt); }
+}  // namespace
+
+LocalStmt::LocalStmt(LocalDbConnection* db, std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(Raw(db), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
     failed_ = true;
+    return;
   }
+  stmt_ = reinterpret_cast<LocalDbStatement*>(stmt);
 }
 
 LocalStmt::LocalStmt(LocalStmt&& o) noexcept : stmt_(std::exchange(o.stmt_, nullptr)), failed_(o.failed_) {}
 
 LocalStmt& LocalStmt::operator=(LocalStmt&& o) noexcept {
   if (this != &o) {
-    sqlite3_finalize(stmt_);
+    sqlite3_finalize(Raw(stmt_));
     stmt_ = std::exchange(o.stmt_, nullptr);
     failed_ = o.failed_;
   }
   return *this;
 }
 
-LocalStmt::~LocalStmt() { sqlite3_finalize(stmt_); }
+LocalStmt::~LocalStmt() { sqlite3_finalize(Raw(stmt_)); }
 
 LocalStmt& LocalStmt::Bind(int index, std::int64_t value) {
-  if (!stmt_ || sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) failed_ = true;
+  if (!stmt_ || sqlite3_bind_int64(Raw(stmt_), index, value) != SQLITE_OK) failed_ = true;
   return *this;
 }
 
 LocalStmt& LocalStmt::Bind(int index, double value) {
-  if (!stmt_ || sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) failed_ = true;
+  if (!stmt_ || sqlite3_bind_double(Raw(stmt_), index, value) != SQLITE_OK) failed_ = true;
   return *this;
 }
 
 LocalStmt& LocalStmt::Bind(int index, std::string_view value) {
-  if (!stmt_ || sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+  if (!stmt_ || sqlite3_bind_text64(Raw(stmt_), index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
                     SQLITE_OK)
     failed_ = true;
   return *this;
 }
 
 LocalStmt& LocalStmt::BindNull(int index) {
-  if (!stmt_ || sqlite3_bind_null(stmt_, index) != SQLITE_OK) failed_ = true;
+  if (!stmt_ || sqlite3_bind_null(Raw(stmt_), index) != SQLITE_OK) failed_ = true;
   return *this;
 }
 
 bool LocalStmt::Step() {
   if (!stmt_ || failed_) return false;
-  const int rc = sqlite3_step(stmt_);
+  const int rc = sqlite3_step(Raw(stmt_));
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) failed_ = true;
   return false;
@@ -68,20 +78,20 @@ bool LocalStmt::Run() {
   return ok;
 }
 
-std::int64_t LocalStmt::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
-double LocalStmt::Real(int column) const { return sqlite3_column_double(stmt_, column); }
+std::int64_t LocalStmt::Int(int column) const { return sqlite3_column_int64(Raw(stmt_), column); }
+double LocalStmt::Real(int column) const { return sqlite3_column_double(Raw(stmt_), column); }
 
 std::string LocalStmt::Text(int column) const {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-  return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(Raw(stmt_), column));
+  return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(Raw(stmt_), column))) : std::string();
 }
 
-bool LocalStmt::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool LocalStmt::IsNull(int column) const { return sqlite3_column_type(Raw(stmt_), column) == SQLITE_NULL; }
 
 void LocalStmt::Reset() {
   if (!stmt_) return;
-  sqlite3_reset(stmt_);
-  sqlite3_clear_bindings(stmt_);
+  sqlite3_reset(Raw(stmt_));
+  sqlite3_clear_bindings(Raw(stmt_));
   failed_ = false;
 }
 
@@ -116,7 +126,7 @@ Outcome TryOpen(const std::filesystem::path& file, std::string_view schema, Loca
     return out;
   };
   {
-    LocalStmt check(out.db, "PRAGMA quick_check");
+    LocalStmt check(reinterpret_cast<LocalDbConnection*>(out.db), "PRAGMA quick_check");
     if (!check || !check.Step()) return fail(false);
     if (check.Text(0) != "ok") {
       out.error = "database check failed: " + check.Text(0);
@@ -158,7 +168,7 @@ std::optional<LocalDb> LocalDb::Open(const std::filesystem::path& file, std::str
     if (ec) return set_error(file.parent_path().string() + ": " + ec.message());
   }
   Outcome out = TryOpen(file, schema, mode);
-  if (out.db) return LocalDb(out.db);
+  if (out.db) return LocalDb(reinterpret_cast<LocalDbConnection*>(out.db));
   if (!out.damaged || memory || mode == Mode::ReadOnly) return set_error(file.string() + ": " + out.error);
 
   // Keep the damaged file (and its journal files, which belong to it) under a dated name.
@@ -171,7 +181,7 @@ std::optional<LocalDb> LocalDb::Open(const std::filesystem::path& file, std::str
   }
   if (note) *note = file.string() + " was not a usable database (" + out.error + "); kept as " + aside;
   out = TryOpen(file, schema, mode);
-  if (out.db) return LocalDb(out.db);
+  if (out.db) return LocalDb(reinterpret_cast<LocalDbConnection*>(out.db));
   return set_error(file.string() + ": " + out.error);
 }
 
@@ -179,19 +189,19 @@ LocalDb::LocalDb(LocalDb&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
 
 LocalDb& LocalDb::operator=(LocalDb&& o) noexcept {
   if (this != &o) {
-    sqlite3_close(db_);
+    sqlite3_close(Raw(db_));
     db_ = std::exchange(o.db_, nullptr);
   }
   return *this;
 }
 
-LocalDb::~LocalDb() { sqlite3_close(db_); }
+LocalDb::~LocalDb() { sqlite3_close(Raw(db_)); }
 
 bool LocalDb::Exec(std::string_view sql) const {
   const std::string text(sql);
-  return sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  return sqlite3_exec(Raw(db_), text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-std::string LocalDb::LastError() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
+std::string LocalDb::LastError() const { return db_ ? sqlite3_errmsg(Raw(db_)) : "no database"; }
 
 }  // namespace quintaro

@@ -4,8 +4,6 @@
 // so a damaged file never stops the game and is never silently destroyed.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,10 +13,15 @@
 
 namespace quintaro {
 
+// The database's own handles, defined only inside LocalDb.cpp, so no SQLite type reaches the
+// layers that include this header.
+struct LocalDbConnection;
+struct LocalDbStatement;
+
 class LocalStmt {
  public:
   LocalStmt() = default;
-  LocalStmt(sqlite3* db, std::string_view sql);
+  LocalStmt(LocalDbConnection* db, std::string_view sql);
   LocalStmt(LocalStmt&&) noexcept;
   LocalStmt& operator=(LocalStmt&&) noexcept;
   ~LocalStmt();
@@ -48,7 +51,7 @@ class LocalStmt {
   void Reset();
 
  private:
-  sqlite3_stmt* stmt_ = nullptr;
+  LocalDbStatement* stmt_ = nullptr;
   bool failed_ = false;
 };
 
@@ -69,14 +72,13 @@ class LocalDb {
   LocalDb(const LocalDb&) = delete;
   LocalDb& operator=(const LocalDb&) = delete;
 
-  sqlite3* Handle() const { return db_; }
   LocalStmt Prepare(std::string_view sql) const { return LocalStmt(db_, sql); }
   bool Exec(std::string_view sql) const;  // fixed SQL only (schema, pragmas, transactions)
   std::string LastError() const;
 
  private:
-  explicit LocalDb(sqlite3* db) : db_(db) {}
-  sqlite3* db_ = nullptr;
+  explicit LocalDb(LocalDbConnection* db) : db_(db) {}
+  LocalDbConnection* db_ = nullptr;
 };
 
 }  // namespace quintaro

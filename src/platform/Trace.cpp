@@ -7,24 +7,29 @@
 namespace quintaro {
 
 void JsonWriter::Separator() {
-  if (!first_) out_ += ", ";
+  if (!first_) out_ += comma_;
   first_ = false;
 }
 
-void JsonWriter::BeginObject() {
+void JsonWriter::Open(char bracket) {
   Separator();
-  out_ += '{';
+  out_ += bracket;
   first_ = true;
 }
 
-void JsonWriter::EndObject() {
-  out_ += '}';
+void JsonWriter::Close(char bracket) {
+  out_ += bracket;
   first_ = false;
 }
 
+void JsonWriter::BeginObject() { Open('{'); }
+void JsonWriter::EndObject() { Close('}'); }
+void JsonWriter::BeginArray() { Open('['); }
+void JsonWriter::EndArray() { Close(']'); }
+
 void JsonWriter::Key(std::string_view k) {
   String(k);
-  out_ += ": ";
+  out_ += colon_;
   first_ = true;  // the value that follows needs no separator
 }
 
@@ -75,24 +80,6 @@ void JsonWriter::Double(double v) {
 void JsonWriter::Bool(bool v) {
   Separator();
   out_ += v ? "true" : "false";
-}
-
-void JsonWriter::IntArray(std::span<const std::int64_t> v) {
-  Separator();
-  out_ += '[';
-  first_ = true;
-  for (auto x : v) Int(x);
-  out_ += ']';
-  first_ = false;
-}
-
-void JsonWriter::IntArray(std::span<const int> v) {
-  Separator();
-  out_ += '[';
-  first_ = true;
-  for (auto x : v) Int(x);
-  out_ += ']';
-  first_ = false;
 }
 
 TraceEvent::TraceEvent(TraceSink* sink, std::string_view name, double t) : sink_(sink) {

@@ -21,9 +21,11 @@
 namespace quintaro {
 
 // Appends JSON values to a string. Strings are escaped properly (quotes, backslashes, control
-// characters; UTF-8 passes through). Non-finite doubles become null.
+// characters; UTF-8 passes through). Non-finite doubles become null. Compact output leaves out the
+// spaces after commas and colons.
 class JsonWriter {
  public:
+  explicit JsonWriter(bool compact = false) : comma_(compact ? "," : ", "), colon_(compact ? ":" : ": ") {}
   void BeginObject();
   void EndObject();
   void Key(std::string_view k);
@@ -31,13 +33,26 @@ class JsonWriter {
   void Int(std::int64_t v);
   void Double(double v);
   void Bool(bool v);
-  void IntArray(std::span<const std::int64_t> v);
-  void IntArray(std::span<const int> v);
+  void BeginArray();
+  void EndArray();
+  void IntArray(std::span<const std::int64_t> v) { Values(v, &JsonWriter::Int); }
+  void IntArray(std::span<const int> v) { Values(v, &JsonWriter::Int); }
+  void DoubleArray(std::span<const double> v) { Values(v, &JsonWriter::Double); }
   const std::string& Str() const { return out_; }
   void Clear() { out_.clear(); first_ = true; }
 
  private:
   void Separator();
+  void Open(char bracket);
+  void Close(char bracket);
+  template <class T, class V>
+  void Values(std::span<const T> v, void (JsonWriter::*put)(V)) {
+    BeginArray();
+    for (T x : v) (this->*put)(x);
+    EndArray();
+  }
+  const char* comma_;
+  const char* colon_;
   std::string out_;
   bool first_ = true;
 };

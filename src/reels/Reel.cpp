@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Image.h"
-#include "ui/ElementFactory.h"  // LOGGER_LOG
+#include "platform/DebugLog.h"
 
 namespace quintaro {
 

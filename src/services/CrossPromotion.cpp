@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 #include "platform/Crypto.h"
 #include "platform/Paths.h"
 

@@ -27,7 +27,9 @@ TraceHandler SceneTrace(Scene& scene, std::weak_ptr<int> alive) {
   return [&scene, alive = std::move(alive)](const std::string& event, const TraceFields& fields) {
     if (alive.expired() || !scene.Trace().Enabled()) return;
     TraceEvent line = scene.Trace().Event(event);
-    for (const auto& [key, value] : fields) {
+    for (const auto& field : fields) {
+      const auto& key = field.first;
+      const auto& value = field.second;
       std::visit(
           [&line, &key](const auto& v) {
             using V = std::decay_t<decltype(v)>;
@@ -107,7 +109,7 @@ void Game::SignInSilently() {
   SignInAtStart(
       engagement->services.Games(),
       [this, prefs = &host.prefs, alive = std::weak_ptr<int>(engagement->alive)] {
-        prefs->SetString("Authenticated", "True");
+        prefs->SetString(prefkey::AUTHENTICATED, "True");
         if (!alive.expired()) ReportRecovered();
       },
       engagement->trace);
@@ -135,12 +137,12 @@ void Game::OnApplicationPause(bool paused) {
   if (!engagement) return;
   if (paused) {
     // Every notification has its own id, so this replaces what the last pause scheduled.
-    engagement->scheduler.ScheduleOnPause(times.hourly, times.daily);
+    engagement->scheduler.ScheduleOnPause(rewards.hourly.due, rewards.daily.due);
     return;
   }
-  const std::string stored = host.prefs.GetString("banner", "");
+  const std::string stored = host.prefs.GetString(prefkey::BANNER);
   const ResumeDecision d = DecideOnResume(stored, GetScene().GetClock().UtcNow());
-  if (d.store_banner) host.prefs.SetString("banner", *d.store_banner);
+  if (d.store_banner) host.prefs.SetString(prefkey::BANNER, *d.store_banner);
   Trace("promo").Str("what", "resume").Str("banner", d.store_banner.value_or(stored)).Bool("check", d.check);
   if (d.check) WWWBannerInfo();
 }

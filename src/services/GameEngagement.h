@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Scene.h"
 #include "services/CrossPromotion.h"
 #include "services/EngagementServices.h"

@@ -1,6 +1,6 @@
 #include "services/GameServiceIds.h"
 
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 
 namespace quintaro {
 

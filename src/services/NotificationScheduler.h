@@ -12,7 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Notifications.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "services/ServiceTrace.h"
 
 namespace quintaro {

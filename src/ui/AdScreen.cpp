@@ -8,20 +8,14 @@
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
 
 namespace quintaro {
 
 namespace {
 
 constexpr const char* AD_FONT = "Fonts/Rambla-Bold";
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color GOLD{1, 0.85f, 0.25f, 1};
-constexpr Color TAG_GREY{0.8f, 0.8f, 0.85f, 1};
-constexpr Color BACKDROP{0.02f, 0.02f, 0.06f, 0.96f};
 // The card colours of house ads drawn without their picture.
-constexpr Color INTERSTITIAL_CARD{0.55f, 0.06f, 0.12f, 1};
-constexpr Color VIDEO_CARD{0.06f, 0.16f, 0.5f, 1};
-constexpr Color BANNER_CARD{0.08f, 0.08f, 0.3f, 1};
 
 constexpr Vec2 CARD_SIZE{560, 780};
 constexpr float PROGRESS_HEIGHT = 10;
@@ -44,7 +38,7 @@ bool ShowPicture(Image* image, std::string& shownName, const std::string& pictur
     shownName = picture;
   }
   const bool has = static_cast<bool>(image->GetSprite());
-  image->SetColor(has ? WHITE : card);
+  image->SetColor(has ? palette::WHITE : card);
   return has;
 }
 
@@ -64,14 +58,14 @@ void AdScreen::BuildBanner() {
   Node* banner = Attach(Node::Create("AdBanner"), &GetNode(), {0, 0});
   // The strip across the screen in the card colour, the picture on it at its own shape, and the
   // "Ad" tag in a column of its own at the left, so that it never lies on the picture.
-  Node* strip = Attach(CreateImage("", {canvas_.x, 90}, BANNER_CARD), banner, {0, 0});
+  Node* strip = Attach(CreateImage("", {canvas_.x, 90}, palette::AD_BANNER_CARD), banner, {0, 0});
   // The strip never takes the game's taps: the local banner has nothing to open.
   strip->GetComponent<Image>()->SetRaycastTarget(false);
-  Node* picture = Attach(CreateImage("", {canvas_.x - 2 * BANNER_TAG_COLUMN, 90}, BANNER_CARD), strip, {0, 0});
+  Node* picture = Attach(CreateImage("", {canvas_.x - 2 * BANNER_TAG_COLUMN, 90}, palette::AD_BANNER_CARD), strip, {0, 0});
   picture->GetComponent<Image>()->SetRaycastTarget(false);
-  Node* caption = Attach(CreateLabel(AD_FONT, "", 30, WHITE, Vec2{canvas_.x - 140, 90}), strip, {10, 0});
+  Node* caption = Attach(CreateLabel(AD_FONT, "", 30, palette::WHITE, Vec2{canvas_.x - 140, 90}), strip, {10, 0});
   caption->GetComponent<Label>()->SetOutline({0, 0, 0, 0.7f});
-  Node* tag = Attach(CreateLabel(AD_FONT, "Ad", 18, GOLD, Vec2{BANNER_TAG_COLUMN - 4, 90}, 4), strip,
+  Node* tag = Attach(CreateLabel(AD_FONT, "Ad", 18, palette::AD_GOLD, Vec2{BANNER_TAG_COLUMN - 4, 90}, 4), strip,
                      {-canvas_.x / 2 + BANNER_TAG_COLUMN / 2, 0});
   banner_ = banner;
   bannerStrip_ = strip->GetComponent<Image>();
@@ -85,21 +79,21 @@ void AdScreen::BuildFull() {
   const float h = canvas_.y;
   Node* full = Attach(Node::Create("AdFull"), &GetNode(), {0, 0});
   // The backdrop takes every touch: nothing of the game can be used while an ad is up.
-  Node* backdrop = Attach(CreateImage("", {w, h}, BACKDROP), full, {0, 0});
+  Node* backdrop = Attach(CreateImage("", {w, h}, palette::AD_BACKDROP), full, {0, 0});
 
-  Node* card = Attach(CreateImage("", CARD_SIZE, INTERSTITIAL_CARD), backdrop, {0, 10});
-  Node* title = Attach(CreateLabel(AD_FONT, "QUINTARO", 72, GOLD, Vec2{520, 120}), card, {0, 250});
+  Node* card = Attach(CreateImage("", CARD_SIZE, palette::AD_INTERSTITIAL_CARD), backdrop, {0, 10});
+  Node* title = Attach(CreateLabel(AD_FONT, "QUINTARO", 72, palette::AD_GOLD, Vec2{520, 120}), card, {0, 250});
   title->GetComponent<Label>()->SetOutline({0, 0, 0, 1});
-  Node* caption = Attach(CreateLabel(AD_FONT, "", 46, WHITE, Vec2{500, 320}), card, {0, -20});
+  Node* caption = Attach(CreateLabel(AD_FONT, "", 46, palette::WHITE, Vec2{500, 320}), card, {0, -20});
   caption->GetComponent<Label>()->SetOutline({0, 0, 0, 1});
 
-  Node* track = Attach(CreateImage("", {CARD_SIZE.x, PROGRESS_HEIGHT}, Color{1, 1, 1, 0.25f}), card,
+  Node* track = Attach(CreateImage("", {CARD_SIZE.x, PROGRESS_HEIGHT}, palette::AD_PROGRESS_TRACK), card,
                        {0, -CARD_SIZE.y / 2 + 20});
-  Node* bar = Attach(CreateImage("", {0, PROGRESS_HEIGHT}, GOLD), track, {-CARD_SIZE.x / 2, 0});
+  Node* bar = Attach(CreateImage("", {0, PROGRESS_HEIGHT}, palette::AD_GOLD), track, {-CARD_SIZE.x / 2, 0});
 
-  Node* tag = Attach(CreateLabel(AD_FONT, "Advertisement", 24, TAG_GREY, Vec2{300, 50}, 3), backdrop,
+  Node* tag = Attach(CreateLabel(AD_FONT, "Advertisement", 24, palette::AD_TAG_GREY, Vec2{300, 50}, 3), backdrop,
                      {-w / 2 + 170, h / 2 - 40});
-  Node* countdown = Attach(CreateLabel(AD_FONT, "", 30, WHITE, Vec2{300, 50}, 5), backdrop, {w / 2 - 170, h / 2 - 40});
+  Node* countdown = Attach(CreateLabel(AD_FONT, "", 30, palette::WHITE, Vec2{300, 50}, 5), backdrop, {w / 2 - 170, h / 2 - 40});
 
   Node* close = Attach(CreateButton("Images/bt_close", {}, [this] {
                          if (handlers_.close) handlers_.close();
@@ -109,7 +103,7 @@ void AdScreen::BuildFull() {
                         if (handlers_.skip) handlers_.skip();
                       }),
                       backdrop, {w / 2 - 130, -h / 2 + 200});
-  Node* skipLabel = Attach(CreateLabel(AD_FONT, "SKIP", 32, WHITE, Vec2{200, 60}), skip, {0, 0});
+  Node* skipLabel = Attach(CreateLabel(AD_FONT, "SKIP", 32, palette::WHITE, Vec2{200, 60}), skip, {0, 0});
   skipLabel->GetComponent<Label>()->SetOutline({0, 0, 0, 1});
 
   full_ = full;
@@ -140,7 +134,7 @@ void AdScreen::Present(const AdPresentation* full, const std::optional<BannerPre
 }
 
 void AdScreen::PresentFull(const AdPresentation& ad) {
-  const Color card = ad.kind == AdKind::Interstitial ? INTERSTITIAL_CARD : VIDEO_CARD;
+  const Color card = ad.kind == AdKind::Interstitial ? palette::AD_INTERSTITIAL_CARD : palette::AD_VIDEO_CARD;
   const bool picture = ShowPicture(fullPicture_.Get(), fullPictureName_, ad.ad.picture, card);
   // A picture carries its own words; a plain card gets the game's name and the ad's line.
   fullTitle_->GetNode().SetActive(!picture);
@@ -180,7 +174,7 @@ void AdScreen::PresentBanner(const BannerPresentation& banner) {
   bannerCaption_->GetNode().SetSize({canvas_.x - 140, h});
   bannerTag_->GetNode().SetSize({BANNER_TAG_COLUMN - 4, h});
   Image* picture = bannerPicture_.Get();
-  const bool has = ShowPicture(picture, bannerPictureName_, banner.ad.picture, BANNER_CARD);
+  const bool has = ShowPicture(picture, bannerPictureName_, banner.ad.picture, palette::AD_BANNER_CARD);
   // The picture keeps its shape: as large as the strip allows beside the tag's column, centred.
   Vec2 size{canvas_.x - 2 * BANNER_TAG_COLUMN, h};
   if (const Sprite& art = picture->GetSprite(); has && art.Width() > 0 && art.Height() > 0) {

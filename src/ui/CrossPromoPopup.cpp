@@ -20,13 +20,13 @@
 #include "platform/Trace.h"
 #include "services/GameEngagement.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
+#include "ui/Popup.h"
 
 namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color BLACK{0, 0, 0, 1};
 
 
 Sprite LoadPicture(const std::filesystem::path& file) {
@@ -54,10 +54,10 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
   const int w = picture.Width();
   const int h = picture.Height();
 
-  Node* cover = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0, 0.5f}, 1), views.bannerView, {0, 0});
+  Node* cover = CreateShade(views.bannerView, {W_WIDTH, W_HEIGHT});
 
   // One unit per picture pixel, shrunk only when it would not fit the canvas with a margin.
-  Node* banner = Attach(CreateImage("", {}, WHITE), cover, {0, canvas.BANNER_HEIGHT * 0.5f});
+  Node* banner = Attach(CreateImage("", {}, palette::WHITE), cover, {0, canvas.BANNER_HEIGHT * 0.5f});
   banner->SetName("Banner");
   auto* image = banner->GetComponent<Image>();
   image->SetSprite(picture);
@@ -79,9 +79,9 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
                             CloseBanner();
                           }),
                           banner, {0, static_cast<float>(-(h / 2) + 80)});
-  Attach(CreateButtonCaption(COMMON_FONT, "DOWNLOAD", 40, WHITE, {270, 80}, BLACK), download, {0, 0});
+  Attach(CreateButtonCaption(COMMON_FONT, "DOWNLOAD", 40, palette::WHITE, {270, 80}, palette::BLACK), download, {0, 0});
 
-  host.prefs.SetString("banner", FormatDateTime(GetScene().GetClock().UtcNow()));
+  host.prefs.SetString(prefkey::BANNER, FormatDateTime(GetScene().GetClock().UtcNow()));
 
   engagement->promoPopup = cover;
   TapRegistry& taps = GetScene().Taps();

@@ -1,5 +1,7 @@
 #include "ui/ElementFactory.h"
 
+#include "ui/Palette.h"
+
 namespace quintaro {
 
 Node* CreateImage(const std::string& file, Vec2 size, Color color, int type) {
@@ -86,20 +88,13 @@ Node* CreateButtonCaption(const std::string& font, const std::string& text, int 
 
 void SetDisabledLook(Node* button, bool disabled) {
   if (!button) return;
-  if (auto* img = button->GetComponent<Image>()) img->SetColor(disabled ? DISABLED_LOOK : Color::White());
+  if (auto* img = button->GetComponent<Image>()) img->SetColor(disabled ? palette::DISABLED_LOOK : Color::White());
 }
 
 bool LooksDisabled(const Node* button) {
   const auto* img = button ? button->GetComponent<Image>() : nullptr;
-  return img && img->GetColor() == DISABLED_LOOK;
+  return img && img->GetColor() == palette::DISABLED_LOOK;
 }
 
-bool Logger::isDebugBuild() {
-#ifdef NDEBUG
-  return false;
-#else
-  return true;
-#endif
-}
 
 }  // namespace quintaro

@@ -13,17 +13,12 @@
 // resource that is missing or broken leaves the element without it: an image draws a plain
 // rectangle in its colour, a label draws nothing. The factories never set position, pivot or
 // scale. Images and buttons catch the pointer; labels do not.
-//
-// Logger writes to the debug log only in builds made with ENABLE_LOG; elsewhere LOGGER_LOG(...)
-// compiles to nothing and its arguments are never evaluated.
 #pragma once
 
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "platform/Button.h"
-#include "platform/DebugLog.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
@@ -51,8 +46,8 @@ Node* CreateButtonCaption(const std::string& font, const std::string& text, int 
                           Vec2 buttonSize, Color outline);
 
 // The greyed look of a button that does nothing at the moment. The button keeps taking its taps
-// (a tap may still answer, as the video button's notice does); only its picture is dimmed.
-inline constexpr Color DISABLED_LOOK{0.45f, 0.45f, 0.5f, 1};
+// (a tap may still answer, as the video button's notice does); only its picture is dimmed
+// (palette::DISABLED_LOOK).
 void SetDisabledLook(Node* button, bool disabled);
 bool LooksDisabled(const Node* button);
 
@@ -63,30 +58,4 @@ inline Node* Attach(Node* child, Node* parent, Vec2 position) {
   return child;
 }
 
-class Logger {
- public:
-  static constexpr const char* ENABLE_LOGS = "ENABLE_LOG";
-  static bool isDebugBuild();
-#ifdef ENABLE_LOG
-  template <class T>
-  static void Log(const T& message) {
-    std::ostringstream s;
-    s << message;
-    DebugLog(s.str());
-  }
-  template <class T>
-  static void Log(const T& message, const Node* context) {
-    std::ostringstream s;
-    s << message << " [" << (context ? context->Name() : std::string("null")) << "]";
-    DebugLog(s.str());
-  }
-#endif
-};
-
 }  // namespace quintaro
-
-#ifdef ENABLE_LOG
-#define LOGGER_LOG(...) ::quintaro::Logger::Log(__VA_ARGS__)
-#else
-#define LOGGER_LOG(...) ((void)0)
-#endif

@@ -18,10 +18,12 @@
 #include "engine/Saturating.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
+#include "ui/Popup.h"
 #include "ui/Number.h"
 #include "ui/RewardPeriods.h"
 #include "ui/Timer.h"
@@ -30,11 +32,6 @@ namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color BLACK{0, 0, 0, 1};
-constexpr Color COUNTER_RED{1, 0, 0, 1};
-constexpr Color COUNTER_OUTLINE{0.5882353f, 0, 0, 1};
-constexpr Color COUNTDOWN_OUTLINE{0.39215687f, 0.3529412f, 0.3529412f, 0.3f};
 constexpr const char* COUNTDOWN_FORMAT = "hh\\:mm\\:ss";
 const std::string VIDEO_CAPTION = fmt::format("WATCH AD & GET {0}", Game::AD_REWARD);
 constexpr const char* NO_VIDEO_CAPTION = "NO VIDEO AVAILABLE";
@@ -42,6 +39,26 @@ constexpr double NO_VIDEO_SECONDS = 2;
 
 
 Label* LabelOf(Node* node) { return node->GetComponent<Label>(); }
+
+// What each timed reward gives and how it is shown: the hourly one every four hours, the daily
+// one every day.
+struct RewardTerms {
+  bool daily;
+  const char* name;        // tap name and trace name
+  const char* objectName;  // the button's node
+  int amount;
+  Ticks period;
+  const PrefKey& key;
+  float lineY;
+  const char* line;
+};
+const RewardTerms REWARDS[] = {
+    {false, "hourly", "HourlyObject", Game::HOURLY_REWARD, HOURLY_PERIOD, prefkey::HOURLY, 150.0f,
+     "Collect free {0} CREDITS every 4 hours!"},
+    {true, "daily", "DailyObject", Game::DAILY_REWARD, DAILY_PERIOD, prefkey::DAILY, -30.0f,
+     "Collect free {0} CREDITS every day!"},
+};
+const RewardTerms& Terms(bool daily) { return REWARDS[daily ? 1 : 0]; }
 
 }  // namespace
 
@@ -60,15 +77,14 @@ void Game::InitFreeView() {
   const float W_WIDTH = canvas.W_WIDTH;
   const float W_HEIGHT = canvas.W_HEIGHT;
 
-  // The backdrop takes every touch, so the main screen cannot be used while the popup is open.
-  Node* backdrop = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.freeView, {0, 0});
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 780}, WHITE), backdrop, {0, 0});
-  Attach(CreateImage("Images/txt_free_credits", {}, WHITE), panel, {0, 390});
+  // The shade takes every touch, so the main screen cannot be used while the popup is open.
+  Node* panel = CreatePopup(views.freeView, {W_WIDTH, W_HEIGHT}, {540, 780}).panel;
+  Attach(CreateImage("Images/txt_free_credits", {}, palette::WHITE), panel, {0, 390});
   freeScreen.closeButton = Attach(CreateButton("Images/bt_close", {}, [this] { OnFreeClose(); }), panel, {270, 390});
 
-  Node* plate = Attach(CreateImage("Images/number_bg", {252, 56}, WHITE), panel, {0, 260});
-  Node* counter = Attach(CreateLabel(NUMBER_FONT, "", 45, COUNTER_RED, Vec2{210, 100}, 5), plate, {0, 5});
-  LabelOf(counter)->SetOutline(COUNTER_OUTLINE);
+  Node* plate = Attach(CreateImage("Images/number_bg", {252, 56}, palette::WHITE), panel, {0, 260});
+  Node* counter = Attach(CreateLabel(NUMBER_FONT, "", 45, palette::METER_RED, Vec2{210, 100}, 5), plate, {0, 5});
+  LabelOf(counter)->SetOutline(palette::METER_OUTLINE);
   freeScreen.creditNumber_free = counter->AddComponent<Number>();
   freeScreen.creditNumber_free->SetNumber(money._credit);
   freeScreen.creditNumber_free->SetAudio([this] {
@@ -81,50 +97,43 @@ void Game::InitFreeView() {
       ->SetMaxLines(1);
 
   // The two timed rewards: a line, a button offering the reward or counting down to it.
-  auto timedReward = [&](bool daily) {
-    const int amount = daily ? DAILY_REWARD : HOURLY_REWARD;
-    const float lineY = daily ? -30.0f : 150.0f;
-    const std::string line = daily ? fmt::format("Collect free {0} CREDITS every day!", amount)
-                                   : fmt::format("Collect free {0} CREDITS every 4 hours!", amount);
-    Attach(CreateLabel(COMMON_FONT, line, 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, lineY});
+  for (const RewardTerms& terms : REWARDS) {
+    TimedReward& reward = rewards.Of(terms.daily);
+    Attach(CreateLabel(COMMON_FONT, fmt::format(fmt::runtime(terms.line), terms.amount), 30, TEXT_COLOR, Vec2{500, 100}, 4),
+           panel, {0, terms.lineY});
 
-    const bool due = daily ? flags.isDaily : flags.isHourly;
     Node* buttonNode = CreateButton("Images/bt_blue", {316, 60});
-    buttonNode->SetName(daily ? "DailyObject" : "HourlyObject");
-    Attach(buttonNode, panel, {0, lineY - 80});
-    auto* button = buttonNode->GetComponent<Button>();
-    button->SetInteractable(due);
+    buttonNode->SetName(terms.objectName);
+    Attach(buttonNode, panel, {0, terms.lineY - 80});
+    reward.button = buttonNode->GetComponent<Button>();
+    reward.button->SetInteractable(reward.isDue);
 
-    Node* offer = Attach(CreateButtonCaption(COMMON_FONT, fmt::format("Get {0} Credits", amount), 35, WHITE,
-                                             {316, 60}, BLACK),
+    Node* offer = Attach(CreateButtonCaption(COMMON_FONT, fmt::format("Get {0} Credits", terms.amount), 35,
+                                             palette::WHITE, {316, 60}, palette::BLACK),
                          buttonNode, {0, 0});
-    offer->SetActive(due);
+    offer->SetActive(reward.isDue);
+    reward.offer = LabelOf(offer);
 
     Node* countdown = Attach(CreateLabel(NUMBER_FONT, "", 40, TEXT_COLOR, Vec2{400, 100}, 4), buttonNode, {0, 5});
-    LabelOf(countdown)->SetOutline(COUNTDOWN_OUTLINE);
-    LabelOf(countdown)->SetMaxLines(1);
-    countdown->SetActive(!due);
+    reward.countdown = LabelOf(countdown);
+    reward.countdown->SetOutline(palette::COUNTDOWN_OUTLINE);
+    reward.countdown->SetMaxLines(1);
+    countdown->SetActive(!reward.isDue);
 
-    (daily ? freeScreen.dailyButton : freeScreen.hourlyButton) = button;
-    (daily ? freeScreen.dailyGetText : freeScreen.hourlyGetText) = LabelOf(offer);
-    (daily ? freeScreen.dailyText : freeScreen.hourlyText) = LabelOf(countdown);
-    auto* timer = countdown->AddComponent<Timer>();
-    (daily ? freeScreen.dailyTimer : freeScreen.hourlyTimer) = timer;
+    const bool daily = terms.daily;
+    reward.timer = countdown->AddComponent<Timer>();
     // A reward already due is offered at once: the timer calls the due handler from here.
-    timer->SetTimer(daily ? times.daily : times.hourly, LabelOf(countdown), [this, daily] { OnRewardDue(daily); }, "",
-                    COUNTDOWN_FORMAT);
-    button->AddClickHandler([this, daily] { OnCollectReward(daily); });
-    RegisterTap(daily ? "daily" : "hourly", buttonNode);
-  };
-  timedReward(false);
-  timedReward(true);
+    reward.timer->SetTimer(reward.due, reward.countdown, [this, daily] { OnRewardDue(daily); }, "", COUNTDOWN_FORMAT);
+    reward.button->AddClickHandler([this, daily] { OnCollectReward(daily); });
+    RegisterTap(terms.name, buttonNode);
+  }
 
   Attach(CreateLabel(COMMON_FONT, fmt::format("Watch a Video ad\nand get free {0} CREDITS!", AD_REWARD), 30, TEXT_COLOR,
                      Vec2{400, 100}, 4),
          panel, {0, -220});
   Node* video = Attach(CreateButton("Images/bt_green", {316, 60}, [this] { OnVideoPressed(); }), panel, {0, -310});
   freeScreen.videoCaption =
-      Attach(CreateButtonCaption(COMMON_FONT, VIDEO_CAPTION, 33, WHITE, {316, 60}, BLACK), video, {0, 0})
+      Attach(CreateButtonCaption(COMMON_FONT, VIDEO_CAPTION, 33, palette::WHITE, {316, 60}, palette::BLACK), video, {0, 0})
           ->GetComponent<Label>();
   RegisterTap("video", video);
   freeScreen.videoButton = video;
@@ -136,53 +145,50 @@ void Game::InitFreeView() {
 }
 
 void Game::OnRewardDue(bool daily) {
-  (daily ? flags.isDaily : flags.isHourly) = true;
-  (daily ? freeScreen.dailyText : freeScreen.hourlyText)->GetNode().SetActive(false);
-  (daily ? freeScreen.dailyGetText : freeScreen.hourlyGetText)->GetNode().SetActive(true);
-  (daily ? freeScreen.dailyButton : freeScreen.hourlyButton)->SetInteractable(true);
+  TimedReward& reward = rewards.Of(daily);
+  reward.isDue = true;
+  reward.countdown->GetNode().SetActive(false);
+  reward.offer->GetNode().SetActive(true);
+  reward.button->SetInteractable(true);
   // The main screen's free button blinks again (the controller's frame step stops pausing it).
   if (screen.freeCreditBlink) screen.freeCreditBlink->ResumeBlink();
-  Trace("reward_due").Str("reward", daily ? "daily" : "hourly");
+  Trace("reward_due").Str("reward", Terms(daily).name);
 }
 
 void Game::KeepRewardsWithinPeriod() {
   const UtcTime now = GetScene().GetClock().UtcNow();
-  auto keep = [&](UtcTime& due, Ticks period, std::string_view key, Timer* timer) {
-    const UtcTime kept = DueWithinPeriod(due, now, period);
-    if (kept == due) return;
-    due = kept;
-    host.prefs.SetString(key, FormatDateTime(due));
-    if (timer) timer->Reset(due);
-  };
-  keep(times.hourly, HOURLY_PERIOD, prefkey::HOURLY, freeScreen.hourlyTimer);
-  keep(times.daily, DAILY_PERIOD, prefkey::DAILY, freeScreen.dailyTimer);
+  for (const RewardTerms& terms : REWARDS) {
+    TimedReward& reward = rewards.Of(terms.daily);
+    const UtcTime kept = DueWithinPeriod(reward.due, now, terms.period);
+    if (kept == reward.due) continue;
+    reward.due = kept;
+    host.prefs.SetString(terms.key, FormatDateTime(reward.due));
+    if (reward.timer) reward.timer->Reset(reward.due);
+  }
 }
 
 void Game::OnCollectReward(bool daily) {
-  bool& due = daily ? flags.isDaily : flags.isHourly;
-  if (!due) return;
+  TimedReward& reward = rewards.Of(daily);
+  if (!reward.isDue) return;
+  const RewardTerms& terms = Terms(daily);
   PlaySound(sounds.creditSound, 1, 0.1f);
   PlaySound(sounds.buttonSound, 1, 0);
 
-  UtcTime& target = daily ? times.daily : times.hourly;
-  const Ticks wait = daily ? DAILY_PERIOD : HOURLY_PERIOD;
-  target = GetScene().GetClock().UtcNow() + wait;
-  const int amount = daily ? DAILY_REWARD : HOURLY_REWARD;
+  reward.due = GetScene().GetClock().UtcNow() + terms.period;
   {
     // The award and its next due time together: never the credits without the wait, or the
     // wait without the credits.
     auto batch = host.prefs.Transaction();
-    host.prefs.SetString(daily ? prefkey::DAILY : prefkey::HOURLY, FormatDateTime(target));
-    AddFreeCredits(amount);
+    host.prefs.SetString(terms.key, FormatDateTime(reward.due));
+    AddFreeCredits(terms.amount);
   }
-  Trace("reward").Str("reward", daily ? "daily" : "hourly").Int("amount", amount).Int("credit", money._credit);
+  Trace("reward").Str("reward", terms.name).Int("amount", terms.amount).Int("credit", money._credit);
 
-  due = false;
-  Label* countdown = daily ? freeScreen.dailyText : freeScreen.hourlyText;
-  countdown->GetNode().SetActive(true);
-  (daily ? freeScreen.dailyGetText : freeScreen.hourlyGetText)->GetNode().SetActive(false);
-  (daily ? freeScreen.dailyButton : freeScreen.hourlyButton)->SetInteractable(false);
-  (daily ? freeScreen.dailyTimer : freeScreen.hourlyTimer)->Reset(target);
+  reward.isDue = false;
+  reward.countdown->GetNode().SetActive(true);
+  reward.offer->GetNode().SetActive(false);
+  reward.button->SetInteractable(false);
+  reward.timer->Reset(reward.due);
 }
 
 void Game::OnVideoResult(bool watched) {
@@ -258,13 +264,13 @@ void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
 }
 
 Node* Game::ShowWaitCover() {
-  Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.3f}, 1), views.gameView, {0, 0});
+  Node* cover = CreateShade(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, palette::WAIT_SHADE);
   // A dark plate keeps the words readable over the light reels.
-  Node* plate = Attach(CreateImage("", {300, 84}, Color{0, 0, 0, 0.8f}, 1), cover, {0, 0});
-  auto* wait = Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, WHITE, Vec2{280, 80}, 4), plate, {0, 0})
+  Node* plate = Attach(CreateImage("", {300, 84}, palette::WAIT_PLATE, 1), cover, {0, 0});
+  auto* wait = Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, palette::WHITE, Vec2{280, 80}, 4), plate, {0, 0})
                    ->GetComponent<Label>();
   wait->SetMaxLines(1);
-  wait->SetOutline(BLACK);
+  wait->SetOutline(palette::BLACK);
   TracePopup("wait", true);
   return cover;
 }

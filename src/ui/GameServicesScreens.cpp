@@ -19,14 +19,13 @@
 #include "platform/Trace.h"
 #include "services/GameEngagement.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
+#include "ui/Popup.h"
 
 namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color BLACK{0, 0, 0, 1};
-constexpr Color LOCKED{0.6f, 0.6f, 0.6f, 1};
 constexpr int LEFT = 3;   // middle left
 constexpr int RIGHT = 5;  // middle right
 
@@ -37,11 +36,6 @@ constexpr std::array<const char*, 11> ACHIEVEMENT_TITLES = {
     "Triple White Bar", "Red, White & Blue",   "Triple Red Bar"};
 
 
-Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
-  Node* button = Attach(CreateButton(sprite, {190, 60}, std::move(onClick)), parent, at);
-  Attach(CreateButtonCaption(Game::COMMON_FONT, caption, 35, WHITE, {190, 60}, BLACK), button, {0, 0});
-  return button;
-}
 
 }  // namespace
 
@@ -49,9 +43,10 @@ void Game::ShowSignInPrompt() {
   GameEngagement& e = *engagement;
   if (Node* open = e.signInPrompt.Get(); open && !open->IsDestroyed()) return;  // one prompt answers every press
 
-  Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.bannerView, {0, 0});
+  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 440});
+  Node* cover = frame.shade;
   // The frame of the panel picture is about 50 units wide: everything stays inside it.
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 440}, WHITE), cover, {0, 0});
+  Node* panel = frame.panel;
   Attach(CreateLabel(COMMON_FONT, "Sign in", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 130});
   Attach(CreateLabel(COMMON_FONT, "Keep your Total Wins and Achievements in a player account on this computer?", 30,
                      TEXT_COLOR, Vec2{420, 150}, 4),
@@ -66,8 +61,10 @@ void Game::ShowSignInPrompt() {
     TracePopup("sign_in", false);
     engagement->services.Games().AnswerPrompt(accept);
   };
-  Node* ok = CaptionedButton("Images/bt_green", "SIGN IN", [answer] { answer(true); }, panel, {105, -130});
-  Node* cancel = CaptionedButton("Images/bt_gray", "CANCEL", [answer] { answer(false); }, panel, {-105, -130});
+  Node* ok = AttachCaptionedButton(panel, {105, -130}, "Images/bt_green", {190, 60}, "SIGN IN",
+                                   [answer] { answer(true); });
+  Node* cancel = AttachCaptionedButton(panel, {-105, -130}, "Images/bt_gray", {190, 60}, "CANCEL",
+                                       [answer] { answer(false); });
 
   e.signInPrompt = cover;
   e.promptTaps.Borrow(GetScene().Taps(), "ok", ok);
@@ -78,17 +75,18 @@ void Game::ShowSignInPrompt() {
 void Game::ShowLeaderboardScreen(const LeaderboardScreen& board) {
   CloseBoardScreen();  // a new screen replaces one still open
   GameEngagement& e = *engagement;
-  Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.bannerView, {0, 0});
+  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 480});
+  Node* cover = frame.shade;
   cover->SetName("leaderboard");  // the popup's name in the trace
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 480}, WHITE), cover, {0, 0});
+  Node* panel = frame.panel;
   Attach(CreateLabel(COMMON_FONT, "LEADERBOARD", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 165});
   Attach(CreateLabel(COMMON_FONT, "Total Wins", 30, TEXT_COLOR, Vec2{420, 50}, 4), panel, {0, 110});
 
-  Node* row = Attach(CreateImage("Images/number_bg", {420, 80}, WHITE), panel, {0, 20});
-  Attach(CreateLabel(COMMON_FONT, "1.  " + board.player_name, 30, WHITE, Vec2{210, 70}, LEFT), row, {-90, 0});
+  Node* row = Attach(CreateImage("Images/number_bg", {420, 80}, palette::WHITE), panel, {0, 20});
+  Attach(CreateLabel(COMMON_FONT, "1.  " + board.player_name, 30, palette::WHITE, Vec2{210, 70}, LEFT), row, {-90, 0});
   const std::string score = board.score ? FormatAmount(*board.score) : "";
-  Node* value = Attach(CreateLabel(NUMBER_FONT, score, 45, Color{1, 0, 0, 1}, Vec2{170, 70}, RIGHT), row, {110, 0});
-  value->GetComponent<Label>()->SetOutline(Color{0.5882353f, 0, 0, 1});
+  Node* value = Attach(CreateLabel(NUMBER_FONT, score, 45, palette::METER_RED, Vec2{170, 70}, RIGHT), row, {110, 0});
+  value->GetComponent<Label>()->SetOutline(palette::METER_OUTLINE);
 
   Attach(CreateLabel(COMMON_FONT, board.score ? "Your best total on this computer." : "Win to put your total here!", 28,
                      TEXT_COLOR, Vec2{420, 60}, 4),
@@ -108,9 +106,10 @@ void Game::ShowLeaderboardScreen(const LeaderboardScreen& board) {
 void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
   CloseBoardScreen();
   GameEngagement& e = *engagement;
-  Node* cover = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.bannerView, {0, 0});
+  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 940});
+  Node* cover = frame.shade;
   cover->SetName("achievements");
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 940}, WHITE), cover, {0, 0});
+  Node* panel = frame.panel;
   Attach(CreateLabel(COMMON_FONT, "ACHIEVEMENTS", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 355});
 
   int unlocked = 0;
@@ -122,11 +121,11 @@ void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
                                   : ACHIEVEMENT_TITLES[static_cast<std::size_t>(at - e.achievementIds.begin())];
     const bool done = entry.unlocked.has_value() || entry.progress >= 100.0;
     unlocked += done;
-    const Color color = done ? TEXT_COLOR : LOCKED;
+    const Color color = done ? TEXT_COLOR : palette::LOCKED;
     Attach(CreateLabel(COMMON_FONT, title, 26, color, Vec2{270, 50}, LEFT), panel, {-80, y});
     const std::string status = done                ? "UNLOCKED"
                                : entry.progress > 0 ? FormatAmount(static_cast<std::int64_t>(entry.progress)) + "%"
-                                                    : "LOCKED";
+                                                    : "palette::LOCKED";
     Attach(CreateLabel(COMMON_FONT, status, 22, color, Vec2{140, 50}, RIGHT), panel, {140, y});
     y -= 60;
   }

@@ -15,28 +15,25 @@
 #include "reels/Reel.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
 #include "ui/Number.h"
 
 namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color RED{1, 0, 0, 1};
-constexpr Color GHOST{0.39215687f, 0.3529412f, 0.3529412f, 0.5f};
-constexpr Color OUTLINE_RED{0.5882353f, 0, 0, 1};
 
 
 // A meter: the box, dim eights behind, the red value over them and the caption above.
 Label* MakeMeter(Node* cabinet, Vec2 at, Vec2 boxSize, Vec2 textSize, const char* ghost, const std::string& value,
                  int anchor, const char* caption) {
-  Node* box = Attach(CreateImage("Images/number_bg", boxSize, WHITE), cabinet, at);
-  Attach(CreateLabel(Game::NUMBER_FONT, ghost, 45, GHOST, textSize, anchor), box, {0, 5});
-  Node* valueNode = Attach(CreateLabel(Game::NUMBER_FONT, value, 45, RED, textSize, anchor), box, {0, 5});
+  Node* box = Attach(CreateImage("Images/number_bg", boxSize, palette::WHITE), cabinet, at);
+  Attach(CreateLabel(Game::NUMBER_FONT, ghost, 45, palette::METER_GHOST, textSize, anchor), box, {0, 5});
+  Node* valueNode = Attach(CreateLabel(Game::NUMBER_FONT, value, 45, palette::METER_RED, textSize, anchor), box, {0, 5});
   auto* label = valueNode->GetComponent<Label>();
-  label->SetOutline(OUTLINE_RED);
+  label->SetOutline(palette::METER_OUTLINE);
   label->SetMaxLines(1);
-  Attach(CreateLabel(Game::COMMON_FONT, caption, 25, WHITE, Vec2{200, 100}, 4), box, {0, 40})
+  Attach(CreateLabel(Game::COMMON_FONT, caption, 25, palette::WHITE, Vec2{200, 100}, 4), box, {0, 40})
       ->GetComponent<Label>()
       ->SetMaxLines(1);
   return label;
@@ -58,10 +55,10 @@ void Game::InitGameView() {
   const float W_WIDTH = canvas.W_WIDTH;
   const float W_HEIGHT = canvas.W_HEIGHT;
 
-  Node* backdrop = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0.25f, 1}), views.gameView, {0, 0});
+  Node* backdrop = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, palette::CABINET_BACKDROP), views.gameView, {0, 0});
   // The cabinet stands in the part of the screen the banner leaves free.
   const float lift = CabinetLift();
-  Node* cabinet = Attach(CreateImage("Images/bg", {}, WHITE), backdrop, {0, lift});
+  Node* cabinet = Attach(CreateImage("Images/bg", {}, palette::WHITE), backdrop, {0, lift});
 
   Node* rules = Attach(CreateButton("", {640, 220}, [this] { ShowRules(); }), cabinet, {0, 460});
   RegisterTap("rules", rules);
@@ -72,7 +69,7 @@ void Game::InitGameView() {
   std::vector<Reel*> row;
   for (int i = 0; i < REEL_SIZE; ++i) {
     const float x = -195.0f + 195.0f * static_cast<float>(i);
-    Node* panel = CreateImage("Images/reel", {170, 280}, WHITE);
+    Node* panel = CreateImage("Images/reel", {170, 280}, palette::WHITE);
     panel->SetName("Panel");
     panel->AddComponent<Mask>();
     Attach(panel, cabinet, {x, -100});
@@ -88,7 +85,7 @@ void Game::InitGameView() {
     Attach(reelNode, panel, {0, 0});
     row.push_back(reel);
 
-    Node* frame = CreateImage("Images/reel_cover", {194, 280}, WHITE);
+    Node* frame = CreateImage("Images/reel_cover", {194, 280}, palette::WHITE);
     frame->SetName(fmt::format("ReelFrame_{}_{}", 0, i));
     Attach(frame, cabinet, {x, -100});
   }
@@ -97,8 +94,8 @@ void Game::InitGameView() {
   // The ring of lights, clockwise from the top left: top row, right column, bottom row, left column.
   Node* lights = Attach(Node::Create(), cabinet, {0, -100});
   auto addLight = [&](float x, float y) {
-    Attach(CreateImage("Images/light_off", {}, Color{1, 1, 1, 0.5f}), lights, {x, y});
-    Node* on = Attach(CreateImage("Images/light_on", {}, WHITE), lights, {x, y});
+    Attach(CreateImage("Images/light_off", {}, palette::LIGHT_OFF), lights, {x, y});
+    Node* on = Attach(CreateImage("Images/light_on", {}, palette::WHITE), lights, {x, y});
     screen.lightImages.push_back(on->GetComponent<Image>());
   };
   for (int n = 0; n <= 18; ++n) addLight(-279.0f + 31.0f * static_cast<float>(n), 148);

@@ -10,16 +10,16 @@
 #include "platform/App.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
-#include "platform/System.h"
+#include "services/EngagementServices.h"
 #include "platform/Trace.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
+#include "ui/Popup.h"
 
 namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color BLACK{0, 0, 0, 1};
 constexpr const char* APP_ID = "com.osterkin.pelkamo";
 constexpr const char* REVIEW_URL_PREFIX = "market://details?id=";
 
@@ -27,9 +27,10 @@ constexpr const char* REVIEW_URL_PREFIX = "market://details?id=";
 }  // namespace
 
 void Game::ShowRules() {
-  Node* backdrop = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.gameView, {0, 0});
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 780}, WHITE), backdrop, {0, 0});
-  Attach(CreateImage("Images/intro", {}, WHITE), panel, {0, 370})->SetLocalScale(0.7f);
+  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 780});
+  Node* backdrop = frame.shade;
+  Node* panel = frame.panel;
+  Attach(CreateImage("Images/intro", {}, palette::WHITE), panel, {0, 370})->SetLocalScale(0.7f);
   Node* close = Attach(CreateButton("Images/bt_close", {},
                                     [this, popup = Ref<Node>(backdrop)] {
                                       Node* b = popup.Get();
@@ -55,7 +56,7 @@ void Game::ShowRules() {
     const int tens[] = {7, 6, 5};
     const float xs[] = {-150, 0, 150};
     for (int i = 0; i < 3; ++i)
-      Attach(CreateImage(fmt::format("Images/item_{0}{1}", tens[i], row.mark), {}, WHITE), panel, {xs[i], row.y})
+      Attach(CreateImage(fmt::format("Images/item_{0}{1}", tens[i], row.mark), {}, palette::WHITE), panel, {xs[i], row.y})
           ->SetLocalScale(0.8f);
     Attach(CreateLabel(COMMON_FONT, row.rule, 30, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, row.ruleY});
   }
@@ -66,8 +67,9 @@ void Game::ShowRules() {
 
 void Game::ShowConfirm(const std::string& title, const std::string& body, const std::string& ok, const std::string& cancel,
                        std::function<void(bool)> callback) {
-  Node* backdrop = Attach(CreateImage("", {canvas.W_WIDTH, canvas.W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.gameView, {0, 0});
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 320}, WHITE), backdrop, {0, 0});
+  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 320});
+  Node* backdrop = frame.shade;
+  Node* panel = frame.panel;
   Attach(CreateLabel(COMMON_FONT, title, 40, TEXT_COLOR, Vec2{500, 200}, 4), panel, {0, 100})
       ->GetComponent<Label>()
       ->SetMaxLines(1);
@@ -81,13 +83,9 @@ void Game::ShowConfirm(const std::string& title, const std::string& body, const 
     b->Destroy();
     TracePopup("confirm", false);
   };
-  auto captioned = [&](const char* sprite, const std::string& caption, bool accepted, Vec2 at) {
-    Node* button = Attach(CreateButton(sprite, {220, 60}, [answer, accepted] { answer(accepted); }), panel, at);
-    Attach(CreateButtonCaption(COMMON_FONT, caption, 35, WHITE, {220, 60}, BLACK), button, {0, 0});
-    return button;
-  };
-  RegisterTap("ok", captioned("Images/bt_green", ok, true, {120, -100}));
-  RegisterTap("cancel", captioned("Images/bt_gray", cancel, false, {-120, -100}));
+  RegisterTap("ok", AttachCaptionedButton(panel, {120, -100}, "Images/bt_green", {220, 60}, ok, [answer] { answer(true); }));
+  RegisterTap("cancel",
+              AttachCaptionedButton(panel, {-120, -100}, "Images/bt_gray", {220, 60}, cancel, [answer] { answer(false); }));
   TracePopup("confirm", true);
 }
 
@@ -98,7 +96,7 @@ void Game::ShowReviewAlert(bool condition) {
                 // "LATER" stores nothing, so the request can come again.
                 if (!accepted) return;
                 flags.isReview = true;
-                host.prefs.SetString("isReview1.2", "True");
+                host.prefs.SetString(prefkey::IS_REVIEW, "True");
                 OnReview();
               });
 }
@@ -106,9 +104,10 @@ void Game::ShowReviewAlert(bool condition) {
 void Game::OnReview() {
   PlaySound(sounds.buttonSound, 1, 0);
   const std::string link = std::string(REVIEW_URL_PREFIX) + APP_ID;
-  // A headless session never hands anything to the desktop; the trace says what would have opened.
-  // Where the desktop has no handler for the store's scheme, nothing happens.
-  const bool opened = !host.app.IsHeadless() && SdlSystem().OpenLink(link);
+  // The link goes to the system of the services: a headless session's never hands anything to the
+  // desktop, and without services nothing opens; the trace says what would have opened. Where the
+  // desktop has no handler for the store's scheme, nothing happens.
+  const bool opened = host.services && host.services->GetSystem().OpenLink(link);
   Trace("link").Str("url", link).Bool("opened", opened);
 }
 

@@ -13,23 +13,17 @@
 #include "platform/Label.h"
 #include "platform/Trace.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
+#include "ui/Popup.h"
 
 namespace quintaro {
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color BLACK{0, 0, 0, 1};
 constexpr const char* SOUND_ON_SPRITE = "Images/bt_green";
 constexpr const char* SOUND_OFF_SPRITE = "Images/bt_gray";
 
 
-// A blue or green button with its white, outlined caption.
-Node* CaptionedButton(const char* sprite, const char* caption, std::function<void()> onClick, Node* parent, Vec2 at) {
-  Node* button = Attach(CreateButton(sprite, {316, 60}, std::move(onClick)), parent, at);
-  Attach(CreateButtonCaption(Game::COMMON_FONT, caption, 35, WHITE, {316, 60}, BLACK), button, {0, 0});
-  return button;
-}
 
 }  // namespace
 
@@ -37,15 +31,16 @@ void Game::InitInfoView() {
   const float W_WIDTH = canvas.W_WIDTH;
   const float W_HEIGHT = canvas.W_HEIGHT;
 
-  Node* backdrop = Attach(CreateImage("", {W_WIDTH, W_HEIGHT}, Color{0, 0, 0, 0.5f}), views.infoView, {0, 0});
-  Node* panel = Attach(CreateImage("Images/popup_empty", {540, 740}, WHITE), backdrop, {0, 0});
+  const PopupFrame frame = CreatePopup(views.infoView, {W_WIDTH, W_HEIGHT}, {540, 740});
+  Node* backdrop = frame.shade;
+  Node* panel = frame.panel;
   // On the backdrop, at the panel's top right corner.
   infoScreen.closeButton = Attach(CreateButton("Images/bt_close", {}, [this] { OnInfoClose(); }), backdrop, {270, 370});
 
   Node* sound = Attach(CreateButton(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE, {316, 60}), panel, {0, 270});
   // White on a full black outline reads on the green and on the grey button alike.
   Node* soundText =
-      Attach(CreateButtonCaption(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35, WHITE, {316, 60}, BLACK),
+      Attach(CreateButtonCaption(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35, palette::WHITE, {316, 60}, palette::BLACK),
              sound, {0, 0});
   sound->GetComponent<Button>()->AddClickHandler([this] { OnSoundSwitch(); });
   infoScreen.soundImage = sound->GetComponent<Image>();
@@ -53,11 +48,12 @@ void Game::InitInfoView() {
   RegisterTap("sound", sound);
 
   Attach(CreateLabel(COMMON_FONT, "Check your Achievements!", 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, 180});
-  RegisterTap("achievements", CaptionedButton("Images/bt_blue", "Achievements", [this] { OnAchievement(); }, panel, {0, 110}));
+  RegisterTap("achievements", AttachCaptionedButton(panel, {0, 110}, "Images/bt_blue", {316, 60}, "Achievements",
+                                                    [this] { OnAchievement(); }));
 
   Attach(CreateLabel(COMMON_FONT, "Check your Total Wins and Rank!", 30, TEXT_COLOR, Vec2{500, 100}, 4), panel, {0, 20});
   infoScreen.leaderboardButton =
-      CaptionedButton("Images/bt_blue", "Leaderboard", [this] { OnLeaderBoard(); }, panel, {0, -50});
+      AttachCaptionedButton(panel, {0, -50}, "Images/bt_blue", {316, 60}, "Leaderboard", [this] { OnLeaderBoard(); });
 
   Attach(CreateLabel(COMMON_FONT, "Are you enjoying 'Quintaro'? Please rate and review 'Quintaro'!", 30, TEXT_COLOR,
                      Vec2{500, 100}, 4),
@@ -71,7 +67,8 @@ void Game::InitInfoView() {
     image->SetNativeSize();
     Attach(star, stars, {x, 0});
   }
-  RegisterTap("review", CaptionedButton("Images/bt_green", "Write Review", [this] { OnReview(); }, panel, {0, -280}));
+  RegisterTap("review", AttachCaptionedButton(panel, {0, -280}, "Images/bt_green", {316, 60}, "Write Review",
+                                              [this] { OnReview(); }));
 
   views.infoView->SetActive(false);
 }
@@ -90,7 +87,7 @@ void Game::OnSoundSwitch() {
   flags.isSound = !flags.isSound;
   infoScreen.soundImage->SetSprite(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE);
   infoScreen.soundLabel->SetText(flags.isSound ? "SOUND ON" : "SOUND OFF");
-  host.prefs.SetString("isSound", flags.isSound ? "True" : "False");
+  host.prefs.SetString(prefkey::IS_SOUND, flags.isSound ? "True" : "False");
   Trace("sound_switch").Bool("on", flags.isSound);
   // Heard only when the sound has just come on: PlaySound checks the new state.
   PlaySound(sounds.buttonSound, 1, 0);

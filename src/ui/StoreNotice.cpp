@@ -11,18 +11,18 @@
 #include "platform/Label.h"
 #include "platform/Trace.h"
 #include "ui/ElementFactory.h"
+#include "ui/Palette.h"
 
 namespace quintaro {
 
 namespace {
-constexpr Color NOTICE_BACK{0.55f, 0, 0, 0.9f};
 }  // namespace
 
 void Game::InitStoreNotice() {
   // Over the cabinet's slogan band, under the title: it hides nothing the player plays with. The
   // band is 370 above the cabinet's centre, which stands CabinetLift() above the screen's.
   Node* strip =
-      Attach(CreateImage("", {canvas.W_WIDTH, 40}, NOTICE_BACK), views.gameView, {0, 370 + CabinetLift()});
+      Attach(CreateImage("", {canvas.W_WIDTH, 40}, palette::NOTICE_BACK), views.gameView, {0, 370 + CabinetLift()});
   strip->SetName("StoreNotice");
   Node* text =
       Attach(CreateLabel(COMMON_FONT, "Progress cannot be saved right now", 26, Color::White(), Vec2{600, 38}, 4),

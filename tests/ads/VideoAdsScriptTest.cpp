@@ -9,7 +9,7 @@
 
 #include "ads/AdsWorld.h"
 #include "ads/FakeVideoSdk.h"
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 
 namespace quintaro {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
 #include "support/GameSession.h"

@@ -86,7 +86,9 @@ TEST_F(PrefsTool, WritesAndReadsEachTypeAsTheGameDoes) {
       {{"set", "SpinCount", " 42"}, 0, ""},
       {{"get", "SpinCount"}, 0, "42\n"},
       {{"set", "Bet", "-1"}, 0, ""},
-      {{"get", "Bet"}, 0, "-1\n"},
+      // An int, but not a bet the machine takes: the game reads its default.
+      {{"get", "Bet"}, 1, ""},
+      {{"get", "Bet", "--default", "2"}, 0, "2\n"},
       {{"set", "isSound", "False"}, 0, ""},
       {{"get", "isSound"}, 0, "False\n"},
       {{"set", "Reel1", "6|16|4"}, 0, ""},
@@ -121,9 +123,10 @@ TEST_F(PrefsTool, KeysListsEveryGameKeyWithItsValueOrWhyNot) {
   ASSERT_EQ(Prefs({"set", "Credit", "1234"}).code, 0);
   ASSERT_EQ(Prefs({"set", "isSound", "False"}).code, 0);
   ASSERT_EQ(Prefs({"set", "OpenCount", "not a number", "--type", "string"}).code, 0);
+  ASSERT_EQ(Prefs({"set", "Bet", "7"}).code, 0);  // an int, but no bet the machine takes
   {
     auto store = OpenStore();
-    store->SetString(SecurePrefs::StoreKey("Bet"), "edited by hand");
+    store->SetString(SecurePrefs::StoreKey("WinAll"), "edited by hand");
   }
   const Outcome r = Prefs({"keys"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -131,16 +134,22 @@ TEST_F(PrefsTool, KeysListsEveryGameKeyWithItsValueOrWhyNot) {
   std::map<std::string, std::string> lines;
   std::istringstream in(r.out);
   for (std::string line; std::getline(in, line);) lines[line.substr(0, line.find(' '))] = line;
-  EXPECT_EQ(lines.size(), 14u) << r.out;
+  EXPECT_EQ(lines.size(), GamePrefKeys().size()) << r.out;
   const std::pair<const char*, const char*> expect[] = {
       {"Credit", "long    1234"},          {"isSound", "string  False"},
       {"Bet", "int     rejected"},         {"OpenCount", "int     rejected"},
       {"SpinCount", "int     missing"},    {"hourly", "string  missing"},
       {"isReview1.2", "string  missing"},  {"Authenticated", "string  missing"},
-      {"PendingSpin", "string  missing"},
+      {"WinAll", "long    rejected"},      {"PendingSpin", "string  missing"},
   };
   for (const auto& [key, text] : expect) EXPECT_NE(lines[key].find(text), std::string::npos) << lines[key];
   EXPECT_NE(lines["Bet"].find("(reads as 3)"), std::string::npos) << lines["Bet"];
+  EXPECT_NE(lines["hourly"].find("(reads as current UTC time plus 10 minutes)"), std::string::npos);
+  EXPECT_NE(lines["PendingSpin"].find("(reads as empty text)"), std::string::npos) << lines["PendingSpin"];
+  const Outcome bet = Prefs({"get", "Bet"});
+  EXPECT_EQ(bet.code, 1);
+  EXPECT_EQ(bet.err, "quintaro prefs: Bet is rejected: the game accepts 1 to 3, not 7\n");
+
   EXPECT_EQ(lines["Credit"].find("reads as"), std::string::npos) << lines["Credit"];
 }
 
@@ -207,7 +216,7 @@ TEST_F(PrefsTool, ABrokenStoreIsKeptAsideAndSaidSoInOneLine) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(LineCount(r.err), 1) << r.err;
   EXPECT_NE(r.err.find("kept it as prefs.sqlite.broken-"), std::string::npos) << r.err;
-  EXPECT_EQ(LineCount(r.out), 14);
+  EXPECT_EQ(LineCount(r.out), static_cast<int>(GamePrefKeys().size()));
   std::vector<fs::path> aside;
   for (const auto& e : fs::directory_iterator(dataDir()))
     if (e.path().filename().string().rfind("prefs.sqlite.broken-", 0) == 0) aside.push_back(e.path());

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <variant>
 
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 #include "app/PrefKeys.h"
 
 namespace quintaro {
@@ -289,12 +289,46 @@ TEST(PrefText, FloatTextIsShortestAndParsesBack) {
   for (const auto& [text, want] : floats) EXPECT_EQ(preftext::ParseFloat(text), want) << '"' << text << '"';
 }
 
-TEST(PrefKeys, TheTableHoldsEveryKeyOnce) {
+TEST(PrefKeys, TheTableHoldsEachKeyOnce) {
   const auto keys = GamePrefKeys();
   EXPECT_EQ(keys.size(), 14u);
-  for (const auto& k : keys) EXPECT_EQ(FindGamePrefKey(k.key), &k) << k.key;
+  for (const auto& k : keys) EXPECT_EQ(FindGamePrefKey(k.name), &k) << k.name;
   EXPECT_EQ(FindGamePrefKey("Credit")->type, PrefType::Long);
   EXPECT_EQ(FindGamePrefKey("credit"), nullptr);
+  EXPECT_EQ(FindGamePrefKey("PendingSpin")->type, PrefType::String);
+}
+
+TEST(PrefKeys, KeyedReadsTakeTheTablesDefaultAndRange) {
+  MemoryStore store;
+  SecurePrefs prefs(store);
+  struct Case {
+    const char* stored;  // nullptr: no entry
+    std::int32_t bet;
+  };
+  const Case cases[] = {{nullptr, 3}, {"2", 2}, {"1", 1}, {"0", 3}, {"4", 3}, {"-1", 3}, {"two", 3}};
+  for (const Case& c : cases) {
+    if (c.stored) prefs.SetString(prefkey::BET, c.stored);
+    else prefs.DeleteKey(prefkey::BET);
+    EXPECT_EQ(prefs.GetInt(prefkey::BET), c.bet) << (c.stored ? c.stored : "missing");
+  }
+  EXPECT_EQ(prefs.GetLong(prefkey::CREDIT), 300);
+  EXPECT_EQ(prefs.GetString(prefkey::IS_SOUND), "True");
+  EXPECT_EQ(prefs.GetString(prefkey::PENDING_SPIN), "");
+  prefs.SetLong(prefkey::CREDIT, -5);  // unranged keys read what is stored
+  EXPECT_EQ(prefs.GetLong(prefkey::CREDIT), -5);
+}
+
+TEST(PrefKeys, DefaultsReadForPeople) {
+  const std::pair<const PrefKey&, const char*> cases[] = {
+      {prefkey::BET, "3"},
+      {prefkey::IS_SOUND, "\"True\""},
+      {prefkey::BANNER, "empty text"},
+      {prefkey::AD, "current UTC time"},
+      {prefkey::HOURLY, "current UTC time plus 10 minutes"},
+      {prefkey::DAILY, "current UTC time plus 1 hour"},
+      {prefkey::AUTHENTICATED, "nothing: the game never reads it"},
+  };
+  for (const auto& [key, text] : cases) EXPECT_EQ(DefaultReading(key), text) << key.name;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/WinEvaluation.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 
 namespace quintaro {
 namespace {

@@ -32,7 +32,10 @@ TEST_P(ParseAdBehaviourTest, SetsNamedKindsAndLogsEachBadEntry) {
   AdBehaviour b = ParseAdBehaviour(c.text, [&](std::string_view line) { log.emplace_back(line); });
   EXPECT_EQ(b.modes, c.modes);
   EXPECT_EQ(static_cast<int>(log.size()), c.ignored);
-  for (const auto& line : log) EXPECT_EQ(line.rfind("QUINTARO_ADS: ignoring ", 0), 0u) << line;
+  for (const auto& line : log) {
+    EXPECT_EQ(line.rfind("QUINTARO_ADS: ignoring ", 0), 0u) << line;
+    EXPECT_EQ(line.find_first_of("\n\r"), std::string::npos) << line;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"video=sometimes", {F, F, F, F}, 1},
                       ParseCase{"VIDEO=nofill", {F, F, F, F}, 1},
                       ParseCase{"rewarded", {F, F, F, F}, 1},
-                      ParseCase{"banner=fail-show,banner=fail-load", {L, F, F, F}, 1}));
+                      ParseCase{"banner=fail-show,banner=fail-load", {L, F, F, F}, 1},
+                      ParseCase{"video=no\nfill\r,banner=nofill", {N, F, F, F}, 1}));
 
 TEST(AdBehaviourFromEnvironment, ReadsQuintaroAdsAndFillsWhenUnset) {
   const char* saved = std::getenv(AD_BEHAVIOUR_ENV);

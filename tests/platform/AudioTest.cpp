@@ -113,7 +113,8 @@ void WriteWav(const fs::path& file) {
 }
 
 TEST(MixerAudio, WorksOrStaysSilentWithoutADeviceAndToleratesMissingClips) {
-  const fs::path dir = fs::path(QUINTARO_BINARY_DIR) / "test-sounds";
+  const testing_support::TempDir temp;
+  const fs::path dir = temp.path();
   fs::create_directories(dir / "Sounds");
   WriteWav(dir / "Sounds/stop.wav");
   std::ofstream(dir / "Sounds/broken.ogg") << "not a sound";

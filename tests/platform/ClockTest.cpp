@@ -17,6 +17,12 @@ TEST(Clock, DateTimeTextRoundTripsToWholeSeconds) {
   for (const char* bad : {"", "2026-13-01 00:00:00", "2026-02-30 00:00:00", "2026-12-23 24:00:00", "tomorrow",
                           "2026-12-23 10:00"})
     EXPECT_FALSE(ParseDateTime(bad)) << bad;
+  // Past either end of the four-digit years, the text is that end, which still reads back.
+  const UtcTime late = *ParseDateTime("9999-12-31 12:00:00") + std::chrono::days(2);
+  const UtcTime early = *ParseDateTime("0000-01-01 00:00:00") - std::chrono::seconds(1);
+  EXPECT_EQ(FormatDateTime(late), "9999-12-31 23:59:59");
+  EXPECT_EQ(FormatDateTime(early), "0000-01-01 00:00:00");
+  EXPECT_TRUE(ParseDateTime(FormatDateTime(late)));
 }
 
 // The system clock follows the system time zone, daylight saving included, both ways. TZ names

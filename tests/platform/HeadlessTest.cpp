@@ -9,6 +9,7 @@
 #include "platform/Button.h"
 #include "platform/Trace.h"
 #include "ui/ElementFactory.h"
+#include "support/TempDir.h"
 
 namespace quintaro {
 namespace {
@@ -159,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Headless, BadScripts,
                                            BadLine{"screenshot /no/such/dir/x.png\ntap 200 -300\n", "cannot write"}));
 
 TEST(RunHeadless, BootsPlaysTheScriptAndWritesTheTrace) {
-  const fs::path dir = fs::path(QUINTARO_BINARY_DIR) / "test-headless";
-  fs::create_directories(dir);
+  const testing_support::TempDir temp;
+  const fs::path dir = temp.path();
   const fs::path script = dir / "script.txt", tracePath = dir / "trace.jsonl", shot = dir / "shot.png";
   std::ofstream(script) << "wait 0.5\ntap go\nscreenshot " << shot.string() << "\nquit\n";
   HeadlessOptions o;

@@ -137,7 +137,10 @@ TEST_F(HttpTest, CancelledRequestNeverCallsBack) {
   auto req = http.GetText(server_.Url("/text"), [&](const HttpResponse&) { called = true; });
   http.Cancel(req);
   EXPECT_EQ(http.Pending(), 0u);
-  for (int i = 0; i < 5; ++i) http.Poll(std::chrono::milliseconds(10));
+  // A request made after it, to the same server, has its answer: the cancelled one had every
+  // chance to call back by now.
+  auto later = http.GetText(server_.Url("/text"));
+  ASSERT_TRUE(test::PollUntil(http, [&] { return later->done(); }));
   EXPECT_FALSE(called);
   EXPECT_FALSE(req->done());
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
+#include <sys/stat.h>
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -132,10 +132,12 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
   test::TempDir dir;
   const auto bin = dir / "bin";
   std::filesystem::create_directories(bin);
-  const auto log = dir / "args.txt";
+  // The stand-in writes into a pipe: reading it to its end is waiting for the notifier to finish.
+  const auto log = dir / "args.fifo";
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
   {
     std::ofstream script(bin / "notify-send");
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log.string() << "'; done\n";
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
   }
   std::filesystem::permissions(bin / "notify-send", std::filesystem::perms::owner_all);
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -146,14 +148,9 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
 
   const std::string marker = (dir / "pwned").string();
   notifier->Show(Content(("-x $(touch " + marker + "); touch " + marker).c_str(), "2026-05-01 10:00:00"));
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   notifier.reset();
-  // The child runs on its own; wait (bounded) for its last line.
-  std::string text;
-  for (int i = 0; i < 500 && text.find("touch " + marker + "\n") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(milliseconds(10));
-    std::ifstream in(log);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   EXPECT_EQ(text, "--\nQuintaro\n-x $(touch " + marker + "); touch " + marker + "\n");
   EXPECT_FALSE(std::filesystem::exists(marker));
 }
@@ -195,6 +192,26 @@ TEST(NotificationsCommand, ListsTheScheduleAndRejectsBadArguments) {
   EXPECT_EQ(damaged.exit_code, 1);
   EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1) << damaged.err;
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(broken.path()), {}), 1) << "nothing written";
+}
+
+TEST(NotificationsCommand, FollowsTheGamesDataDirectoryRule) {
+  test::TempDir home;
+  {
+    auto s = Open(home / "xdg" / "quintaro");
+    s->Send(7, Content("From the XDG directory", "2027-01-01 14:05:00"), "default_channel");
+  }
+  const test::ProgramSetting xdg{{{"HOME", (home / "unused").string()}, {"XDG_DATA_HOME", (home / "xdg").string()}}, {}};
+  const auto found = test::RunProgram(QUINTARO_EXE, {"notifications"}, xdg);
+  EXPECT_EQ(found.exit_code, 0) << found.err;
+  EXPECT_NE(found.out.find("From the XDG directory"), std::string::npos) << found.out;
+
+  // A relative HOME names no directory (as for the game and `prefs`): nothing is read relative to
+  // wherever the command was started.
+  const test::ProgramSetting relative{{{"HOME", "relative/home"}, {"XDG_DATA_HOME", "also/relative"}}, {}};
+  const auto refused = test::RunProgram(QUINTARO_EXE, {"notifications"}, relative);
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_TRUE(refused.out.empty()) << refused.out;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TempDir.h"
 #include "platform/App.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/ResourceCache.h"
 #include "platform/SceneRenderer.h"
 #include "ui/ElementFactory.h"
@@ -52,13 +53,13 @@ void WriteFramePng(const fs::path& file, int size, int border, Rgba edge, Rgba m
 
 class RenderTest : public ::testing::Test {
  protected:
+  testing_support::TempDir temp;
   fs::path dir;
   std::unique_ptr<App> app;
   Sprite shot;
 
   void SetUp() override {
-    // One directory per test: ctest runs tests in parallel processes.
-    dir = fs::path(QUINTARO_BINARY_DIR) / "test-assets" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = temp.path();
     WriteFramePng(dir / "Images/frame.png", 30, 10, {220, 30, 30, 255}, {30, 60, 220, 255});
     WriteFramePng(dir / "Images/btn.png", 120, 6, {20, 20, 20, 255}, {40, 200, 60, 255});
     WriteFramePng(dir / "Images/btn_on.png", 120, 6, {20, 20, 20, 255}, {250, 220, 40, 255});
@@ -89,7 +90,7 @@ class RenderTest : public ::testing::Test {
             static_cast<int>(v & 255)};
   }
   void Shoot(const std::string& name) {
-    const fs::path file = fs::path(QUINTARO_BINARY_DIR) / name;
+    const fs::path file = dir / name;
     std::string error;
     app->Draw();
     ASSERT_TRUE(app->SaveScreenshot(file.string(), &error)) << error;

@@ -12,7 +12,7 @@
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
-#include "app/BuildSettings.h"
+#include "platform/BuildSettings.h"
 #include "platform/Crypto.h"
 #include "support/TempDir.h"
 #include "support/Env.h"
@@ -303,8 +303,15 @@ TEST_F(PromoTest, DestroyedPromotionNeverCallsBack) {
                          {[](const BannerPicture&, const std::string&) { FAIL() << "shown after its owner died"; }, {}, {}});
     promo.WWWBannerInfo();
   }
-  for (int i = 0; i < 20; ++i) http_.Poll(std::chrono::milliseconds(5));
   EXPECT_EQ(http_.Pending(), 0u);
+  // A check made after it, on the same engine and server, has its answer: the dead one had every
+  // chance to call back by now.
+  int shows = 0;
+  CrossPromotion later(http_, pictures_, system_, dir_ / "cache", server_.HostPort(),
+                       {[&](const BannerPicture&, const std::string&) { ++shows; }, {}, {}});
+  later.WWWBannerInfo();
+  ASSERT_TRUE(test::PollUntil(http_, pictures_, [&] { return !later.Busy(); }));
+  EXPECT_EQ(shows, 1);
 }
 
 TEST_F(PromoTest, PromotionDestroyedWhileItsPictureIsDecodedNeverCallsBack) {

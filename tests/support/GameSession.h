@@ -26,7 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"
-#include "platform/Random.h"
+#include "engine/Random.h"
 #include "platform/Trace.h"
 #include "support/TraceLines.h"
 

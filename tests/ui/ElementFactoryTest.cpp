@@ -1,4 +1,5 @@
 #include "ui/ElementFactory.h"
+#include "platform/DebugLog.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <fstream>
 
 #include "platform/ResourceCache.h"
+#include "support/TempDir.h"
 
 namespace quintaro {
 namespace {
@@ -17,9 +19,8 @@ const char* FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 class FactoryTest : public ::testing::Test {
  protected:
   Scene scene;
-  // One directory per test: ctest runs tests in parallel processes.
-  fs::path dir = fs::path(QUINTARO_BINARY_DIR) / "test-factory" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  testing_support::TempDir temp;
+  fs::path dir = temp.path();
 
   void SetUp() override {
     scene.MakeCurrent();

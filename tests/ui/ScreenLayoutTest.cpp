@@ -175,7 +175,7 @@ struct Shape {
 
 class ScreenLayout : public ::testing::TestWithParam<Shape> {
  protected:
-  SessionSetup Setup(std::function<void(SecurePrefs&)> before = {}) const {
+  SessionSetup SessionFor(std::function<void(SecurePrefs&)> before = {}) const {
     SessionSetup setup;
     setup.width = GetParam().width;
     setup.height = GetParam().height;
@@ -197,7 +197,7 @@ Node* Newest(Node* view) { return view->Child(view->ChildCount() - 1); }
 
 TEST_P(ScreenLayout, EveryPopupKeepsItsTextsApartAndReadable) {
   // A ten-digit balance, as a long-time player has.
-  EngagementSession s(Setup([](SecurePrefs& p) { p.SetLong("Credit", 1234567890); }));
+  EngagementSession s(SessionFor([](SecurePrefs& p) { p.SetLong("Credit", 1234567890); }));
   Node* game = View(s, "GameView");
   Check(s, Newest(game), "rules");
   s.Run("tap close\nwait 2");
@@ -230,7 +230,7 @@ TEST_P(ScreenLayout, ThePromotionalPopupToo) {
     if (path == "/pics/promo.png") return {200, {}, test::MakePng(600, 400), 0};
     return {404, {}, "", 0};
   });
-  SessionSetup setup = Setup([](SecurePrefs& p) { p.SetInt("OpenCount", 6); });
+  SessionSetup setup = SessionFor([](SecurePrefs& p) { p.SetInt("OpenCount", 6); });
   setup.promo = &promo;
   EngagementSession s(setup);
   s.SettleHttp();
@@ -239,7 +239,7 @@ TEST_P(ScreenLayout, ThePromotionalPopupToo) {
 }
 
 TEST_P(ScreenLayout, TheBannerNeverMeetsTheCabinet) {
-  EngagementSession s(Setup());
+  EngagementSession s(SessionFor());
   s.Run("tap close\nwait 2");
   const auto* ads = s.app->GetScene().Find("AdView")->GetComponent<AdScreen>();
   ASSERT_TRUE(ads->BannerShown());
@@ -261,7 +261,7 @@ TEST_P(ScreenLayout, TheBannerNeverMeetsTheCabinet) {
 }
 
 TEST_P(ScreenLayout, TheStoreNoticeStandsOnTheSloganBand) {
-  EngagementSession s(Setup());
+  EngagementSession s(SessionFor());
   s.Run("tap close\nwait 2");
   Node* notice = s.app->GetScene().Find("StoreNotice");
   ASSERT_NE(notice, nullptr);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the Windows build's tests under wine64, headless: the unit and game tests (one process per
-# shard), then a scripted session whose trace and screenshot must match the Linux build's
+# Runs the Windows build's tests under wine64, headless: each layer's test program (one process per
+# shard of it), then a scripted session whose trace and screenshot must match the Linux build's
 # byte for byte when that build (build/quintaro) is there.
 #   tools/windows/run-tests.sh [BUILD_DIR]      (WINEPREFIX: a prefix of the build's own by default)
 set -euo pipefail
@@ -20,31 +20,36 @@ fi
 
 logs=$build/test-logs
 rm -rf "$logs"; mkdir -p "$logs"
-pids=()
-for ((i = 0; i < shards; i++)); do
-  (cd "$build" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i \
-     "$wine" ./quintaro_tests.exe --gtest_brief=1 >"$logs/shard-$i.txt" 2>&1) &
-  pids+=($!)
-done
-failed=0
-for ((i = 0; i < shards; i++)); do
-  wait "${pids[$i]}" || failed=1
-done
-passed=0 skipped=0 failures=0
-for ((i = 0; i < shards; i++)); do
-  f=$logs/shard-$i.txt
-  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$f" | tail -n1)
-  s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$f" | tail -n1)
-  x=$(grep -c '^\[  FAILED  \] [A-Za-z]' "$f" || true)
-  passed=$((passed + ${p:-0})); skipped=$((skipped + ${s:-0})); failures=$((failures + x))
-  if grep -q '^\[  FAILED  \]\|^\[  SKIPPED \] [A-Za-z]' "$f"; then grep -B30 '^\[  FAILED  \] [A-Za-z]' "$f" | head -n 200 || true; fi
-  [ -n "$p" ] || { echo "shard $i ended early:"; tail -n 20 "$f"; failed=1; }
+programs=()
+for exe in "$build"/quintaro_*_tests.exe; do programs+=("$(basename "$exe" .exe)"); done
+[ ${#programs[@]} -gt 0 ] || { echo "run-tests.sh: no test programs in $build (make windows builds them)" >&2; exit 1; }
+failed=0 passed=0 skipped=0 failures=0
+for program in "${programs[@]}"; do
+  pids=()
+  for ((i = 0; i < shards; i++)); do
+    (cd "$build" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i \
+       "$wine" "./$program.exe" --gtest_brief=1 >"$logs/$program-$i.txt" 2>&1) &
+    pids+=($!)
+  done
+  for ((i = 0; i < shards; i++)); do
+    wait "${pids[$i]}" || failed=1
+  done
+  for ((i = 0; i < shards; i++)); do
+    f=$logs/$program-$i.txt
+    p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$f" | tail -n1)
+    s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) test.*/\1/p' "$f" | tail -n1)
+    x=$(grep -c '^\[  FAILED  \] [A-Za-z]' "$f" || true)
+    passed=$((passed + ${p:-0})); skipped=$((skipped + ${s:-0})); failures=$((failures + x))
+    if grep -q '^\[  FAILED  \]' "$f"; then grep -B30 '^\[  FAILED  \] [A-Za-z]' "$f" | head -n 200 || true; fi
+    [ -n "$p" ] || { echo "$program shard $i ended early:"; tail -n 20 "$f"; failed=1; }
+  done
+  echo "$program: done"
 done
 
 # What was skipped on this system, and why.
 if [ "$skipped" -gt 0 ]; then
   echo "Skipped here ($skipped):"
-  cat "$logs"/shard-*.txt | grep -A1 ': Skipped$' | grep -v -e '^--$' -e ': Skipped$' | sort | uniq -c | sed 's/^/  /'
+  cat "$logs"/*.txt | grep -A1 ': Skipped$' | grep -v -e '^--$' -e ': Skipped$' | sort | uniq -c | sed 's/^/  /'
 fi
 
 # The same session on both builds.
