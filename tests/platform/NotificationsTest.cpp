@@ -128,7 +128,7 @@ TEST(Notifications, ListingAMissingScheduleCreatesNothing) {
 TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no notifier program; the stand-in is a shell script";
-#endif
+#else
   test::TempDir dir;
   const auto bin = dir / "bin";
   std::filesystem::create_directories(bin);
@@ -153,6 +153,7 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
   notifier.reset();
   EXPECT_EQ(text, "--\nQuintaro\n-x $(touch " + marker + "); touch " + marker + "\n");
   EXPECT_FALSE(std::filesystem::exists(marker));
+#endif
 }
 
 TEST(Notifications, NoNotifierWhenNoneIsOnThePath) {
@@ -196,18 +197,25 @@ TEST(NotificationsCommand, ListsTheScheduleAndRejectsBadArguments) {
 
 TEST(NotificationsCommand, FollowsTheGamesDataDirectoryRule) {
   test::TempDir home;
-  {
-    auto s = Open(home / "xdg" / "quintaro");
-    s->Send(7, Content("From the XDG directory", "2027-01-01 14:05:00"), "default_channel");
-  }
-  const test::ProgramSetting xdg{{{"HOME", (home / "unused").string()}, {"XDG_DATA_HOME", (home / "xdg").string()}}, {}};
-  const auto found = test::RunProgram(QUINTARO_EXE, {"notifications"}, xdg);
-  EXPECT_EQ(found.exit_code, 0) << found.err;
-  EXPECT_NE(found.out.find("From the XDG directory"), std::string::npos) << found.out;
-
-  // A relative HOME names no directory (as for the game and `prefs`): nothing is read relative to
-  // wherever the command was started.
+#ifdef _WIN32
+  const auto data_dir = home / "roaming" / "Quintaro";
+  const test::ProgramSetting usual{{{"APPDATA", (home / "roaming").string()}}, {}};
+  const test::ProgramSetting relative{{{"APPDATA", "relative\\roaming"}}, {}};
+#else
+  const auto data_dir = home / "xdg" / "quintaro";
+  const test::ProgramSetting usual{{{"HOME", (home / "unused").string()}, {"XDG_DATA_HOME", (home / "xdg").string()}}, {}};
   const test::ProgramSetting relative{{{"HOME", "relative/home"}, {"XDG_DATA_HOME", "also/relative"}}, {}};
+#endif
+  {
+    auto s = Open(data_dir);
+    s->Send(7, Content("From the usual directory", "2027-01-01 14:05:00"), "default_channel");
+  }
+  const auto found = test::RunProgram(QUINTARO_EXE, {"notifications"}, usual);
+  EXPECT_EQ(found.exit_code, 0) << found.err;
+  EXPECT_NE(found.out.find("From the usual directory"), std::string::npos) << found.out;
+
+  // A relative HOME (APPDATA on Windows) names no directory (as for the game and `prefs`): nothing is
+  // read relative to wherever the command was started.
   const auto refused = test::RunProgram(QUINTARO_EXE, {"notifications"}, relative);
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_TRUE(refused.out.empty()) << refused.out;
