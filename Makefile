@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps configure bench contact-sheet assets package clean asan clang fuzz web web-serve web-test
+.PHONY: play test build deps configure bench contact-sheet assets package clean asan clang fuzz web web-serve web-test windows windows-test windows-package
 FUZZ_SECONDS ?= 20
 
 play: build
@@ -65,3 +65,27 @@ web-serve: web
 
 web-test: web build
 	tools/web/run-tests.sh
+
+# Windows, cross-built here with mingw-w64 and tested under wine (see README, "Windows").
+# The libraries are built once from Debian's sources into ~/.cache/quintaro-deps/win-<hash>; a build
+# directory made against another library prefix is configured afresh.
+WIN_BUILD_DIR ?= build-win
+WINEPREFIX ?= $(CURDIR)/$(WIN_BUILD_DIR)/wine
+export WINEPREFIX
+
+windows: deps
+	@tools/ensure-deps.sh tools/windows/debian-packages.txt
+	@prefix=$$(JOBS=$(JOBS) tools/windows/build-deps.sh | tail -n1) && \
+	{ [ "$$(cat $(WIN_BUILD_DIR)/.library-prefix 2>/dev/null)" = "$$prefix" ] || \
+	  rm -f $(WIN_BUILD_DIR)/CMakeCache.txt; } && \
+	cmake -S . -B $(WIN_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DQUINTARO_WIN_DEPS="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTARO_BUILD_BENCH=OFF \
+	  $(WIN_CMAKE_ARGS) >/dev/null && \
+	echo "$$prefix" > $(WIN_BUILD_DIR)/.library-prefix
+	cmake --build $(WIN_BUILD_DIR) -j $(JOBS)
+
+windows-test: windows
+	tools/windows/run-tests.sh $(WIN_BUILD_DIR)
+
+windows-package: windows
+	tools/windows/package.sh $(WIN_BUILD_DIR)

@@ -30,7 +30,7 @@ int RunNotifications(const Args& args) {
         std::fprintf(stderr, "quintaro notifications: --data-dir needs a directory\n");
         return 2;
       }
-      given = args[++i];
+      given = PathFromText(args[++i]);
     } else {
       std::fprintf(stderr, "quintaro notifications: unexpected argument '%s' (usage: quintaro notifications [--data-dir DIR])\n",
                    args[i].c_str());

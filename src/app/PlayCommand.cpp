@@ -190,7 +190,7 @@ int RunWindow(const Args& args) {
         std::fprintf(stderr, "quintaro: --data-dir needs a directory (see quintaro --help)\n");
         return 2;
       }
-      dataDir = args[++i];
+      dataDir = PathFromText(args[++i]);
     } else if (args[i] == "--fullscreen") {
       fullscreen = true;
     } else if (args[i] == "--frames" && i + 1 < args.size()) {
@@ -246,7 +246,7 @@ int RunHeadlessSession(const Args& args) {
   int refused = 0;
   const int code = RunHeadless(options, [&](App& app, const HeadlessOptions& o) {
     std::optional<std::filesystem::path> dir;
-    if (!o.dataDir.empty()) dir = o.dataDir;
+    if (!o.dataDir.empty()) dir = PathFromText(o.dataDir);
     refused = OpenStore(s, dir, app.GetClock());
     if (refused) {
       app.Quit(refused);

@@ -261,7 +261,7 @@ int RunPrefs(const Args& args) {
   }
   const Command& c = std::get<Command>(parsed);
 
-  const DirResult dir = DataDir(c.dataDir ? std::optional<std::filesystem::path>(*c.dataDir) : std::nullopt);
+  const DirResult dir = DataDir(c.dataDir ? std::optional<std::filesystem::path>(PathFromText(*c.dataDir)) : std::nullopt);
   if (!dir) {
     Error(dir.error);
     return EXIT_STORE;

@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/ClockSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,10 +18,9 @@ seconds SystemOffsetAt(UtcTime t) {
   const std::time_t tt = system_clock::to_time_t(time_point_cast<system_clock::duration>(t));
   std::tm local{};
   std::tm utc{};
-  localtime_r(&tt, &local);
-  gmtime_r(&tt, &utc);
-  // timegm of both broken-down forms gives the offset including daylight saving.
-  return seconds(timegm(&local) - timegm(&utc));
+  if (!LocalAndUtcOf(tt, &local, &utc)) return seconds(0);
+  // Both broken-down forms read back as UTC give the offset including daylight saving.
+  return seconds(UtcCalendarToTime(&local) - UtcCalendarToTime(&utc));
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/Paths.h"
 #include "platform/Scene.h"
 
 namespace quintaro {
@@ -31,7 +32,7 @@ struct LogState {
     if (out) return true;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    out = std::fopen(file.c_str(), "ab");
+    out = std::fopen(PathText(file).c_str(), "ab");
     if (!out) return false;
     const auto existing = std::filesystem::file_size(file, ec);
     size = ec ? 0 : existing;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <cctype>
-#include <system_error>
 
 #include "platform/Paths.h"
 
@@ -54,12 +53,6 @@ std::optional<std::string> OpenDisplay() {
 void ShowErrorBox(const std::string& title, const std::string& text) {
   if (!g_realDisplay) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
-}
-
-std::filesystem::path ExecutablePath() {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : p;
 }
 
 }  // namespace quintaro

@@ -22,7 +22,8 @@ std::optional<std::string> OpenDisplay();
 // succeeded on a real display; elsewhere (headless, no display, a named dummy driver) nothing.
 void ShowErrorBox(const std::string& title, const std::string& text);
 
-// The running executable's own path (/proc/self/exe); empty when the system does not say.
+// The running executable's own path (/proc/self/exe; on Windows the module's file name); empty
+// when the system does not say.
 std::filesystem::path ExecutablePath();
 
 }  // namespace quintaro

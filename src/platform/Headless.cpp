@@ -306,7 +306,7 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void(App&, c
   std::ofstream traceFile;
   std::unique_ptr<StreamTrace> trace;
   if (!options.trace.empty()) {
-    traceFile.open(options.trace, std::ios::out | std::ios::trunc);
+    traceFile.open(options.trace, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!traceFile) {
       std::fprintf(stderr, "quintaro: cannot write the trace file %s\n", options.trace.c_str());
       return 1;

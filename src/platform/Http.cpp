@@ -106,6 +106,10 @@ HttpRequestHandle Http::Start(std::string url, HttpBody kind, HttpCallback done)
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
   set(curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)));
+#ifdef _WIN32
+  // Windows keeps its trusted roots in the system certificate store, not in a bundle file.
+  set(curl_easy_setopt(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA)));
+#endif
   set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count())));
   set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count())));
   // CURLOPT_NOSIGNAL stays off: names resolve on curl's own thread (no alarm), and with it off curl

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 
 namespace quintaro {
 
@@ -107,7 +108,7 @@ Outcome TryOpen(const std::filesystem::path& file, std::string_view schema, Loca
   Outcome out;
   const bool memory = file == ":memory:";
   const int flags = mode == LocalDb::Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  int rc = sqlite3_open_v2(file.c_str(), &out.db, flags, nullptr);
+  int rc = sqlite3_open_v2(PathText(file).c_str(), &out.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     out.error = out.db ? sqlite3_errmsg(out.db) : sqlite3_errstr(rc);
     out.damaged = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;

@@ -1,42 +1,13 @@
 #include "platform/Paths.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <system_error>
+
+#include "platform/PathsSystem.h"
 
 namespace quintaro {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* APP_DIR = "quintaro";
-
-std::optional<fs::path> AbsoluteFrom(const EnvLookup& env, const char* name) {
-  const auto value = env(name);
-  if (!value || value->empty()) return std::nullopt;
-  fs::path p(*value);
-  if (!p.is_absolute()) return std::nullopt;
-  return p;
-}
-
-DirResult FromXdg(const EnvLookup& env, const char* xdgName, const fs::path& homeRelative, const char* what) {
-  if (auto base = AbsoluteFrom(env, xdgName)) return {(*base / APP_DIR).lexically_normal(), {}};
-  if (auto home = AbsoluteFrom(env, "HOME")) return {(*home / homeRelative / APP_DIR).lexically_normal(), {}};
-  return {{}, std::string("no ") + what + ": neither " + xdgName + " nor HOME is set to an absolute path"};
-}
-
-}  // namespace
-
-std::optional<std::string> SystemEnv(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::nullopt;
-  return std::string(v);
-}
 
 DirResult ResolveDataDir(const std::optional<fs::path>& override, const EnvLookup& env) {
   if (override) {
@@ -46,7 +17,7 @@ DirResult ResolveDataDir(const std::optional<fs::path>& override, const EnvLooku
     if (ec) return {{}, "cannot resolve data directory " + override->string() + ": " + ec.message()};
     return {abs.lexically_normal(), {}};
   }
-  return FromXdg(env, "XDG_DATA_HOME", fs::path(".local") / "share", "data directory");
+  return DefaultDataDir(env);
 }
 
 DirResult EnsureDirectory(const fs::path& dir, const char* what) {
@@ -60,9 +31,9 @@ DirResult EnsureDirectory(const fs::path& dir, const char* what) {
   } else if (status.type() != fs::file_type::directory) {
     return {{}, std::string(what) + " " + dir.string() + " is not a directory"};
   }
-  if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-    DirResult r{{}, std::string(what) + " " + dir.string() + " is not writable: " + std::strerror(errno)};
-    if (::access(dir.c_str(), R_OK | X_OK) == 0) {
+  if (auto why = NotWritable(dir)) {
+    DirResult r{{}, std::string(what) + " " + dir.string() + " is not writable: " + *why};
+    if (IsReadable(dir)) {
       r.dir = dir;
       r.readOnly = true;
     }
@@ -109,7 +80,7 @@ DirResult DataDir(const std::optional<fs::path>& override, const EnvLookup& env)
 }
 
 DirResult ResolveCacheDir(const EnvLookup& env) {
-  return FromXdg(env, "XDG_CACHE_HOME", ".cache", "cache directory");
+  return DefaultCacheDir(env);
 }
 
 DirResult CacheDir(const EnvLookup& env) {

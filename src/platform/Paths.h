@@ -28,11 +28,12 @@ struct DirResult {
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 std::optional<std::string> SystemEnv(const char* name);
 
-// `override` (from --data-dir) wins; else $XDG_DATA_HOME/quintaro; else ~/.local/share/quintaro.
+// `override` (from --data-dir) wins; else $XDG_DATA_HOME/quintaro; else ~/.local/share/quintaro
+// (Windows: %APPDATA%\Quintaro).
 // Resolve only names the directory; the other two also create it and check it is writable.
 DirResult ResolveDataDir(const std::optional<std::filesystem::path>& override, const EnvLookup& env = SystemEnv);
 DirResult DataDir(const std::optional<std::filesystem::path>& override, const EnvLookup& env = SystemEnv);
-// $XDG_CACHE_HOME/quintaro, else ~/.cache/quintaro.
+// $XDG_CACHE_HOME/quintaro, else ~/.cache/quintaro (Windows: %LOCALAPPDATA%\Quintaro\cache).
 DirResult ResolveCacheDir(const EnvLookup& env = SystemEnv);
 DirResult CacheDir(const EnvLookup& env = SystemEnv);
 
@@ -47,5 +48,10 @@ bool IsDataFileName(std::string_view name);
 
 // Creates `dir` (and its parents) when missing; an error when it is not a writable directory.
 DirResult EnsureDirectory(const std::filesystem::path& dir, const char* what);
+
+// Paths and UTF-8 text: std::filesystem::path is UTF-16 on Windows, and its narrow constructor
+// there does not read UTF-8.
+std::filesystem::path PathFromText(std::string_view utf8);
+std::string PathText(const std::filesystem::path& path);
 
 }  // namespace quintaro

@@ -2,19 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <random>
 #include <system_error>
 #include <vector>
 
+#include "platform/PictureFiles.h"
 #include "platform/SdlInternal.h"
 
 namespace quintaro {
@@ -170,40 +165,6 @@ Sprite DecodePictureSprite(std::string_view bytes, std::string name, std::string
   return sprite;
 }
 
-namespace {
-
-// A new file beside `target`, named after it with a random ending, created exclusively and never
-// through a link: -1 (with `error`) when none can be made.
-int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& made, std::string* error) {
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char ending[24];
-    std::snprintf(ending, sizeof ending, ".part-%08x", static_cast<unsigned>(entropy()));
-    made = target;
-    made += ending;
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) break;
-  }
-  SetError(error, "cannot write " + made.string() + ": " + std::strerror(errno));
-  return -1;
-}
-
-bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<PictureSize> WritePicture(std::string_view bytes, PictureFormat format,
                                         const std::filesystem::path& target, std::string* error, Sprite* decoded) {
@@ -216,16 +177,8 @@ std::optional<PictureSize> WritePicture(std::string_view bytes, PictureFormat fo
     return std::nullopt;
   }
   std::filesystem::path temp;
-  const int fd = CreateTemporaryBeside(target, temp, error);
-  if (fd < 0) return std::nullopt;
-  int failure = WriteAll(fd, encoded) ? 0 : errno;
-  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (!WriteNewFileBeside(target, encoded, temp, error)) return std::nullopt;
   std::error_code ec;
-  if (failure != 0) {
-    std::filesystem::remove(temp, ec);
-    SetError(error, "cannot write " + temp.string() + ": " + std::strerror(failure));
-    return std::nullopt;
-  }
   // A rename replaces whatever name `target` is, a link included, and never writes through it.
   std::filesystem::rename(temp, target, ec);
   if (ec) {
@@ -236,34 +189,6 @@ std::optional<PictureSize> WritePicture(std::string_view bytes, PictureFormat fo
   }
   if (decoded) *decoded = picture;
   return PictureSize{picture.Width(), picture.Height()};
-}
-
-std::optional<std::string> ReadPictureFile(const std::filesystem::path& file, std::size_t limit, std::string* error) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    SetError(error, "cannot read " + file.string() + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  struct stat st {};
-  std::optional<std::string> bytes;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    SetError(error, file.string() + " is not a plain file");
-  } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
-    SetError(error, file.string() + " is larger than a picture may be");
-  } else {
-    std::string data(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    data.resize(done);
-    bytes = std::move(data);
-  }
-  ::close(fd);
-  return bytes;
 }
 
 }  // namespace quintaro

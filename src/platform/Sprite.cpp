@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -204,7 +203,7 @@ struct Cache {
 
 // The runtime tree carries the 9-slice borders of its sliced pictures in one table beside them.
 void LoadRootSlices(Cache& c) {
-  const auto table = LoadSliceTable(std::filesystem::path(c.root) / "slices.txt");
+  const auto table = LoadSliceTable(PathFromText(c.root) / "slices.txt");
   if (!table) return;  // no table (a test tree): pictures without borders
   for (const auto& [path, b] : *table) c.borders[path] = SliceBorders{b.left, b.bottom, b.right, b.top};
 }
@@ -222,7 +221,7 @@ Cache& TheCache() {
 #else
     const std::filesystem::path buildTree = "assets";
 #endif
-    k.root = ChooseResourceRoot(SystemEnv("QUINTARO_ASSETS"), installed, buildTree).string();
+    k.root = PathText(ChooseResourceRoot(SystemEnv("QUINTARO_ASSETS"), installed, buildTree));
     return k;
   }();
   static const bool slicesLoaded = [] {
@@ -234,8 +233,8 @@ Cache& TheCache() {
 }
 
 bool IsFile(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::error_code ec;
+  return std::filesystem::is_regular_file(PathFromText(p), ec);
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/SqliteStore.h"
+#include "platform/Paths.h"
 
 #include <sqlite3.h>
 
@@ -121,7 +122,7 @@ bool TableHasOurShape(sqlite3* db, int& rc) {
 
 Attempt TryOpen(const fs::path& file) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  int rc = sqlite3_open_v2(PathText(file).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   Db db(raw);  // closed on every early return, even when the open itself failed
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot open " + file.string());

@@ -48,6 +48,9 @@ TEST(DesktopLaunch, VersionHelpAndArgumentsWithoutTheirValue) {
 // Without a display SDL would fall back to drawing nowhere; the game says so and stops, before it
 // touches the data directory. The variable CI sets to run windows on no display is taken away.
 TEST(DesktopLaunch, NoDisplayStopsAtOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows session always has its desktop to draw on";
+#endif
   TempDir dir;
   ProgramSetting nowhere{{{"SDL_VIDEODRIVER", std::nullopt},
                           {"WAYLAND_DISPLAY", std::nullopt},
@@ -75,15 +78,18 @@ TEST(DesktopLaunch, DisplaylessDriversOnlyWhenAskedFor) {
     EXPECT_EQ(IsRefusedVideoDriver(c.driver, c.requested), c.refused) << c.driver << " / " << c.requested.value_or("-");
 }
 
-// A tree holding everything but `leftOut`, made of links to the build's own files.
+// A tree holding everything but `leftOut`, made of links to the build's own files (copies where
+// links cannot be made).
 void LinkTreeWithout(const fs::path& to, const std::string& leftOut) {
   fs::create_directories(to);
   for (const auto& e : fs::recursive_directory_iterator(QUINTARO_ASSET_DIR)) {
     const fs::path rel = fs::relative(e.path(), QUINTARO_ASSET_DIR);
     if (e.is_directory()) {
       fs::create_directories(to / rel);
-    } else if (fs::path(rel).replace_extension().string() != leftOut) {
-      fs::create_symlink(e.path(), to / rel);
+    } else if (fs::path(rel).replace_extension().generic_string() != leftOut) {
+      std::error_code ec;
+      fs::create_symlink(e.path(), to / rel, ec);
+      if (ec) fs::copy_file(e.path(), to / rel);
     }
   }
 }

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -15,11 +18,13 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-// `args` after the executable; or, with `prefixed` false, the whole command line.
-int RunQuintaro(const std::string& args, bool prefixed = true) {
-  const std::string cmd = (prefixed ? std::string(QUINTARO_EXE) + " " : std::string()) + args + " >/dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// `args` after the executable, split at spaces (the temporary paths have none), with `setting`'s
+// changes to the environment.
+int RunQuintaro(const std::string& args, const test::ProgramSetting& setting = {}) {
+  std::vector<std::string> argv;
+  std::istringstream words(args);
+  for (std::string w; words >> w;) argv.push_back(w);
+  return test::RunProgram(QUINTARO_EXE, argv, setting).exit_code;
 }
 
 TEST(HeadlessSession, TheSameSeedStartAndScriptGiveTheSameTrace) {
@@ -45,15 +50,15 @@ TEST(HeadlessSession, TheDebugLogIsAFileInTheDataDirectory) {
   TempDir dir;
   WriteFile(dir / "script.txt", "wait 2\nquit\n");
   const std::string script = " --script " + (dir / "script.txt").string();
-  ASSERT_EQ(RunQuintaro("env -u QUINTARO_DEBUG_LOG QUINTARO_ADS=banner=sometimes " + std::string(QUINTARO_EXE) +
-                        " --headless --data-dir " + (dir / "data").string() + script, false),
+  ASSERT_EQ(RunQuintaro("--headless --data-dir " + (dir / "data").string() + script,
+                        {{{"QUINTARO_DEBUG_LOG", std::nullopt}, {"QUINTARO_ADS", "banner=sometimes"}}, {}}),
             0);
   const std::string log = ReadFile(dir / "data" / "debug.log");
   EXPECT_NE(log.find("banner=sometimes"), std::string::npos) << log;
   EXPECT_NE(log.find("HandleInterstitialLoaded event received."), std::string::npos) << log;
 
-  ASSERT_EQ(RunQuintaro("env QUINTARO_DEBUG_LOG=off QUINTARO_ADS=banner=sometimes " + std::string(QUINTARO_EXE) +
-                        " --headless --data-dir " + (dir / "quiet").string() + script, false),
+  ASSERT_EQ(RunQuintaro("--headless --data-dir " + (dir / "quiet").string() + script,
+                        {{{"QUINTARO_DEBUG_LOG", "off"}, {"QUINTARO_ADS", "banner=sometimes"}}, {}}),
             0);
   EXPECT_FALSE(std::filesystem::exists(dir / "quiet" / "debug.log"));
 }
@@ -66,10 +71,11 @@ TEST(HeadlessSession, AnArabicLocaleShowsTheMetersAsTheCLocaleDoes) {
   const char* langs[] = {"C", "ar_EG.UTF-8"};
   for (int i = 0; i < 2; ++i) {
     const std::string data = (dir / ("data" + std::to_string(i))).string();
-    ASSERT_EQ(RunQuintaro(std::string("env -u LC_ALL -u LC_NUMERIC -u LC_MESSAGES LANG=") + langs[i] + " " +
-                              QUINTARO_EXE + " --headless --seed 5 --now 2026-12-23T10:00:00Z --data-dir " + data +
-                              " --script " + (dir / "script.txt").string(),
-                          false),
+    ASSERT_EQ(RunQuintaro("--headless --seed 5 --now 2026-12-23T10:00:00Z --data-dir " + data + " --script " +
+                              (dir / "script.txt").string(),
+                          {{{"LC_ALL", std::nullopt}, {"LC_NUMERIC", std::nullopt}, {"LC_MESSAGES", std::nullopt},
+                            {"LANG", langs[i]}},
+                           {}}),
               0);
     shots[i] = ReadFile(dir / "shot.png");
   }

@@ -33,6 +33,9 @@ std::string WithoutScreenshotLines(const std::string& trace) {
 }
 
 TEST(InstalledGame, PlaysFromItsOwnTreeAsTheBuildTreeDoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows install is checked from its packages (make windows-package)";
+#endif
   TempDir dir;
   const fs::path prefix = dir / "prefix";
   // (cmake also notes what it installed in the build directory's install_manifest.txt.)

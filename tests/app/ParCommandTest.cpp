@@ -1,6 +1,5 @@
 // `quintaro par` end to end, through the built executable: what an engineer or a script sees.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +8,8 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -33,16 +34,27 @@ class ParCommand : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  // `args` are split at spaces; '...' keeps a path with spaces in one argument.
   ParRun Par(const std::string& args) {
-    const auto out = dir_ / "out", err = dir_ / "err";
-    const std::string command = std::string("'") + QUINTARO_EXE + "' par " + args + " >'" + out.string() +
-                                "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    ParRun r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
+    std::vector<std::string> argv{"par"};
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : args) {
+      if (c == '\'') {
+        quoted = !quoted;
+        any = true;
+      } else if (c == ' ' && !quoted) {
+        if (any) argv.push_back(word);
+        word.clear();
+        any = false;
+      } else {
+        word += c;
+        any = true;
+      }
+    }
+    if (any) argv.push_back(word);
+    const auto run = quintaro::test::RunProgram(QUINTARO_EXE, argv);
+    return {run.exit_code, run.out, run.err};
   }
 
   std::filesystem::path dir_;

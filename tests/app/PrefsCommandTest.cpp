@@ -1,8 +1,5 @@
 // `quintaro prefs` run as the real executable on a temporary data directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <fcntl.h>
 
 #include <algorithm>
 #include <map>
@@ -11,7 +8,9 @@
 #include <sstream>
 
 #include "app/SecurePrefs.h"
+#include "platform/Paths.h"
 #include "platform/SqliteStore.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -38,31 +37,14 @@ class PrefsTool : public testing::Test {
   // Runs `quintaro prefs ARGS...` with --data-dir set to our data directory unless `ownDataDir`.
   Outcome Prefs(std::vector<std::string> args, bool ownDataDir = false) {
     if (!ownDataDir) args.insert(args.begin(), {"--data-dir", dataDir().string()});
-    const fs::path outFile = scratch / "out", errFile = scratch / "err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-      std::vector<std::string> env = {"HOME=" + home.path().string(),
-                                      "XDG_DATA_HOME=" + (home / "xdg-data").string(),
-                                      "XDG_CACHE_HOME=" + (home / "xdg-cache").string()};
-      std::vector<char*> argv{const_cast<char*>(QUINTARO_EXE), const_cast<char*>("prefs")};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      std::vector<char*> envp;
-      for (auto& e : env) envp.push_back(e.data());
-      envp.push_back(nullptr);
-      execve(QUINTARO_EXE, argv.data(), envp.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(outFile);
-    r.err = ReadFile(errFile);
-    return r;
+    std::vector<std::string> all{"prefs"};
+    all.insert(all.end(), args.begin(), args.end());
+    test::ProgramSetting env;
+    env.env = {{"HOME", home.path().string()}, {"XDG_DATA_HOME", (home / "xdg-data").string()},
+               {"XDG_CACHE_HOME", (home / "xdg-cache").string()}, {"APPDATA", (home / "appdata").string()},
+               {"LOCALAPPDATA", (home / "localappdata").string()}};
+    const auto run = test::RunProgram(QUINTARO_EXE, all, env);
+    return {run.exit_code, run.out, run.err};
   }
 
   // The store as the game would open it, in this process.
@@ -192,7 +174,9 @@ TEST_F(PrefsTool, BadArgumentsSayOneLineAndTouchNothing) {
       {{"set", "k", "v", "--type", "double"}, 2},
       {{"set", "k", "v", "--default", "x"}, 2},
       {{"set", "", "v"}, 2},
+#ifndef _WIN32  // a Windows command line is UTF-16: bytes that are not UTF-8 cannot be passed
       {{"set", "k", "\xff\xfe"}, 2},
+#endif
       {{"set", "Bet", "3", "--colour", "red"}, 2},
       {{"get", "Bet", "--default", "three"}, 2},
       {{"get", "Bet", "--type"}, 2},
@@ -244,9 +228,21 @@ TEST_F(PrefsTool, ABrokenStoreIsKeptAsideAndSaidSoInOneLine) {
   EXPECT_EQ(again.err, "") << "the fresh store is sound";
 }
 
-TEST_F(PrefsTool, DefaultsToTheXdgDataDirectory) {
+// A data directory named beyond ASCII is the one named, also where paths are UTF-16 underneath.
+TEST_F(PrefsTool, ADataDirectoryNamedBeyondAsciiIsTheOneUsed) {
+  const fs::path named = home / PathFromText("dat\xc3\xa9 \xe2\x82\xac");
+  ASSERT_EQ(Prefs({"--data-dir", PathText(named), "set", "Bet", "2"}, true).code, 0);
+  EXPECT_TRUE(fs::exists(named / SqliteStore::FILE_NAME));
+  EXPECT_EQ(Prefs({"--data-dir", PathText(named), "get", "Bet"}, true).out, "2\n");
+}
+
+TEST_F(PrefsTool, DefaultsToTheSystemDataDirectory) {
   ASSERT_EQ(Prefs({"set", "Bet", "1"}, true).code, 0);
+#ifdef _WIN32
+  EXPECT_TRUE(fs::exists(home / "appdata" / "Quintaro" / SqliteStore::FILE_NAME));
+#else
   EXPECT_TRUE(fs::exists(home / "xdg-data" / "quintaro" / SqliteStore::FILE_NAME));
+#endif
   EXPECT_EQ(Prefs({"get", "Bet"}, true).out, "1\n");
 }
 

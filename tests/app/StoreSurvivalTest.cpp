@@ -2,12 +2,14 @@
 // second game on the same data directory. The real executable on real files: kills come from a
 // preloaded library that raises SIGKILL just before a chosen store commit, a full disk and
 // read-only files from a private tmpfs and read-only bind mounts (root only; skipped elsewhere).
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,8 @@
 #include "app/SecurePrefs.h"
 #include "platform/Clock.h"
 #include "platform/SqliteStore.h"
+#include "support/PosixOnly.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TraceLines.h"
 
@@ -38,6 +42,16 @@ struct Outcome {
   std::string err;  // stderr
 };
 
+#ifdef _WIN32
+// Runs `program args...` with extra environment entries ("NAME=value"); stderr is kept.
+Outcome Exec(const std::string& program, const std::vector<std::string>& args, const TempDir&,
+             const std::vector<std::string>& env = {}) {
+  test::ProgramSetting setting;
+  for (const auto& e : env) setting.env.emplace_back(e.substr(0, e.find('=')), e.substr(e.find('=') + 1));
+  const auto run = test::RunProgram(program, args, setting);
+  return {run.exit_code, 0, run.err};
+}
+#else
 // Runs `program args...` with extra environment entries; stdout is dropped, stderr kept. A
 // descriptor given as `input` becomes its stdin.
 Outcome Exec(const std::string& program, const std::vector<std::string>& args, const TempDir& scratch,
@@ -65,6 +79,7 @@ Outcome Exec(const std::string& program, const std::vector<std::string>& args, c
   r.err = ReadFile(errFile);
   return r;
 }
+#endif
 
 std::vector<TraceLine> ReadTrace(const fs::path& file) {
   std::vector<std::string> lines;
@@ -85,7 +100,7 @@ int IndexOf(const std::vector<TraceLine>& trace, const std::string& name) {
   return -1;
 }
 
-int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+[[maybe_unused]] int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
 int Occurrences(const std::string& s, const std::string& part) {
   int n = 0;
@@ -151,14 +166,21 @@ class StoreSurvival : public ::testing::Test {
   // root, no unshare, or a container that allows no mounts: the script exits 99 when its set-up
   // cannot mount).
   bool InPrivateMounts(const std::string& script, Outcome& out) {
+#ifdef _WIN32
+    (void)script, (void)out;
+    return false;
+#else
     if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0) return false;
     if (Exec("/usr/bin/unshare", {"-m", "true"}, scratch).code != 0) return false;
     out = Exec("/usr/bin/unshare", {"-m", "sh", "-c", script}, scratch, env);
     return out.code != 99;
+#endif
   }
 };
 
 TEST_F(StoreSurvival, AKillBeforeAnyCommitLeavesAWholeNumberOfSpinsAndNeverFewerThanSettled) {
+  QUINTARO_SKIP_ON_WINDOWS("a preloaded library kills the game before a chosen commit");
+#ifndef _WIN32
   const std::string shim = QUINTARO_KILL_SHIM;
   const std::string script = SpinScript(20);
   const fs::path countFile = scratch / "commits";
@@ -193,6 +215,7 @@ TEST_F(StoreSurvival, AKillBeforeAnyCommitLeavesAWholeNumberOfSpinsAndNeverFewer
     fs::remove_all(data);
   }
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+#endif
 }
 
 TEST_F(StoreSurvival, QuittingRightAfterATapPaysThatSpinOnceAtTheNextStart) {
@@ -227,6 +250,8 @@ TEST_F(StoreSurvival, QuittingRightAfterATapPaysThatSpinOnceAtTheNextStart) {
 }
 
 TEST_F(StoreSurvival, ASecondGameOnTheDirectoryIsRefusedAndChangesNothing) {
+  QUINTARO_SKIP_ON_WINDOWS("the first game is a forked child fed through a pipe and a FIFO");
+#ifndef _WIN32
   const fs::path data = dir / "data";
   ASSERT_EQ(Play(data, SpinScript(2), scratch / "first.jsonl").code, 0);
   const Totals before = ReadTotals(data);
@@ -288,6 +313,7 @@ TEST_F(StoreSurvival, ASecondGameOnTheDirectoryIsRefusedAndChangesNothing) {
   EXPECT_EQ(ReadTotals(data), before);
   // Once it has gone, the directory is free again.
   EXPECT_EQ(Exec(exe, {"prefs", "--data-dir", data.string(), "set", "Bet", "2"}, scratch).code, 0);
+#endif
 }
 
 // The store's troubles, each in its own mount namespace: what the game says, that it plays on,
@@ -316,6 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_P(StoreFault, IsToldAndLosesNothingStored) {
+  QUINTARO_SKIP_ON_WINDOWS("each fault is set up in a mount namespace of its own");
   const fs::path data = dir / "data";
   ASSERT_EQ(Play(data, SpinScript(3), scratch / "first.jsonl").code, 0);
   const Totals before = ReadTotals(data);

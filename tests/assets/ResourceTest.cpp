@@ -7,6 +7,7 @@
 #include "platform/SdlInternal.h"
 #include "platform/Sprite.h"
 #include "ui/Resources.h"
+#include "support/Env.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -68,7 +69,7 @@ std::vector<std::string> AllPictures() {
 class ResourceTree : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (!std::getenv("SDL_AUDIODRIVER")) quintaro::testing_support::SetEnv("SDL_AUDIODRIVER", "dummy");
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
     // No format changes allowed: the clips are then decoded to exactly 44.1 kHz mono 16-bit.

@@ -1,4 +1,5 @@
 #include "platform/AdNetworkConfig.h"
+#include "support/Env.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,12 @@ TEST(AdBehaviourFromEnvironment, ReadsQuintaroAdsAndFillsWhenUnset) {
   const char* saved = std::getenv(AD_BEHAVIOUR_ENV);
   std::string savedValue = saved ? saved : "";
 
-  ::setenv(AD_BEHAVIOUR_ENV, "interstitial=fail-load,rewarded=fail-show", 1);
+  quintaro::testing_support::SetEnv(AD_BEHAVIOUR_ENV, "interstitial=fail-load,rewarded=fail-show");
   EXPECT_EQ(AdBehaviourFromEnvironment().modes, (std::array<AdMode, AD_KIND_COUNT>{F, L, F, S}));
-  ::unsetenv(AD_BEHAVIOUR_ENV);
+  quintaro::testing_support::UnsetEnv(AD_BEHAVIOUR_ENV);
   EXPECT_EQ(AdBehaviourFromEnvironment().modes, (std::array<AdMode, AD_KIND_COUNT>{F, F, F, F}));
 
-  if (saved) ::setenv(AD_BEHAVIOUR_ENV, savedValue.c_str(), 1);
+  if (saved) quintaro::testing_support::SetEnv(AD_BEHAVIOUR_ENV, savedValue.c_str());
 }
 
 }  // namespace

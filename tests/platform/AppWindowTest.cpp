@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include "ui/ElementFactory.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -21,7 +22,7 @@ class AppWindowTest : public ::testing::Test {
   std::unique_ptr<App> app;
   int clicks = 0;
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    quintaro::testing_support::SetEnv("SDL_VIDEODRIVER", "dummy");
     AppOptions o;
     o.width = 640;
     o.height = 1136;
@@ -178,7 +179,7 @@ TEST_F(AppWindowTest, CtrlQAndCtrlWQuitAsAClosingWindowDoes) {
 
 // The stored placement is where the window opens, and what it writes back when it closes.
 TEST(AppWindowPlacement, TheWindowOpensAsStoredAndWritesItsPlaceBack) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  quintaro::testing_support::SetEnv("SDL_VIDEODRIVER", "dummy");
   struct Case {
     const char* stored;  // nullptr: no file yet
     const char* written;

@@ -16,6 +16,7 @@
 #include "platform/Trace.h"
 #include "support/TempDir.h"
 #include "ui/Resources.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -150,13 +151,17 @@ TEST(MixerAudio, WorksOrStaysSilentWithoutADeviceAndToleratesMissingClips) {
 // starts two button sounds over the reel loop at once; none of its samples may reach full scale,
 // while the volumes asked for stay those of the trace.
 TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
+#ifdef _WIN32
+  // SDL's disk driver reads its file and delay variables through one shared buffer there.
+  GTEST_SKIP() << "SDL's disk audio driver cannot take both its file and its delay on Windows";
+#endif
   test::TempDir dir;
   const fs::path raw = dir / "out.raw";
   const char* was = std::getenv("SDL_AUDIODRIVER");
   const std::optional<std::string> before = was ? std::optional<std::string>(was) : std::nullopt;
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);  // no pacing: a second of sound in a moment
+  quintaro::testing_support::SetEnv("SDL_AUDIODRIVER", "disk");
+  quintaro::testing_support::SetEnv("SDL_DISKAUDIOFILE", raw.string());
+  quintaro::testing_support::SetEnv("SDL_DISKAUDIODELAY", "0");  // no pacing: a second of sound in a moment
   ResourceCache::SetRoot(QUINTARO_ASSET_DIR);
   {
     auto audio = CreateMixerAudio();
@@ -183,11 +188,11 @@ TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
     }
   }
   if (before)
-    setenv("SDL_AUDIODRIVER", before->c_str(), 1);
+    quintaro::testing_support::SetEnv("SDL_AUDIODRIVER", before->c_str());
   else
-    unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  unsetenv("SDL_DISKAUDIODELAY");
+    quintaro::testing_support::UnsetEnv("SDL_AUDIODRIVER");
+  quintaro::testing_support::UnsetEnv("SDL_DISKAUDIOFILE");
+  quintaro::testing_support::UnsetEnv("SDL_DISKAUDIODELAY");
   const std::string bytes = testing_support::ReadFile(raw);
   ASSERT_GE(bytes.size(), 44100u * 4);
   std::vector<std::int16_t> samples(bytes.size() / 2);

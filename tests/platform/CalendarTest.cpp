@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/NumberFormat.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -93,15 +94,15 @@ TEST(Calendar, CAndPosixLocalesFormatAsEnglish) {
   const char* old = std::getenv("LC_ALL");
   const std::string saved = old ? old : "";
   for (const char* loc : {"C", "POSIX", "C.UTF-8"}) {
-    setenv("LC_ALL", loc, 1);
+    quintaro::testing_support::SetEnv("LC_ALL", loc);
     EXPECT_EQ(FormatAmount(1234567), "1,234,567") << loc;
   }
-  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  quintaro::testing_support::SetEnv("LC_ALL", "de_DE.UTF-8");
   EXPECT_EQ(FormatAmount(1500), "1.500");
   if (old)
-    setenv("LC_ALL", saved.c_str(), 1);
+    quintaro::testing_support::SetEnv("LC_ALL", saved.c_str());
   else
-    unsetenv("LC_ALL");
+    quintaro::testing_support::UnsetEnv("LC_ALL");
 }
 
 }  // namespace

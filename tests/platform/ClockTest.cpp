@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <optional>
+
+#include "support/Env.h"
+
 namespace quintaro {
 
 TEST(Clock, DateTimeTextRoundTripsToWholeSeconds) {
@@ -18,6 +23,44 @@ TEST(Clock, DateTimeTextRoundTripsToWholeSeconds) {
   EXPECT_EQ(FormatDateTime(late), "9999-12-31 23:59:59");
   EXPECT_EQ(FormatDateTime(early), "0000-01-01 00:00:00");
   EXPECT_TRUE(ParseDateTime(FormatDateTime(late)));
+}
+
+// The system clock follows the system time zone, daylight saving included, both ways. TZ names
+// a fixed zone the same way to the C libraries of Linux and Windows.
+TEST(Clock, SystemClockFollowsTheTimeZoneAndItsDaylightSaving) {
+  const auto zone = [](const std::optional<std::string>& tz) {
+    if (tz) testing_support::SetEnv("TZ", *tz);
+    else testing_support::UnsetEnv("TZ");
+#ifdef _WIN32
+    _tzset();
+#else
+    tzset();
+#endif
+  };
+  const char* saved = std::getenv("TZ");
+  const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+  struct Case {
+    const char* tz;
+    const char* utc;
+    int offset_hours;
+  };
+  const Case cases[] = {
+    {"XYZ-3", "2026-01-15T12:00:00Z", 3},
+    {"XYZ+5", "2026-07-15T12:00:00Z", -5},
+#ifndef _WIN32  // Windows C runtimes differ on TZ's daylight-saving dates (wine's applies none)
+    {"EST5EDT", "2026-01-15T12:00:00Z", -5},
+    {"EST5EDT", "2026-07-15T12:00:00Z", -4},
+#endif
+  };
+  SystemClock clock;
+  for (const Case& c : cases) {
+    zone(c.tz);
+    const UtcTime t = *ParseDateTime(c.utc);
+    EXPECT_EQ(clock.ToLocal(t).time_since_epoch() - t.time_since_epoch(), std::chrono::hours(c.offset_hours))
+        << c.tz << " " << c.utc;
+    EXPECT_EQ(clock.ToUtc(clock.ToLocal(t)), t) << c.tz << " " << c.utc;
+  }
+  zone(before);
 }
 
 TEST(Clock, EveryWrittenMomentReadsBackWithinTheFourDigitYears) {

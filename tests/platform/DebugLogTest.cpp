@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/TempDir.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -23,12 +24,12 @@ class DebugLogTest : public ::testing::Test {
  protected:
   void SetEnv(const char* value) {
     if (value)
-      setenv("QUINTARO_DEBUG_LOG", value, 1);
+      quintaro::testing_support::SetEnv("QUINTARO_DEBUG_LOG", value);
     else
-      unsetenv("QUINTARO_DEBUG_LOG");
+      quintaro::testing_support::UnsetEnv("QUINTARO_DEBUG_LOG");
   }
   void TearDown() override {
-    unsetenv("QUINTARO_DEBUG_LOG");
+    quintaro::testing_support::UnsetEnv("QUINTARO_DEBUG_LOG");
     SetDebugLogToStderr();
   }
   test::TempDir dir_;
@@ -69,7 +70,7 @@ TEST_F(DebugLogTest, TheDataDirectoryHoldsItUnlessTheEnvironmentSaysOtherwise) {
   EXPECT_NE(Slurp(data / "debug.log").find("to the data directory"), std::string::npos);
 
   const auto chosen = dir_.path() / "elsewhere.log";
-  SetEnv(chosen.c_str());
+  SetEnv(chosen.string().c_str());
   ConfigureDebugLog(data);
   DebugLog("to the chosen file");
   EXPECT_NE(Slurp(chosen).find("to the chosen file"), std::string::npos);

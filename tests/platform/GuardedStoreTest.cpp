@@ -4,16 +4,19 @@
 #include "platform/GuardedStore.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "platform/SqliteStore.h"
+#include "support/PosixOnly.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -134,6 +137,7 @@ TEST(GuardedStore, AStandingProblemNeverWritesBelow) {
   EXPECT_EQ(below.GetString("Credit"), "5000");
 }
 
+#ifndef _WIN32  // (the tests that use it skip on Windows)
 // Runs `body` in a child with a mount namespace of its own, so whatever it mounts goes with it.
 // The body returns what went wrong, or empty text. Skips the test where there are no mounts.
 void InPrivateMounts(const std::function<std::string()>& body) {
@@ -153,9 +157,12 @@ void InPrivateMounts(const std::function<std::string()>& body) {
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(report);
 }
+#endif
 
 // The real thing: SQLite on a 1 MiB file system that is then filled to the last block.
 TEST(GuardedStore, AFullDiskLosesNothingAndSavesOnceThereIsRoom) {
+  QUINTARO_SKIP_ON_WINDOWS("a 1 MiB tmpfs is mounted and filled");
+#ifndef _WIN32
   TempDir dir;
   InPrivateMounts([disk = dir / "disk"]() -> std::string {
     fs::create_directory(disk);
@@ -186,10 +193,13 @@ TEST(GuardedStore, AFullDiskLosesNothingAndSavesOnceThereIsRoom) {
       if (again.store->GetString("k" + std::to_string(i)) != std::string(2000, 'a' + i)) return "k" + std::to_string(i) + " lost";
     return {};
   });
+#endif
 }
 
 // A store file on a read-only bind mount: told at once, kept in memory, written once the mount goes.
 TEST(GuardedStore, AReadOnlyFileIsToldAtOnceAndWrittenOnceItIsWritableAgain) {
+  QUINTARO_SKIP_ON_WINDOWS("the store file is bind-mounted read-only");
+#ifndef _WIN32
   TempDir dir;
   VirtualClock clock;
   {
@@ -216,6 +226,7 @@ TEST(GuardedStore, AReadOnlyFileIsToldAtOnceAndWrittenOnceItIsWritableAgain) {
     if (again.store->GetString("Credit") != "297" || again.store->GetString("Bet") != "2") return "not written";
     return {};
   });
+#endif
 }
 
 }  // namespace

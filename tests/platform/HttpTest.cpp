@@ -7,6 +7,7 @@
 
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -154,9 +155,9 @@ TEST_F(HttpTest, UntrustedCertificateIsRefused) {
 }
 
 TEST_F(HttpTest, ExtraCertificateComesFromTheEnvironment) {
-  ::setenv("QUINTARO_CA_FILE", server_.CaFile().c_str(), 1);
+  quintaro::testing_support::SetEnv("QUINTARO_CA_FILE", server_.CaFile().string());
   const HttpOptions o = HttpOptions::FromEnvironment();
-  ::unsetenv("QUINTARO_CA_FILE");
+  quintaro::testing_support::UnsetEnv("QUINTARO_CA_FILE");
   EXPECT_EQ(o.extra_ca_file, server_.CaFile().string());
   Http http(o);
   EXPECT_TRUE(Fetch(http, "/text", HttpBody::Text).Succeeded());

@@ -9,6 +9,7 @@
 
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -125,6 +126,9 @@ TEST(Notifications, ListingAMissingScheduleCreatesNothing) {
 
 // A stand-in notifier that writes its arguments, one per line, to a file.
 TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no notifier program; the stand-in is a shell script";
+#else
   test::TempDir dir;
   const auto bin = dir / "bin";
   std::filesystem::create_directories(bin);
@@ -137,9 +141,9 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
   }
   std::filesystem::permissions(bin / "notify-send", std::filesystem::perms::owner_all);
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", ("relative/dir::" + bin.string()).c_str(), 1);
+  quintaro::testing_support::SetEnv("PATH", ("relative/dir::" + bin.string()).c_str());
   auto notifier = SpawnDesktopNotifier::Find(dir.path() / "icons");
-  ::setenv("PATH", old_path.c_str(), 1);
+  quintaro::testing_support::SetEnv("PATH", old_path.c_str());
   ASSERT_TRUE(notifier);
 
   const std::string marker = (dir / "pwned").string();
@@ -149,14 +153,18 @@ TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
   notifier.reset();
   EXPECT_EQ(text, "--\nQuintaro\n-x $(touch " + marker + "); touch " + marker + "\n");
   EXPECT_FALSE(std::filesystem::exists(marker));
+#endif
 }
 
 TEST(Notifications, NoNotifierWhenNoneIsOnThePath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no notifier program to look for";
+#endif
   test::TempDir dir;
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", dir.path().c_str(), 1);
+  quintaro::testing_support::SetEnv("PATH", dir.path().string());
   EXPECT_FALSE(SpawnDesktopNotifier::Find(dir.path()));
-  ::setenv("PATH", old_path.c_str(), 1);
+  quintaro::testing_support::SetEnv("PATH", old_path.c_str());
 }
 
 TEST(NotificationsCommand, ListsTheScheduleAndRejectsBadArguments) {
@@ -189,18 +197,25 @@ TEST(NotificationsCommand, ListsTheScheduleAndRejectsBadArguments) {
 
 TEST(NotificationsCommand, FollowsTheGamesDataDirectoryRule) {
   test::TempDir home;
-  {
-    auto s = Open(home / "xdg" / "quintaro");
-    s->Send(7, Content("From the XDG directory", "2027-01-01 14:05:00"), "default_channel");
-  }
-  const test::ProgramSetting xdg{{{"HOME", (home / "unused").string()}, {"XDG_DATA_HOME", (home / "xdg").string()}}, {}};
-  const auto found = test::RunProgram(QUINTARO_EXE, {"notifications"}, xdg);
-  EXPECT_EQ(found.exit_code, 0) << found.err;
-  EXPECT_NE(found.out.find("From the XDG directory"), std::string::npos) << found.out;
-
-  // A relative HOME names no directory (as for the game and `prefs`): nothing is read relative to
-  // wherever the command was started.
+#ifdef _WIN32
+  const auto data_dir = home / "roaming" / "Quintaro";
+  const test::ProgramSetting usual{{{"APPDATA", (home / "roaming").string()}}, {}};
+  const test::ProgramSetting relative{{{"APPDATA", "relative\\roaming"}}, {}};
+#else
+  const auto data_dir = home / "xdg" / "quintaro";
+  const test::ProgramSetting usual{{{"HOME", (home / "unused").string()}, {"XDG_DATA_HOME", (home / "xdg").string()}}, {}};
   const test::ProgramSetting relative{{{"HOME", "relative/home"}, {"XDG_DATA_HOME", "also/relative"}}, {}};
+#endif
+  {
+    auto s = Open(data_dir);
+    s->Send(7, Content("From the usual directory", "2027-01-01 14:05:00"), "default_channel");
+  }
+  const auto found = test::RunProgram(QUINTARO_EXE, {"notifications"}, usual);
+  EXPECT_EQ(found.exit_code, 0) << found.err;
+  EXPECT_NE(found.out.find("From the usual directory"), std::string::npos) << found.out;
+
+  // A relative HOME (APPDATA on Windows) names no directory (as for the game and `prefs`): nothing is
+  // read relative to wherever the command was started.
   const auto refused = test::RunProgram(QUINTARO_EXE, {"notifications"}, relative);
   EXPECT_EQ(refused.exit_code, 2);
   EXPECT_TRUE(refused.out.empty()) << refused.out;

@@ -31,9 +31,19 @@ std::ostream& operator<<(std::ostream& os, const DirCase& c) { return os << c.na
 
 class WhereDataLives : public testing::TestWithParam<DirCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Env, WhereDataLives,
-    testing::Values(
+const DirCase kDirCases[] = {
+#ifdef _WIN32
+        DirCase{"AppDataFolders",
+                {{"APPDATA", "C:\\Users\\p\\AppData\\Roaming"}, {"LOCALAPPDATA", "C:\\Users\\p\\AppData\\Local"}},
+                {}, "C:\\Users\\p\\AppData\\Roaming\\Quintaro", "C:\\Users\\p\\AppData\\Local\\Quintaro\\cache"},
+        // The folders of a user whose name is not ASCII come as UTF-8 and stay whole.
+        DirCase{"Utf8UserName", {{"APPDATA", "C:\\Users\\Jos\xc3\xa9\\AppData\\Roaming"}}, {},
+                "C:\\Users\\Jos\xc3\xa9\\AppData\\Roaming\\Quintaro", ""},
+        DirCase{"RelativeAppDataIsAnError", {{"APPDATA", "Roaming"}, {"LOCALAPPDATA", "."}}, {}, "", ""},
+        DirCase{"XdgIsNotUsed", {{"XDG_DATA_HOME", "C:\\x"}, {"HOME", "C:\\Users\\p"}}, {}, "", ""},
+        DirCase{"OverrideWinsOverEverything", {{"APPDATA", "C:\\x"}}, fs::path("C:\\srv\\q\\..\\qa"), "C:\\srv\\qa", ""},
+        DirCase{"EmptyOverrideIsAnError", {{"LOCALAPPDATA", "C:\\l"}}, fs::path(), "", "C:\\l\\Quintaro\\cache"},
+#else
         DirCase{"XdgWins", {{"XDG_DATA_HOME", "/x/data"}, {"XDG_CACHE_HOME", "/x/cache"}, {"HOME", "/home/p"}},
                 {}, "/x/data/quintaro", "/x/cache/quintaro"},
         DirCase{"HomeDefaults", {{"HOME", "/home/p"}}, {}, "/home/p/.local/share/quintaro", "/home/p/.cache/quintaro"},
@@ -46,8 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         DirCase{"RelativeHomeIsAnError", {{"HOME", "home"}}, {}, "", ""},
         DirCase{"OverrideWinsOverEverything", {{"XDG_DATA_HOME", "/x/data"}}, fs::path("/srv/q/../qa"), "/srv/qa",
                 ""},
-        DirCase{"EmptyOverrideIsAnError", {{"HOME", "/home/p"}}, fs::path(), "", "/home/p/.cache/quintaro"}),
-    [](const auto& tp) { return std::string(tp.param.name); });
+        DirCase{"EmptyOverrideIsAnError", {{"HOME", "/home/p"}}, fs::path(), "", "/home/p/.cache/quintaro"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Env, WhereDataLives, testing::ValuesIn(kDirCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_P(WhereDataLives, ResolvesTheDirectory) {
   const auto& c = GetParam();
@@ -58,13 +72,13 @@ TEST_P(WhereDataLives, ResolvesTheDirectory) {
     EXPECT_NE(data.error, "");
   } else {
     EXPECT_TRUE(data) << data.error;
-    EXPECT_EQ(data.dir, fs::path(c.data));
+    EXPECT_EQ(data.dir, PathFromText(c.data));
   }
   const DirResult cache = ResolveCacheDir(env);
   if (c.cache.empty()) {
     EXPECT_FALSE(cache);
   } else {
-    EXPECT_EQ(cache.dir, fs::path(c.cache)) << cache.error;
+    EXPECT_EQ(cache.dir, PathFromText(c.cache)) << cache.error;
   }
 }
 
@@ -77,10 +91,16 @@ TEST(Paths, ARelativeOverrideIsMadeAbsolute) {
 
 TEST(Paths, DirectoriesAreCreatedOnDemandAndUnusableOnesAreErrors) {
   testing_support::TempDir tmp;
+#ifdef _WIN32
+  const EnvLookup env = EnvOf({{"APPDATA", PathText(tmp / "deep/data")}});
+  const fs::path expected = tmp / "deep/data/Quintaro";
+#else
   const EnvLookup env = EnvOf({{"XDG_DATA_HOME", (tmp / "deep/data").string()}});
+  const fs::path expected = tmp / "deep/data/quintaro";
+#endif
   const DirResult made = DataDir(std::nullopt, env);
   ASSERT_TRUE(made) << made.error;
-  EXPECT_TRUE(fs::is_directory(tmp / "deep/data/quintaro"));
+  EXPECT_TRUE(fs::is_directory(expected));
   EXPECT_TRUE(DataDir(std::nullopt, env)) << "an existing directory is fine";
 
   testing_support::WriteFile(tmp / "plain-file", "keep me");
@@ -97,7 +117,9 @@ TEST(Paths, PicturesNeverShareTheDataDirectory) {
   test::TempDir dir;
   std::filesystem::create_directories(dir / "data" / "sub");
   std::filesystem::create_directories(dir / "other");
-  std::filesystem::create_directory_symlink(dir / "data", dir / "alias");
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(dir / "data", dir / "alias", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links can be made here (" << ec.message() << ")";
   const struct {
     std::filesystem::path cache, use;
   } cases[] = {

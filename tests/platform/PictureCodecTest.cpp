@@ -96,7 +96,7 @@ TEST(PictureCodec, WritesTheFormatAskedForAndNoLeftovers) {
   EXPECT_FALSE(WritePicture("garbage", PictureFormat::Png, dir / "c.png", &error));
   EXPECT_FALSE(WritePicture(png, PictureFormat::Png, dir / "no" / "such" / "d.png", &error));
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.png"}));
 }
@@ -107,7 +107,9 @@ TEST(PictureCodec, NeverWritesThroughAPlantedLink) {
   test::TempDir dir;
   std::filesystem::create_directories(dir / "cache");
   std::ofstream(dir / "store") << "precious";
-  std::filesystem::create_symlink(dir / "store", dir / "cache" / "p.png");
+  std::error_code ec;
+  std::filesystem::create_symlink(dir / "store", dir / "cache" / "p.png", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links can be made here (" << ec.message() << ")";
   std::filesystem::create_symlink(dir / "store", dir / "cache" / "p.png.part");
   ASSERT_TRUE(WritePicture(test::MakePng(12, 8), PictureFormat::Png, dir / "cache" / "p.png"));
   EXPECT_EQ(Slurp(dir / "store"), "precious");

@@ -1,16 +1,14 @@
 #include "platform/SqliteStore.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 
+#include "support/KilledWriter.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -105,7 +103,7 @@ TEST_F(SqliteFile, KeepsEverySetAcrossReopenInWalMode) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(store->GetString("k" + std::to_string(i)), std::to_string(i * i));
 
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(file().string().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
@@ -134,7 +132,7 @@ TEST_F(SqliteFile, TheWalIsCopiedInTheBackgroundAndStartsOverAfterEachBurst) {
   const fs::path alone = dir / "alone.sqlite";
   fs::copy_file(file(), alone);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(alone.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(alone.string().c_str(), &db), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &s, nullptr);
   int rows = 0;
@@ -151,19 +149,14 @@ TEST_F(SqliteFile, TheWalIsCopiedInTheBackgroundAndStartsOverAfterEachBurst) {
 TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
   // The game never calls Save and may be killed at any moment: a set that returned true must
   // be there for the next process, with no close, flush or checkpoint in between.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto r = SqliteStore::Open(dir.path(), clock);
-    bool ok = r.store != nullptr;
-    for (int i = 0; ok && i < 5; ++i) ok = r.store->SetString("Credit" + std::to_string(i), std::to_string(300 + i));
-    if (!ok) _exit(1);
-    raise(SIGKILL);
-    _exit(2);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed before the kill";
+  std::unique_ptr<SqliteStore> open;  // still open at the kill
+  const auto end = test::RunKilledWriter(dir.path(), [&](const fs::path& d) {
+    open = SqliteStore::Open(d, clock).store;
+    bool ok = open != nullptr;
+    for (int i = 0; ok && i < 5; ++i) ok = open->SetString("Credit" + std::to_string(i), std::to_string(300 + i));
+    return ok;
+  });
+  ASSERT_EQ(end, test::WriterEnd::Killed) << "the writer failed before the kill";
   auto store = OpenClean();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(store->GetString("Credit" + std::to_string(i)), std::to_string(300 + i));
 }
@@ -214,7 +207,7 @@ void OverwritePage(const fs::path& p, int page) {
 void WrongTable(const fs::path& p) {
   fs::remove(p);
   sqlite3* db = nullptr;
-  sqlite3_open(p.c_str(), &db);
+  sqlite3_open(p.string().c_str(), &db);
   sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, value INTEGER, extra BLOB)", nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
@@ -270,17 +263,14 @@ TEST_F(SqliteFile, ASecondBreakageInTheSameSecondDoesNotOverwriteTheFirst) {
 
 // A store left by a killed game: its file, its -wal holding the last commits, its -shm.
 void LeaveLiveJournal(const fs::path& dir, const Clock& clock, int rows) {
-  const pid_t child = fork();
-  if (child == 0) {
-    auto r = SqliteStore::Open(dir, clock);
-    bool ok = r.store != nullptr;
-    for (int i = 0; ok && i < rows; ++i) ok = r.store->SetString("k" + std::to_string(i), std::string(300, 'v'));
-    if (!ok) _exit(1);
-    raise(SIGKILL);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the store could not be written";
+  std::unique_ptr<SqliteStore> open;  // still open at the kill
+  const auto end = test::RunKilledWriter(dir, [&](const fs::path& d) {
+    open = SqliteStore::Open(d, clock).store;
+    bool ok = open != nullptr;
+    for (int i = 0; ok && i < rows; ++i) ok = open->SetString("k" + std::to_string(i), std::string(300, 'v'));
+    return ok;
+  });
+  ASSERT_EQ(end, test::WriterEnd::Killed) << "the store could not be written";
 }
 
 // A -wal of another database with pages of `pageSize` bytes, read while its writer still has it
@@ -288,7 +278,7 @@ void LeaveLiveJournal(const fs::path& dir, const Clock& clock, int rows) {
 std::string AnotherDatabasesJournal(const fs::path& dir, int pageSize) {
   const fs::path other = dir / "other.db";
   sqlite3* db = nullptr;
-  sqlite3_open(other.c_str(), &db);
+  sqlite3_open(other.string().c_str(), &db);
   const std::string sql = "PRAGMA page_size=" + std::to_string(pageSize) +
                           "; PRAGMA journal_mode=WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)";
   sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -357,20 +347,18 @@ TEST_F(SqliteFile, ALiveJournalOfItsOwnIsOpenedWithItsCommits) {
 // --- Transactions and failed commits -----------------------------------------------------
 
 TEST_F(SqliteFile, ATransactionIsWhollyThereAfterAKillOrNotAtAll) {
-  const pid_t child = fork();
-  if (child == 0) {
-    auto r = SqliteStore::Open(dir.path(), clock);
-    if (!r.store || !r.store->Begin()) _exit(1);
-    r.store->SetString("Credit", "297");
-    r.store->SetString("PendingSpin", "1|2|3|100|0|3");
-    if (!r.store->Commit() || !r.store->Begin()) _exit(1);
-    r.store->SetString("Credit", "317");
-    r.store->SetString("PendingSpin", "");
-    raise(SIGKILL);  // before the second commit
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  std::unique_ptr<SqliteStore> open;  // still open, mid-transaction, at the kill
+  const auto end = test::RunKilledWriter(dir.path(), [&](const fs::path& d) {
+    open = SqliteStore::Open(d, clock).store;
+    if (!open || !open->Begin()) return false;
+    open->SetString("Credit", "297");
+    open->SetString("PendingSpin", "1|2|3|100|0|3");
+    if (!open->Commit() || !open->Begin()) return false;
+    open->SetString("Credit", "317");
+    open->SetString("PendingSpin", "");
+    return true;  // killed before the second commit
+  });
+  ASSERT_EQ(end, test::WriterEnd::Killed);
   auto store = OpenClean();
   EXPECT_EQ(store->GetString("Credit"), "297");
   EXPECT_EQ(store->GetString("PendingSpin"), "1|2|3|100|0|3");

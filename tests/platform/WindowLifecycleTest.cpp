@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/App.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -47,7 +48,7 @@ void PrintTo(const Recording& r, std::ostream* os) { *os << r.name; }
 class WindowLifecycleTest : public ::testing::TestWithParam<Recording> {};
 
 TEST_P(WindowLifecycleTest, OnlyRealMinimiseRestoreAndCloseReachTheGame) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  quintaro::testing_support::SetEnv("SDL_VIDEODRIVER", "dummy");
   AppOptions o;
   o.sound = false;
   App app(o);

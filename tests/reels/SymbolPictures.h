@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 #include "platform/ResourceCache.h"
 #include "platform/Sprite.h"

@@ -15,6 +15,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Crypto.h"
 #include "support/TempDir.h"
+#include "support/Env.h"
 
 namespace quintaro {
 namespace {
@@ -401,13 +402,13 @@ TEST(CrossPromotionRules, RequestAddress) {
 }
 
 TEST(CrossPromotionRules, HostComesFromTheEnvironmentWhenWellFormed) {
-  ::setenv("QUINTARO_PROMO_HOST", "127.0.0.1:4443", 1);
+  quintaro::testing_support::SetEnv("QUINTARO_PROMO_HOST", "127.0.0.1:4443");
   EXPECT_EQ(PromoHost(), "127.0.0.1:4443");
   for (const char* bad : {"evil.com/path?x=", "host:0", "host:99999", "host:", "-host", "a b", "host:12ab"}) {
-    ::setenv("QUINTARO_PROMO_HOST", bad, 1);
+    quintaro::testing_support::SetEnv("QUINTARO_PROMO_HOST", bad);
     EXPECT_EQ(PromoHost(), settings::PromoHostDefault()) << bad;
   }
-  ::unsetenv("QUINTARO_PROMO_HOST");
+  quintaro::testing_support::UnsetEnv("QUINTARO_PROMO_HOST");
   EXPECT_EQ(PromoHost(), settings::PromoHostDefault());
 }
 

@@ -1,23 +1,19 @@
 #include "support/LoopbackHttpsServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+
+#include "support/Socket.h"
+#include "support/TempDir.h"
 
 namespace quintaro::test {
 
@@ -84,13 +80,11 @@ const char* Reason(int status) {
 
 LoopbackHttpsServer::LoopbackHttpsServer(LoopbackRoute route, std::chrono::seconds lifetime)
     : route_(std::move(route)), deadline_(std::chrono::steady_clock::now() + lifetime) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quintaro-tls-XXXXXX").string();
-  Check(::mkdtemp(pattern.data()) != nullptr, "temporary directory");
-  dir_ = pattern;
-  ca_file_ = dir_ / "ca.pem";
+  dir_ = std::make_unique<testing_support::TempDir>("quintaro-tls");
+  ca_file_ = dir_->path() / "ca.pem";
 
   auto [key, cert] = MakeCertificate();
-  FILE* f = std::fopen(ca_file_.c_str(), "w");
+  FILE* f = std::fopen(ca_file_.string().c_str(), "wb");
   Check(f != nullptr, "writing the certificate");
   PEM_write_X509(f, cert);
   std::fclose(f);
@@ -103,27 +97,16 @@ LoopbackHttpsServer::LoopbackHttpsServer(LoopbackRoute route, std::chrono::secon
   EVP_PKEY_free(key);
   ctx_ = ctx;
 
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  Check(listen_fd_ >= 0, "socket");
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  Check(::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0, "bind");
-  Check(::listen(listen_fd_, 16) == 0, "listen");
-  socklen_t len = sizeof addr;
-  ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  listen_fd_ = ListenOnLoopback(&port_);
+  Check(listen_fd_ >= 0, "listening socket");
   thread_ = std::thread([this] { Serve(); });
 }
 
 LoopbackHttpsServer::~LoopbackHttpsServer() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
-  if (listen_fd_ >= 0) ::close(listen_fd_);
+  if (listen_fd_ >= 0) CloseSocket(listen_fd_);
   SSL_CTX_free(Ctx(ctx_));
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 std::vector<std::string> LoopbackHttpsServer::Requests() const {
@@ -132,22 +115,12 @@ std::vector<std::string> LoopbackHttpsServer::Requests() const {
 }
 
 void LoopbackHttpsServer::Serve() {
-  // A client that gives up mid-answer must not kill the test process: SIGPIPE stays pending on this
-  // thread and the write just fails.
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  IgnoreBrokenPipesOnThisThread();
   while (!stop_ && std::chrono::steady_clock::now() < deadline_) {
-    pollfd p{listen_fd_, POLLIN, 0};
-    if (::poll(&p, 1, 20) <= 0) continue;
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = AcceptWithin(listen_fd_, 20, 2);
     if (fd < 0) continue;
-    timeval tv{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     Handle(fd);
-    ::close(fd);
+    CloseSocket(fd);
   }
 }
 

@@ -9,11 +9,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/TempDir.h"
 
 namespace quintaro::test {
 
@@ -47,7 +50,7 @@ class LoopbackHttpsServer {
 
   LoopbackRoute route_;
   std::chrono::steady_clock::time_point deadline_;
-  std::filesystem::path dir_;
+  std::unique_ptr<testing_support::TempDir> dir_;
   std::filesystem::path ca_file_;
   void* ctx_ = nullptr;  // SSL_CTX*
   int listen_fd_ = -1;

@@ -26,7 +26,7 @@ std::string Make(int width, int height, bool png) {
   SDL_FillRect(s, &half, SDL_MapRGBA(s->format, 20, 40, 220, 255));
   TempDir dir("quintaro-pic");
   const auto file = dir / (png ? "p.png" : "p.jpg");
-  const int rc = png ? IMG_SavePNG(s, file.c_str()) : IMG_SaveJPG(s, file.c_str(), 90);
+  const int rc = png ? IMG_SavePNG(s, file.string().c_str()) : IMG_SaveJPG(s, file.string().c_str(), 90);
   SDL_FreeSurface(s);
   if (rc != 0) throw std::runtime_error(IMG_GetError());
   std::ifstream in(file, std::ios::binary);

@@ -1,23 +1,15 @@
 // Runs a program with an argument list (no shell), optionally with a changed environment and
-// working directory, and collects its exit code, stdout and stderr.
+// working directory, and collects its exit code, stdout and stderr: on POSIX with posix_spawn
+// (RunProgramPosix.cpp), on Windows with CreateProcessW (RunProgramWindows.cpp).
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace quintaro::test {
 
@@ -34,53 +26,14 @@ struct ProgramSetting {
   std::filesystem::path cwd;
 };
 
-inline std::vector<std::string> ChildEnvironment(const ProgramSetting& setting) {
-  std::vector<std::string> out;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
-    bool changed = false;
-    for (const auto& [n, v] : setting.env) changed = changed || n == name;
-    if (!changed) out.push_back(entry);
-  }
-  for (const auto& [n, v] : setting.env)
-    if (v) out.push_back(n + "=" + *v);
-  return out;
-}
+// Our environment with the setting's changes, as "NAME=value" entries.
+std::vector<std::string> ChildEnvironment(const ProgramSetting& setting);
 
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const ProgramSetting& setting = {}) {
-  TempDir dir("quintaro-run");
-  const auto out_file = dir / "out", err_file = dir / "err";
-  std::vector<std::string> all{program};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (!setting.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, setting.cwd.c_str());
-  std::vector<std::string> env = ChildEnvironment(setting);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  ProgramResult r;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  auto slurp = [](const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  r.out = slurp(out_file);
-  r.err = slurp(err_file);
-  return r;
-}
+// The system's half: this process's environment, and whether two variable names are one.
+std::vector<std::string> InheritedEnvironment();
+bool SameVariableName(const std::string& a, const std::string& b);
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const ProgramSetting& setting = {});
 
 }  // namespace quintaro::test

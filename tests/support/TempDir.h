@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -15,9 +16,19 @@ namespace quintaro::testing_support {
 class TempDir {
  public:
   explicit TempDir(const std::string& tag = "quintaro-test") {
+#ifdef _WIN32
+    // No mkdtemp: a random name, made only when nothing has it yet.
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      auto p = std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(rd()));
+      if (std::filesystem::create_directory(p)) path_ = p;
+    }
+    if (path_.empty()) throw std::runtime_error("cannot make a temporary directory");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
   }
   ~TempDir() {
     std::error_code ec;

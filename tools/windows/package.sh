@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Makes the Windows packages from a Windows build, then checks both under wine64:
+#   <build>/packages/Quintaro-<version>-windows-x64.zip   runs where it is unpacked
+#   <build>/packages/Quintaro-<version>-windows-x64.msi   installs to Program Files with a Start menu
+#                                                          entry; uninstalling keeps the player's data
+#   tools/windows/package.sh [BUILD_DIR]     (NO_CHECK=1 leaves the checks out)
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$repo/build-win}" && pwd)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "package.sh: $build is not a configured build" >&2; exit 1; }
+name=Quintaro-$version-windows-x64
+out=$build/packages
+stage=$out/stage
+rm -rf "$out"; mkdir -p "$stage"
+
+cmake --install "$build" --prefix "$stage/Quintaro" --strip >/dev/null
+x86_64-w64-mingw32-strip --strip-unneeded "$stage"/Quintaro/*.dll
+
+(cd "$stage" && zip -qr9 "$out/$name.zip" Quintaro)
+
+# The MSI: one component per file (wixl-heat), the folder under Program Files, a Start menu
+# shortcut. The upgrade code stays the same for every version; the product code is new each build.
+(cd "$out" && find stage/Quintaro -type f | sort |
+   wixl-heat --prefix stage/Quintaro/ --directory-ref INSTALLDIR --component-group Files --var var.SourceDir --win64 \
+   >files.wxs)
+cat >"$out/quintaro.wxs" <<EOF
+<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="Quintaro" Language="1033" Version="$version" Manufacturer="Quintaro"
+           UpgradeCode="6B7E2C1A-93D4-4F0B-A8E5-2D1C7F9B3E40">
+    <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
+             Description="Quintaro $version"/>
+    <MajorUpgrade DowngradeErrorMessage="A newer Quintaro is already installed."/>
+    <Media Id="1" Cabinet="quintaro.cab" EmbedCab="yes"/>
+    <Icon Id="quintaro.ico" SourceFile="quintaro.ico"/>
+    <Property Id="ARPPRODUCTICON" Value="quintaro.ico"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="ProgramFiles64Folder">
+        <Directory Id="INSTALLDIR" Name="Quintaro"/>
+      </Directory>
+      <Directory Id="ProgramMenuFolder"/>
+    </Directory>
+    <DirectoryRef Id="ProgramMenuFolder">
+      <Component Id="StartMenuEntry" Guid="3F0A6D52-1C7B-4E98-9B21-6A5D0C4E8F17" Win64="yes">
+        <Shortcut Id="QuintaroShortcut" Name="Quintaro" Description="Classic three-reel slot machine"
+                  Target="[INSTALLDIR]quintaro.exe" WorkingDirectory="INSTALLDIR"/>
+        <RegistryValue Root="HKCU" Key="Software\\Quintaro" Name="StartMenuEntry" Type="integer" Value="1"
+                       KeyPath="yes"/>
+      </Component>
+    </DirectoryRef>
+    <Feature Id="Game" Title="Quintaro" Level="1">
+      <ComponentGroupRef Id="Files"/>
+      <ComponentRef Id="StartMenuEntry"/>
+    </Feature>
+  </Product>
+</Wix>
+EOF
+# wixl takes source files by paths relative to where it runs.
+cp "$build/quintaro.ico" "$out/"
+(cd "$out" && wixl -a x64 -D SourceDir=stage/Quintaro -D Win64=yes -o "$name.msi" quintaro.wxs files.wxs)
+echo "Wrote $out/$name.zip and $out/$name.msi"
+[ "${NO_CHECK:-0}" = 1 ] && exit 0
+
+# --- the checks, under wine -----------------------------------------------------------------------
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+# A prefix of its own, made anew: nothing an earlier install left can pass for this one's work.
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+unset DISPLAY WAYLAND_DISPLAY
+"$wine" wineboot -i >/dev/null 2>&1
+check=$out/check
+mkdir -p "$check"
+printf 'tap close\ntap spin\nwait 6\nquit\n' >"$check/script.txt"
+session() {  # session <exe> <trace>: a headless session started from the check folder
+  (cd "$check" && "$wine" "$1" --headless --seed 5 --now 2026-12-23T10:00:00Z --data-dir "data-$2" \
+     --script script.txt --trace "$2.jsonl" >/dev/null 2>&1)
+}
+fail() { echo "package check FAILED: $*" >&2; exit 1; }
+
+session "$build/quintaro-cli.exe" built || fail "the built game's session"
+unzip -q "$out/$name.zip" -d "$check/unzipped"
+session "$check/unzipped/Quintaro/quintaro-cli.exe" zip || fail "the unzipped game does not run"
+cmp -s "$check/built.jsonl" "$check/zip.jsonl" || fail "the unzipped game's trace differs"
+
+drive_c=$WINEPREFIX/drive_c
+installed="$drive_c/Program Files/Quintaro"
+"$wine" msiexec /i "$(winepath -w "$out/$name.msi" 2>/dev/null || echo "Z:$out/$name.msi")" /qn \
+  || fail "msiexec /i"
+[ -f "$installed/quintaro.exe" ] || fail "nothing installed in Program Files"
+find "$drive_c" -path '*Start Menu*' -name 'Quintaro.lnk' | grep -q . || fail "no Start menu entry"
+session "$installed/quintaro-cli.exe" installed || fail "the installed game does not run"
+cmp -s "$check/built.jsonl" "$check/installed.jsonl" || fail "the installed game's trace differs"
+# A player's data folder, which uninstalling must leave alone.
+appdata=$(find "$drive_c/users" -maxdepth 3 -type d -path '*/AppData/Roaming' | head -n1)
+mkdir -p "$appdata/Quintaro" && echo kept >"$appdata/Quintaro/marker"
+"$wine" msiexec /x "$(winepath -w "$out/$name.msi" 2>/dev/null || echo "Z:$out/$name.msi")" /qn \
+  || fail "msiexec /x"
+[ ! -e "$installed" ] || fail "uninstalling left $installed"
+! find "$drive_c" -path '*Start Menu*' -name 'Quintaro.lnk' | grep -q . || fail "uninstalling left the Start menu entry"
+[ -f "$appdata/Quintaro/marker" ] || fail "uninstalling removed the player's data folder"
+rm -rf "$appdata/Quintaro"
+echo "Packages checked under wine: the ZIP runs unpacked; the MSI installs, runs from another folder and uninstalls cleanly."
