@@ -56,6 +56,7 @@ WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 
 web: deps
+	@tools/ensure-deps.sh tools/web/debian-packages.txt
 	@deps=$$(JOBS=$(JOBS) tools/web/build-deps.sh | tail -n 1) && \
 	  cmake --preset web -DQUINTARO_WEB_DEPS="$$deps" >/dev/null && \
 	  cmake --build $(WEB_DIR) -j $(JOBS)

@@ -29,7 +29,7 @@ if [ -f "$cache/complete" ]; then
 fi
 
 for tool in emcc emcmake emmake emar apt-get dpkg-source tclsh; do
-  command -v "$tool" >/dev/null || { echo "build-deps: $tool is missing (make deps installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "build-deps: $tool is missing (make web installs it)" >&2; exit 1; }
 done
 # Debian's emcc needs its JavaScript modules from the system node path.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
