@@ -305,7 +305,12 @@ class MixerAudio final : public Audio, public Source::Backend {
   }
   void Fill(AudioClip::Data& d) {
     const std::string file = ResourceCache::Resolve(d.name, {".ogg", ".wav", ""});
-    if (!file.empty()) d.chunk = Mix_LoadWAV(file.c_str());
+    // The file is closed here rather than by the mixer: this SDL_mixer leaves it open when the
+    // contents are no sound it knows.
+    if (SDL_RWops* rw = file.empty() ? nullptr : SDL_RWFromFile(file.c_str(), "rb")) {
+      d.chunk = Mix_LoadWAV_RW(rw, 0);
+      SDL_RWclose(rw);
+    }
     if (!d.chunk && LogEnabled()) DebugLog("sound not found or unreadable: " + d.name);
   }
   static int Vol(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
