@@ -23,8 +23,8 @@ foreach(_lib SDL2_image SDL2_ttf SDL2_mixer freetype SDL2 sqlite3 crypto fmt)
   _quintaro_web_lib(${_lib})
 endforeach()
 
-# Platform files with a browser counterpart give way to it; the desktop's command-line front door and
-# the files only the desktop can have stay out.
+# Platform files with a browser counterpart give way to it; the desktop's command-line front door,
+# the Windows halves and the files only the desktop can have stay out.
 file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 set(_web_sources)
 foreach(_src IN LISTS _all)
@@ -34,6 +34,8 @@ foreach(_src IN LISTS _all)
     continue()
   elseif(_name MATCHES "Web$")
     list(APPEND _web_sources ${_src})
+  elseif(_name MATCHES "Windows$")
+    continue()  # the page stands on the POSIX halves of the split platform files
   elseif(NOT EXISTS ${_dir}/${_name}Web.cpp AND NOT _src MATCHES "/src/app/(main|Usage|[A-Za-z]+Command)\\.cpp$")
     list(APPEND _web_sources ${_src})
   endif()
