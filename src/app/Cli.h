@@ -14,6 +14,7 @@ int RunGame(const Args& args);   // window, or --headless for scripted sessions
 int RunPar(const Args& args);    // the machine's PAR sheet and shaped simulation
 int RunPrefs(const Args& args);  // the store by logical key
 int RunNotifications(const Args& args);  // the notification schedule
+int RunHistory(const Args& args);  // the last ten spins and the meters
 
 void PrintUsage();
 void PrintVersion();

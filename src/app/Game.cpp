@@ -14,6 +14,7 @@
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "engine/Saturating.h"
+#include "game/StoredRecall.h"
 #include "platform/App.h"
 #include "platform/Label.h"
 #include "engine/Random.h"
@@ -41,13 +42,6 @@ bool ParseTruth(std::string_view text, bool fallback) {
   if (t == "true") return true;
   if (t == "false") return false;
   return fallback;
-}
-
-// The stored balance as the game reads it: the larger of the 64-bit and the 32-bit read (300 when
-// there is none), never negative (engine/Saturating.h).
-std::int64_t StoredCredit(SecurePrefs& prefs) {
-  return std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), 0),
-                                CountInDomain(prefs.GetInt(prefkey::CREDIT, CREDITS), CREDITS));
 }
 
 }  // namespace

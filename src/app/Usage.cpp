@@ -22,6 +22,8 @@ void PrintUsage() {
       "                                 the stored values by logical key\n"
       "  quintaro notifications [--data-dir DIR]\n"
       "                                 the scheduled and delivered notifications\n"
+      "  quintaro history [--data-dir DIR] [--json]\n"
+      "                                 the last ten spins and the lifetime meters\n"
       "  quintaro --version             the game's version\n"
       "\n"
       "Keys in the window:\n"

@@ -70,6 +70,21 @@ std::optional<RecalledSpin> ParseRecord(std::string_view record) {
 
 }  // namespace
 
+std::string_view SymbolName(int code) {
+  switch (code) {
+    case BLANK: return "blank";
+    case WILD: return "wild";
+    case 2: return "red 7";
+    case 3: return "white 7";
+    case 4: return "blue 7";
+    default: break;
+  }
+  if (code >= 50 && code <= 59) return "blue bar";
+  if (code >= 60 && code <= 69) return "white bar";
+  if (code >= 70 && code <= 79) return "red bar";
+  return "?";
+}
+
 std::array<int, REEL_SIZE> RecalledSpin::Rest() const {
   std::array<int, REEL_SIZE> rest{};
   for (std::size_t r = 0; r < rest.size(); ++r) rest[r] = stops[r] - nudges[r];

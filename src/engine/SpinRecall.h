@@ -43,6 +43,9 @@ struct RecalledSpin {
   bool operator==(const RecalledSpin&) const = default;
 };
 
+// What a symbol code shows, for people: "wild", "red 7", "blue bar", "blank" (the nudge mark left out).
+std::string_view SymbolName(int code);
+
 // The record of a spin settled at these stops and bet: its nudges, type and win from the machine.
 RecalledSpin RecallOf(std::string time, int bet, const std::array<int, REEL_SIZE>& stops, std::int64_t before,
                       std::int64_t after, bool recovered);

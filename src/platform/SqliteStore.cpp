@@ -1,6 +1,7 @@
 #include "platform/SqliteStore.h"
 #include "platform/Paths.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <array>
@@ -120,10 +121,30 @@ bool TableHasOurShape(sqlite3* db, int& rc) {
   return columns == 2 && keyOk && valueOk;
 }
 
-Attempt TryOpen(const fs::path& file) {
+// The file as an SQLite URI that opens it for reading only and as unchanging: without a connection
+// in WAL mode on it (no -wal beside it) a reader would otherwise leave a -wal and a -shm behind.
+std::string ImmutableUri(const fs::path& file) {
+  std::string path = PathText(file);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.size() > 1 && path[1] == ':') path.insert(0, "/");  // a drive letter: "/C:/..."
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                       c == '.' || c == '-' || c == '_' || c == '~' || c == ':';
+    uri += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+  }
+  return uri + "?immutable=1";
+}
+
+// `reading`: opened for reading only, as it is: nothing is created, set up or written.
+Attempt TryOpen(const fs::path& file, bool reading = false) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(PathText(file).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  std::error_code ec;
+  const bool immutable = reading && !fs::exists(file.string() + "-wal", ec);
+  const int mode = reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(immutable ? ImmutableUri(file).c_str() : PathText(file).c_str(), &raw,
+                           mode | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
   Db db(raw);  // closed on every early return, even when the open itself failed
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot open " + file.string());
   sqlite3_extended_result_codes(db.get(), 1);
@@ -135,10 +156,10 @@ Attempt TryOpen(const fs::path& file) {
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   // The first statement reads the header; a file that is not a database fails here.
-  QueryOne(db.get(), "PRAGMA journal_mode=WAL", rc);
+  QueryOne(db.get(), reading ? "PRAGMA journal_mode" : "PRAGMA journal_mode=WAL", rc);
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot open " + file.string());
   // FULL: a commit is on the disk when it returns, so a power cut cannot take a settled spin.
-  QueryOne(db.get(), "PRAGMA synchronous=FULL", rc);
+  if (!reading) QueryOne(db.get(), "PRAGMA synchronous=FULL", rc);
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot set up " + file.string());
 
   const std::string check = QueryOne(db.get(), "PRAGMA quick_check", rc);
@@ -161,6 +182,7 @@ Attempt TryOpen(const fs::path& file) {
     const std::string others = QueryOne(db.get(), "SELECT count(*) FROM sqlite_schema", rc);
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot read " + file.string());
     if (others != "0") return Broken{"it holds another database's tables, not the store's"};
+    if (reading) return Failed{file.string() + " holds no preference store yet"};
     QueryOne(db.get(), "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID", rc);
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot create the table in " + file.string());
   } else {
@@ -191,7 +213,7 @@ Attempt TryOpen(const fs::path& file) {
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot prepare statements on " + file.string());
   }
   impl->db = std::move(db);
-  impl->checkpointer = std::make_unique<WalCheckpointer>(impl->db.get(), file.string());
+  if (!reading) impl->checkpointer = std::make_unique<WalCheckpointer>(impl->db.get(), file.string());
   return impl;
 }
 
@@ -278,6 +300,21 @@ StoreOpenResult SqliteStore::OpenInUse(const fs::path& dataDir) {
   return result;
 }
 
+StoreOpenResult SqliteStore::OpenForReading(const fs::path& dataDir) {
+  const fs::path file = dataDir / FILE_NAME;
+  StoreOpenResult result;
+  Attempt opened = TryOpen(file, true);
+  if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&opened)) {
+    result.store.reset(new SqliteStore(file, std::move(*impl)));
+    result.store->reading_ = true;
+  } else if (auto* broken = std::get_if<Broken>(&opened)) {
+    result.error = "cannot read " + file.string() + ": " + broken->reason;
+  } else {
+    result.error = std::get<Failed>(opened).reason;
+  }
+  return result;
+}
+
 StoreOpenResult SqliteStore::OpenCopy(const fs::path& dataDir, const fs::path& privateDir, const Clock& clock) {
   std::error_code ec;
   for (const char* companion : {"", "-wal"}) {
@@ -359,7 +396,7 @@ bool SqliteStore::Save() { return RunToDone(impl_->checkpoint.get()) == SQLITE_D
 
 bool SqliteStore::Begin() {
   if (!sqlite3_get_autocommit(impl_->db.get())) return false;  // one transaction at a time
-  if (readOnly_) {
+  if (readOnly_ && !reading_) {
     // The file may have been made writable since: a fresh connection finds out.
     Attempt again = TryOpen(file_);
     if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&again);
@@ -384,7 +421,9 @@ void SqliteStore::Rollback() {
   if (!sqlite3_get_autocommit(impl_->db.get())) RunToDone(impl_->rollback.get());
 }
 
-void SqliteStore::SettleCheckpoints() { impl_->checkpointer->Settle(); }
+void SqliteStore::SettleCheckpoints() {
+  if (impl_->checkpointer) impl_->checkpointer->Settle();
+}
 
 KeyValueStore::Entries SqliteStore::AllEntries() {
   sqlite3_stmt* s = impl_->all.get();

@@ -1,0 +1,34 @@
+// The recall of the last spins and the lifetime meters as the store keeps them: read and written
+// through SecurePrefs under the keys of the key table, so they are as tamper-evident as the credit
+// they account for. The game writes them inside the transaction of what they count (a settlement,
+// an award); `quintaro history` only reads them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/SecurePrefs.h"
+#include "engine/Meters.h"
+#include "engine/SpinRecall.h"
+
+namespace quintaro {
+
+// The stored balance as the game reads it: the larger of the 64-bit and the 32-bit read (300 when
+// there is none), never negative.
+std::int64_t StoredCredit(SecurePrefs& prefs);
+
+struct StoredMeters {
+  Meters meters;
+  // False for a store from before the meters (or whose baseline entry is gone): the counting then
+  // starts from the stored credit.
+  bool hasBaseline = false;
+};
+StoredMeters ReadMeters(SecurePrefs& prefs);
+// Writes the meters that differ from `was`: a settlement touches four entries, an award one.
+void WriteMeters(SecurePrefs& prefs, const Meters& was, const Meters& now);
+
+std::vector<RecalledSpin> ReadRecall(SecurePrefs& prefs);
+// `spin` in front of the stored recall.
+void AddToRecall(SecurePrefs& prefs, RecalledSpin spin);
+
+}  // namespace quintaro
