@@ -298,6 +298,7 @@ void Game::InstallKeys() {
     else if (e.name == "m") press("betmax");
     else if (e.name == "f") press("free");
     else if (e.name == "s") press("settings");
+    else if (e.name == "p") press("paytable");
     // Back answers a dialog on top as its refusal ("LATER", "CANCEL"), otherwise closes the popup on top.
     else if (e.name == "escape" || e.name == "ac back") press("cancel") || press("close");
   });

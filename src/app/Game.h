@@ -119,6 +119,8 @@ class Game : public Component {
   void InitInfoView();
   void OnSetting();
   void ShowRules();
+  // The pay table, large enough to read on the smallest window (game/screens/PayTablePopup.cpp).
+  void ShowPayTable();
   void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);
