@@ -280,6 +280,11 @@ void Game::RegisterTap(std::string name, Node* node) { GetScene().Taps().Registe
 
 // --- keys -------------------------------------------------------------------------------------
 
+bool Game::MainScreenOnTop() {
+  Node* glass = GetScene().Taps().Find("paytable");
+  return glass && glass->ActiveInHierarchy() && GetScene().HitTest(glass->WorldPosition()) == glass;
+}
+
 void Game::InstallKeys() {
   keyHandler = GetScene().AddKeyHandler([this](const KeyEvent& e) {
     // Keys act like a tap on the button they name, so a popup that covers the button (and takes
@@ -299,6 +304,8 @@ void Game::InstallKeys() {
     else if (e.name == "f") press("free");
     else if (e.name == "s") press("settings");
     else if (e.name == "p") press("paytable");
+    // The recall has no button on the main screen: H opens it whenever the main screen is on top.
+    else if (e.name == "h" && MainScreenOnTop()) ShowHistory();
     // Back answers a dialog on top as its refusal ("LATER", "CANCEL"), otherwise closes the popup on top.
     else if (e.name == "escape" || e.name == "ac back") press("cancel") || press("close");
   });

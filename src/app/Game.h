@@ -121,6 +121,8 @@ class Game : public Component {
   void ShowRules();
   // The pay table, large enough to read on the smallest window (game/screens/PayTablePopup.cpp).
   void ShowPayTable();
+  // The last ten settled spins and the lifetime meters (game/screens/HistoryPopup.cpp).
+  void ShowHistory();
   void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);
@@ -266,6 +268,8 @@ class Game : public Component {
 
   void LoadSounds();
   void InstallKeys();
+  // Nothing covers the main screen (no popup, dialog or ad over it).
+  bool MainScreenOnTop();
 
   // A spin that was taken but never settled (the game ended in between) is settled at start,
   // before anything else, exactly as its settlement would have been (app/Game.cpp).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "game/StoredRecall.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
@@ -222,6 +223,26 @@ TEST_P(ScreenLayout, EveryPopupKeepsItsTextsApartAndReadable) {
 
   s.game->ShowReviewAlert(true);
   Check(s, Newest(game), "review request");
+}
+
+TEST_P(ScreenLayout, TheRecallOfTheLastSpinsToo) {
+  // Ten spins of a rich player, the newest recovered at a start, one with a nudge.
+  EngagementSession s(SessionFor([](SecurePrefs& p) {
+    std::int64_t credit = 1'234'567'890;
+    for (int i = 0; i < 10; ++i) {
+      const std::array<int, REEL_SIZE> stops = i == 9 ? std::array<int, REEL_SIZE>{0, 0, 0}
+                                               : i == 5 ? std::array<int, REEL_SIZE>{6, 19, 4}
+                                                        : std::array<int, REEL_SIZE>{4, 7, 11};
+      RecalledSpin spin = RecallOf("2026-12-23 09:5" + std::to_string(i) + ":00", 3, stops, credit, 0, i == 9);
+      spin.after = credit - 3 + spin.win;
+      credit = spin.after;
+      AddToRecall(p, spin);
+    }
+    p.SetLong("Credit", credit);
+  }));
+  s.Run("tap close\nwait 2\nkey h\nwait 0.1");
+  ASSERT_EQ(s.Popups("history", true), 1);
+  Check(s, Newest(View(s, "GameView")), "history");
 }
 
 TEST_P(ScreenLayout, ThePromotionalPopupToo) {
