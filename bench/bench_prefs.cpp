@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "app/SecurePrefs.h"
+#include "game/SecurePrefs.h"
 #include "platform/Crypto.h"
 #include "platform/GuardedStore.h"
 #include "platform/SqliteStore.h"

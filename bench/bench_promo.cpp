@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/Headless.h"
 #include "platform/KeyValueStore.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/Cli.h"
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
 #include "platform/AdNetworkConfig.h"
 #include "platform/App.h"
 #include "platform/AssetFiles.h"

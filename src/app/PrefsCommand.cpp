@@ -14,8 +14,8 @@
 #include <variant>
 
 #include "app/Cli.h"
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
 #include "platform/Clock.h"
 #include "platform/Crypto.h"
 #include "platform/DirLock.h"

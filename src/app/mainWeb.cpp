@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/KeyValueStore.h"
 #include "platform/PageWeb.h"

@@ -1,6 +1,6 @@
 // The game's advertising on the real controller: the between-screens ad and its continuation,
 // the video fallback, the banner height, and the rewarded video of the free credits popup.
-#include "ads/GameAds.h"
+#include "game/GameAds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Game.h"
+#include "game/Game.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/Headless.h"
 #include "platform/Image.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/SecurePrefs.h"
+#include "game/SecurePrefs.h"
 #include "platform/Paths.h"
 #include "platform/SqliteStore.h"
 #include "support/RunProgram.h"

@@ -1,4 +1,4 @@
-#include "app/SecurePrefs.h"
+#include "game/SecurePrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "platform/BuildSettings.h"
-#include "app/PrefKeys.h"
+#include "game/PrefKeys.h"
 
 namespace quintaro {
 namespace {

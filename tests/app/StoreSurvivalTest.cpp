@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
 #include "platform/Clock.h"
 #include "platform/SqliteStore.h"
 #include "support/PosixOnly.h"

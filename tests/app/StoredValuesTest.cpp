@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "support/GameSession.h"
 

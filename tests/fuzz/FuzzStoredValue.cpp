@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "app/SecurePrefs.h"
+#include "game/SecurePrefs.h"
 #include "platform/Crypto.h"
 
 using namespace quintaro;

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Headless.h"

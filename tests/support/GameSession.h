@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ads/GameAds.h"
-#include "app/Game.h"
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
+#include "game/GameAds.h"
+#include "game/Game.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
 #include "platform/AdNetworkConfig.h"
 #include "platform/App.h"
 #include "platform/Clock.h"

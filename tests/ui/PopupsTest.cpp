@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"

@@ -6,8 +6,8 @@
 // it closes, "leaderboard" names the main screen's button again.
 #include <string>
 
-#include "app/Game.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/SecurePrefs.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"

@@ -4,8 +4,8 @@
 // that works the notice goes.
 #include <string>
 
-#include "app/Game.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/SecurePrefs.h"
 #include "platform/Image.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Label.h"

@@ -1,9 +1,9 @@
 // The three betting buttons and the one way any sound effect is played.
 #include <string>
 
-#include "app/Game.h"
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "engine/OutcomeDecision.h"
 #include "engine/Saturating.h"

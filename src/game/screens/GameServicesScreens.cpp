@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "platform/Button.h"
 #include "platform/GameServices.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
 #include "platform/Trace.h"
-#include "services/GameEngagement.h"
+#include "game/GameEngagement.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 #include "ui/Popup.h"

@@ -1,4 +1,4 @@
-#include "app/SecurePrefs.h"
+#include "game/SecurePrefs.h"
 
 #include <algorithm>
 #include <charconv>

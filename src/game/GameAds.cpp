@@ -1,13 +1,13 @@
 // The controller's side of advertising: making the local network and the two ad components when
 // the controller is created, starting the video ads before the first frame, pumping the network
 // once a frame, and the one way screens show a full-screen ad between two steps of play.
-#include "ads/GameAds.h"
+#include "game/GameAds.h"
 
 #include <string>
 
 #include "ads/ShowInterstitial.h"
 #include "ads/VideoPlacements.h"
-#include "app/Game.h"
+#include "game/Game.h"
 #include "platform/AdNetworkConfig.h"
 #include "platform/App.h"
 #include "platform/Button.h"

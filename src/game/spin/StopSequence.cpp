@@ -8,9 +8,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "app/Game.h"
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "engine/Saturating.h"
 #include "engine/WinEvaluation.h"

@@ -1,8 +1,8 @@
 // The settings popup's achievements and leaderboard buttons. Signed in, the board shows at once;
 // signed out, the account's sign-in prompt comes first and the board follows only when the player
 // accepts it. Nothing is remembered: every press asks the account again.
-#include "app/Game.h"
-#include "services/GameEngagement.h"
+#include "game/Game.h"
+#include "game/GameEngagement.h"
 #include "services/GameServiceFlow.h"
 #include "services/GameServiceIds.h"
 

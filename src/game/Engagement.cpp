@@ -9,12 +9,12 @@
 #include <type_traits>
 #include <variant>
 
-#include "app/Game.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
-#include "services/GameEngagement.h"
+#include "game/GameEngagement.h"
 #include "services/GameServiceFlow.h"
 #include "services/GameServiceIds.h"
 

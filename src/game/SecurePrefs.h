@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/PrefKeys.h"
+#include "game/PrefKeys.h"
 #include "platform/Crypto.h"
 #include "platform/KeyValueStore.h"
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "app/Game.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/SecurePrefs.h"
 #include "platform/App.h"
 #include "platform/Button.h"
 #include "platform/Label.h"

@@ -1,4 +1,4 @@
-#include "app/Game.h"
+#include "game/Game.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "ads/GameAds.h"
+#include "game/GameAds.h"
 #include "platform/BuildSettings.h"
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
 #include "engine/PendingSpin.h"
 #include "engine/Saturating.h"
 #include "platform/App.h"
@@ -19,10 +19,10 @@
 #include "engine/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
-#include "services/GameEngagement.h"
+#include "game/GameEngagement.h"
 #include "ui/Blink.h"
 #include "ui/Resources.h"
-#include "ui/RewardPeriods.h"
+#include "game/RewardPeriods.h"
 
 namespace quintaro {
 

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "ads/GameAds.h"
-#include "app/Game.h"
+#include "game/GameAds.h"
+#include "game/Game.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"

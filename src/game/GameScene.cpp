@@ -1,6 +1,6 @@
-#include "app/GameScene.h"
+#include "game/GameScene.h"
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "platform/App.h"
 
 namespace quintaro {

@@ -11,14 +11,14 @@
 #include <span>
 #include <string>
 
-#include "app/Game.h"
-#include "app/SecurePrefs.h"
+#include "game/Game.h"
+#include "game/SecurePrefs.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/Sprite.h"
 #include "platform/Trace.h"
-#include "services/GameEngagement.h"
+#include "game/GameEngagement.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 #include "ui/Popup.h"

@@ -11,10 +11,10 @@
 
 #include <fmt/format.h>
 
-#include "ads/GameAds.h"
-#include "app/Game.h"
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
+#include "game/GameAds.h"
+#include "game/Game.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
 #include "engine/Saturating.h"
 #include "platform/Button.h"
 #include "platform/Label.h"
@@ -25,7 +25,7 @@
 #include "ui/Palette.h"
 #include "ui/Popup.h"
 #include "ui/Number.h"
-#include "ui/RewardPeriods.h"
+#include "game/RewardPeriods.h"
 #include "ui/Timer.h"
 
 namespace quintaro {

@@ -3,7 +3,7 @@
 // when it is false.
 #include <cstddef>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "engine/MachineModel.h"
 #include "platform/Image.h"
 #include "reels/Reel.h"

@@ -1,7 +1,8 @@
 // The controller's own engagement state: the notification scheduler and the cross-promotion check
 // built over the backends the game was given, the popups they put on screen, and the taps those
-// popups borrow. Only the controller's engagement files (services/Engagement.cpp,
-// services/GameServicesHooks.cpp, ui/CrossPromoPopup.cpp, ui/GameServicesScreens.cpp) see it.
+// popups borrow. Only the controller's engagement files (game/Engagement.cpp,
+// game/GameServicesHooks.cpp, game/screens/CrossPromoPopup.cpp, game/screens/GameServicesScreens.cpp)
+// see it.
 //
 // Every action handed to a backend that outlives the game (a sign-in result, a prompt, a screen)
 // checks `alive` first: the game may be gone by the time the backend delivers it.

@@ -1,4 +1,4 @@
-#include "app/PrefKeys.h"
+#include "game/PrefKeys.h"
 
 #include <array>
 

@@ -3,9 +3,9 @@
 // Components (Reel, Number, Timer, Blink, Effect, the ad buttons) know nothing of it; it gives them
 // their inputs and handlers.
 //
-// The class is declared here and defined where each operation belongs: the spin in
-// engine/SpinStart.cpp and engine/StopSequence.cpp, the lights in engine/LightEffects.cpp, the
-// screens in ui/, the lifecycle in app/Game.cpp. The state is grouped into small plain structs so
+// The class is declared here and defined in src/game/ by subject: the spin in spin/SpinStart.cpp
+// and spin/StopSequence.cpp, the lights in spin/LightEffects.cpp, the screens in screens/, the
+// lifecycle in Game.cpp. The state is grouped into small plain structs so
 // this header reads as a table of contents.
 //
 // Lifecycle, driven by the platform: construction; Awake (creation: canvas, frame rate, fixed
@@ -93,7 +93,7 @@ class Game : public Component {
   void Start() override;   // start-up steps, before the first frame
   void Update(float dt) override;
 
-  // --- the spin (engine/) -------------------------------------------------------------------
+  // --- the spin (spin/) ---------------------------------------------------------------------
   void StartSpin();
   void OnMaxBet();
   void OnBetOne();
@@ -110,7 +110,7 @@ class Game : public Component {
   Sequence RunLineEffect(int machine, int payline);
   Sequence DecodeWinPictures();
 
-  // --- screens (ui/) ------------------------------------------------------------------------
+  // --- screens (screens/) -------------------------------------------------------------------
   void InitGameView();
   // The disabled looks of the spin and bet buttons (and the video button), for the current state.
   void UpdateButtonLooks();
@@ -126,7 +126,7 @@ class Game : public Component {
   // The full-screen ad between two steps of play; `callback` runs once it is over, or at once.
   void ShowInterstitial(std::function<void()> callback);
 
-  // --- engagement services (services/, ui/CrossPromoPopup.cpp, ui/GameServicesScreens.cpp) ---
+  // --- engagement services (Engagement.cpp, screens/CrossPromoPopup.cpp, GameServicesScreens.cpp)
   // The settings popup's two board buttons: the button sound, then the board (signing in first).
   void OnAchievement();
   void OnLeaderBoard();
@@ -266,15 +266,15 @@ class Game : public Component {
   void InstallKeys();
 
   // A spin that was taken but never settled (the game ended in between) is settled at start,
-  // before anything else, exactly as its settlement would have been (app/Game.cpp).
+  // before anything else, exactly as its settlement would have been (Game.cpp).
   void RecoverPendingSpin();
-  // Its score and achievements wait for the start-up sign-in (services/Engagement.cpp).
+  // Its score and achievements wait for the start-up sign-in (Engagement.cpp).
   void ReportRecovered();
-  // The main screen's notice while progress cannot be saved (ui/StoreNotice.cpp).
+  // The main screen's notice while progress cannot be saved (screens/StoreNotice.cpp).
   void InitStoreNotice();
   void OnStoreProblem();
 
-  // The free credits popup (ui/FreeCreditsPopup.cpp). `daily` picks the daily reward, else the 4-hour one.
+  // The free credits popup (screens/FreeCreditsPopup.cpp). `daily` picks the daily reward, else the 4-hour one.
   void OnRewardDue(bool daily);
   // Brings a due moment that lies more than its period ahead (the clock went back) to now plus the
   // period, storing it and restarting its countdown. Runs every frame: a clock reading and two
@@ -297,10 +297,10 @@ class Game : public Component {
   // At the end of a spin: the interstitial that a popup closed during it asked for, if any.
   void ShowWaitingInterstitial();
   void TracePopup(std::string_view name, bool open);
-  // The settings popup (ui/SettingsPopup.cpp).
+  // The settings popup (screens/SettingsPopup.cpp).
   void OnSoundSwitch();
   void OnInfoClose();
-  // Advertising (ads/GameAds.cpp): creation, start-up and the per-frame pump.
+  // Advertising (GameAds.cpp): creation, start-up and the per-frame pump.
   void CreateAds();  // the network and the ad components, before the canvas (it needs the banner's height)
   void InitAds();
   void InitVideoAds();
@@ -308,7 +308,7 @@ class Game : public Component {
   void PresentAds();
   // Puts the rewarded video on the popup's watch-ad button; its results go to OnVideoResult.
   void AttachRewardedVideo(Node* button);
-  // Engagement services (services/Engagement.cpp and the files named with the public half).
+  // Engagement services (Engagement.cpp and GameServicesHooks.cpp).
   void InitEngagement();                      // creation: the channel, the per-frame pump, pause
   void SignInSilently();                      // start-up: the silent game-services sign-in
   void ReportResult(std::int64_t totalWins);  // settlement: score and achievements after a win
