@@ -24,11 +24,11 @@
 #include "game/Game.h"
 #include "game/GameScene.h"
 #include "game/SecurePrefs.h"
-#include "platform/App.h"
-#include "platform/Headless.h"
-#include "platform/KeyValueStore.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Headless.h"
+#include "platform/store/KeyValueStore.h"
 #include "engine/Random.h"
-#include "platform/SqliteStore.h"
+#include "platform/store/SqliteStore.h"
 
 #include "BenchDir.h"
 

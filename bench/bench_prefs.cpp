@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "game/SecurePrefs.h"
-#include "platform/Crypto.h"
-#include "platform/GuardedStore.h"
-#include "platform/SqliteStore.h"
+#include "platform/store/Crypto.h"
+#include "platform/store/GuardedStore.h"
+#include "platform/store/SqliteStore.h"
 
 #include "BenchDir.h"
 

@@ -100,7 +100,7 @@ function(quintaro_windows_targets)
   endforeach()
 
   # An installed or unpacked game finds its resource tree beside the executable.
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/Sprite.cpp TARGET_DIRECTORY quintaro_platform APPEND PROPERTY
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/scene/Sprite.cpp TARGET_DIRECTORY quintaro_platform APPEND PROPERTY
     COMPILE_DEFINITIONS QUINTARO_INSTALLED_ASSETS="assets")
 
   # What the packages hold: the executables, their DLLs and the runtime resource tree.

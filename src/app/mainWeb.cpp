@@ -9,12 +9,12 @@
 
 #include "game/GameScene.h"
 #include "game/SecurePrefs.h"
-#include "platform/App.h"
-#include "platform/KeyValueStore.h"
-#include "platform/PageWeb.h"
-#include "platform/Paths.h"
+#include "platform/loop/App.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/loop/PageWeb.h"
+#include "platform/system/Paths.h"
 #include "engine/Random.h"
-#include "platform/SqliteStore.h"
+#include "platform/store/SqliteStore.h"
 #include "services/EngagementServices.h"
 
 namespace {

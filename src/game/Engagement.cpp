@@ -11,9 +11,9 @@
 
 #include "game/Game.h"
 #include "game/SecurePrefs.h"
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Trace.h"
+#include "platform/loop/App.h"
+#include "platform/system/Clock.h"
+#include "platform/scene/Trace.h"
 #include "game/GameEngagement.h"
 #include "services/GameServiceFlow.h"
 #include "services/GameServiceIds.h"

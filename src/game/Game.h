@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "engine/MachineModel.h"
-#include "platform/AdNetworkConfig.h"
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Geometry.h"
-#include "platform/Scene.h"
-#include "platform/Sequence.h"
-#include "platform/Trace.h"
+#include "platform/sdk/AdNetworkConfig.h"
+#include "platform/media/Audio.h"
+#include "platform/system/Clock.h"
+#include "platform/scene/Geometry.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Sequence.h"
+#include "platform/scene/Trace.h"
 #include "ui/Palette.h"
 #include "ui/Resources.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/Random.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "services/CrossPromotion.h"
 #include "services/EngagementServices.h"
 #include "services/NotificationScheduler.h"

@@ -1,7 +1,7 @@
 #include "game/GameScene.h"
 
 #include "game/Game.h"
-#include "platform/App.h"
+#include "platform/loop/App.h"
 
 namespace quintaro {
 

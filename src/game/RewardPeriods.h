@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 namespace quintaro {
 

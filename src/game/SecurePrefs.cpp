@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
-#include "platform/BuildSettings.h"
+#include "platform/system/BuildSettings.h"
 
 namespace quintaro {
 

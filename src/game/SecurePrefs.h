@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "game/PrefKeys.h"
-#include "platform/Crypto.h"
-#include "platform/KeyValueStore.h"
+#include "platform/store/Crypto.h"
+#include "platform/store/KeyValueStore.h"
 
 namespace quintaro {
 

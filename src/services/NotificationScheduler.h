@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.h"
-#include "platform/Notifications.h"
+#include "platform/system/Clock.h"
+#include "platform/sdk/Notifications.h"
 #include "engine/Random.h"
 #include "services/ServiceTrace.h"
 

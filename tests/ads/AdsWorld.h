@@ -10,7 +10,7 @@
 #include "ads/ShowInterstitial.h"
 #include "ads/VideoAdsScript.h"
 #include "ads/VideoPlacements.h"
-#include "platform/AdNetworkLocal.h"
+#include "platform/sdk/AdNetworkLocal.h"
 #include "platform/AdTraceRecorder.h"
 
 namespace quintaro::testing {

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <variant>
 
-#include "platform/BuildSettings.h"
+#include "platform/system/BuildSettings.h"
 #include "game/PrefKeys.h"
 
 namespace quintaro {

@@ -18,7 +18,7 @@ PROBES = [
     "<SDL.h>", "<SDL2/SDL.h>", "<SDL_image.h>", "<SDL_ttf.h>", "<SDL_mixer.h>",
     "<sqlite3.h>", "<curl/curl.h>", "<openssl/evp.h>", "<openssl/ssl.h>",
     "<unicode/unum.h>", "<unicode/ucol.h>",
-    '"platform/SdlInternal.h"', '"platform/SceneRenderer.h"', '"platform/WalCheckpointer.h"',
+    '"platform/scene/SdlInternal.h"', '"platform/loop/SceneRenderer.h"', '"platform/store/WalCheckpointer.h"',
 ]
 # The fence's two messages: a vendor header, or a header of a layer above the target.
 FENCE_MESSAGES = ("only src/platform/ may include it", "may not include it")

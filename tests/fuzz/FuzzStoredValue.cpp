@@ -5,7 +5,7 @@
 
 #include "FuzzCheck.h"
 #include "game/SecurePrefs.h"
-#include "platform/Crypto.h"
+#include "platform/store/Crypto.h"
 
 using namespace quintaro;
 

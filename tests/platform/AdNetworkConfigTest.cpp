@@ -1,4 +1,4 @@
-#include "platform/AdNetworkConfig.h"
+#include "platform/sdk/AdNetworkConfig.h"
 #include "support/Env.h"
 
 #include <gtest/gtest.h>

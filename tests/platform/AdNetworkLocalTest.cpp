@@ -1,4 +1,4 @@
-#include "platform/AdNetworkLocal.h"
+#include "platform/sdk/AdNetworkLocal.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AdNetwork.h"
+#include "platform/sdk/AdNetwork.h"
 
 namespace quintaro::testing {
 

@@ -1,6 +1,6 @@
 // The windowed App on SDL's dummy video driver: no display is needed, yet the window path (event
 // translation, letterbox, resize) runs as it does on a desktop.
-#include "platform/App.h"
+#include "platform/loop/App.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

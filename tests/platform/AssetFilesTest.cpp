@@ -1,4 +1,4 @@
-#include "platform/AssetFiles.h"
+#include "platform/system/AssetFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Audio.h"
+#include "platform/media/Audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ResourceCache.h"
-#include "platform/Trace.h"
+#include "platform/scene/ResourceCache.h"
+#include "platform/scene/Trace.h"
 #include "support/TempDir.h"
 #include "ui/Resources.h"
 #include "support/Env.h"

@@ -1,4 +1,4 @@
-#include "platform/BuildSettings.h"
+#include "platform/system/BuildSettings.h"
 
 #include <gtest/gtest.h>
 

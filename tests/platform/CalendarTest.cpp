@@ -1,10 +1,10 @@
-#include "platform/Calendar.h"
+#include "platform/system/Calendar.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "platform/NumberFormat.h"
+#include "platform/system/NumberFormat.h"
 #include "support/Env.h"
 
 namespace quintaro {

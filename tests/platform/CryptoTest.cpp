@@ -1,4 +1,4 @@
-#include "platform/Crypto.h"
+#include "platform/store/Crypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/DebugLog.h"
+#include "platform/scene/DebugLog.h"
 
 #include <gtest/gtest.h>
 

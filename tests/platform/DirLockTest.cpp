@@ -1,6 +1,6 @@
 // One game per data directory, on either system's lock: a second taker is told the directory is
 // held, and the lock is free again the moment its holder lets go.
-#include "platform/DirLock.h"
+#include "platform/system/DirLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/GameServices.h"
+#include "platform/sdk/GameServices.h"
 
 #include <gtest/gtest.h>
 

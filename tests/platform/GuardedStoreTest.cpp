@@ -1,7 +1,7 @@
 // The store the game writes through, over the real SQLite store on a real file system that
 // fills up: nothing the game wrote is lost while commits fail, and all of it lands in one
 // transaction once they work again.
-#include "platform/GuardedStore.h"
+#include "platform/store/GuardedStore.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/SqliteStore.h"
+#include "platform/store/SqliteStore.h"
 #include "support/PosixOnly.h"
 #include "support/TempDir.h"
 

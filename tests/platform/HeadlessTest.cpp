@@ -1,4 +1,4 @@
-#include "platform/Headless.h"
+#include "platform/loop/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Button.h"
-#include "platform/Trace.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Trace.h"
 #include "ui/ElementFactory.h"
 #include "support/TempDir.h"
 

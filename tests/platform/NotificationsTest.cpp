@@ -1,4 +1,4 @@
-#include "platform/Notifications.h"
+#include "platform/sdk/Notifications.h"
 
 #include <gtest/gtest.h>
 

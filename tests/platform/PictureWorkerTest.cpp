@@ -1,4 +1,4 @@
-#include "platform/PictureWorker.h"
+#include "platform/media/PictureWorker.h"
 
 #include <gtest/gtest.h>
 

@@ -10,13 +10,13 @@
 #include <fstream>
 
 #include "support/TempDir.h"
-#include "platform/App.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
+#include "platform/loop/App.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
 #include "engine/Random.h"
-#include "platform/ResourceCache.h"
-#include "platform/SceneRenderer.h"
+#include "platform/scene/ResourceCache.h"
+#include "platform/loop/SceneRenderer.h"
 #include "ui/ElementFactory.h"
 
 namespace quintaro {

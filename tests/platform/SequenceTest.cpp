@@ -1,4 +1,4 @@
-#include "platform/Sequence.h"
+#include "platform/scene/Sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace quintaro {
 namespace {

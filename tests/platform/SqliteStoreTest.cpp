@@ -1,4 +1,4 @@
-#include "platform/SqliteStore.h"
+#include "platform/store/SqliteStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

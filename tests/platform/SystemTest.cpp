@@ -1,4 +1,4 @@
-#include "platform/System.h"
+#include "platform/system/System.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/Trace.h"
+#include "platform/scene/Trace.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace quintaro {
 namespace {

@@ -1,7 +1,7 @@
 // Window events as a desktop really sends them (recorded with SDL 2.26 on X11 under openbox),
 // replayed into the windowed App: only a real minimise, restore or close reaches the game's pause
 // handler, never the hide and show that making the renderer causes at every launch.
-#include "platform/WindowLifecycle.h"
+#include "platform/loop/WindowLifecycle.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/App.h"
+#include "platform/loop/App.h"
 #include "support/Env.h"
 
 namespace quintaro {

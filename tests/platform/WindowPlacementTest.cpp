@@ -1,5 +1,5 @@
 // The window placement file: what reads back, and what is thrown away whole rather than half used.
-#include "platform/WindowPlacement.h"
+#include "platform/loop/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
-#include "platform/BuildSettings.h"
-#include "platform/Crypto.h"
+#include "platform/system/BuildSettings.h"
+#include "platform/store/Crypto.h"
 #include "support/TempDir.h"
 #include "support/Env.h"
 

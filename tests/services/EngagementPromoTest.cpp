@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/scene/Image.h"
 #include "services/EngagementSession.h"
 #include "support/Pictures.h"
 

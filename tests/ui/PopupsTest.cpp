@@ -7,9 +7,9 @@
 #include <string>
 
 #include "game/Game.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
 #include "support/GameSession.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"

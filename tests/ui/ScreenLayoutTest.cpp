@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "game/Game.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Sprite.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/Sprite.h"
 #include "services/EngagementSession.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"

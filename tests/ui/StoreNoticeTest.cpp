@@ -2,7 +2,7 @@
 // can again; the trace records both moments.
 #include <gtest/gtest.h>
 
-#include "platform/KeyValueStore.h"
+#include "platform/store/KeyValueStore.h"
 #include "support/GameSession.h"
 
 namespace quintaro {

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "game/Game.h"
-#include "platform/Button.h"
-#include "platform/GameServices.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/NumberFormat.h"
-#include "platform/Trace.h"
+#include "platform/scene/Button.h"
+#include "platform/sdk/GameServices.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
+#include "platform/system/NumberFormat.h"
+#include "platform/scene/Trace.h"
 #include "game/GameEngagement.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"

@@ -6,10 +6,10 @@
 
 #include "game/Game.h"
 #include "game/SecurePrefs.h"
-#include "platform/Image.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Label.h"
-#include "platform/Trace.h"
+#include "platform/scene/Image.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/Trace.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 

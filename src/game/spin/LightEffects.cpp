@@ -5,7 +5,7 @@
 
 #include "game/Game.h"
 #include "engine/MachineModel.h"
-#include "platform/Image.h"
+#include "platform/scene/Image.h"
 #include "reels/Reel.h"
 
 namespace quintaro {

@@ -7,10 +7,10 @@
 #include "engine/PendingSpin.h"
 #include "engine/OutcomeDecision.h"
 #include "engine/Saturating.h"
-#include "platform/Label.h"
-#include "platform/NumberFormat.h"
+#include "platform/scene/Label.h"
+#include "platform/system/NumberFormat.h"
 #include "engine/Random.h"
-#include "platform/Trace.h"
+#include "platform/scene/Trace.h"
 #include "ui/Number.h"
 
 namespace quintaro {
