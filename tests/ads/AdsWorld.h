@@ -11,7 +11,7 @@
 #include "ads/VideoAdsScript.h"
 #include "ads/VideoPlacements.h"
 #include "platform/sdk/AdNetworkLocal.h"
-#include "platform/AdTraceRecorder.h"
+#include "platform/sdk/AdTraceRecorder.h"
 
 namespace quintaro::testing {
 

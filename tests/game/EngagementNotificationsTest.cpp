@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "services/EngagementSession.h"
+#include "game/EngagementSession.h"
 #include "services/NotificationScheduler.h"
 
 namespace quintaro {

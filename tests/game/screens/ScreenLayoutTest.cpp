@@ -15,7 +15,7 @@
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Sprite.h"
-#include "services/EngagementSession.h"
+#include "game/EngagementSession.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
 #include "ui/AdScreen.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdTraceRecorder.h"
+#include "platform/sdk/AdTraceRecorder.h"
 
 namespace quintaro {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/scene/Image.h"
-#include "services/EngagementSession.h"
+#include "game/EngagementSession.h"
 #include "support/Pictures.h"
 
 namespace quintaro {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/PendingSpin.h"
-#include "services/EngagementSession.h"
+#include "game/EngagementSession.h"
 #include "services/GameServiceIds.h"
 
 namespace quintaro {
