@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/Random.h"
 #include "game/Game.h"
 #include "game/GameScene.h"
 #include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
 #include "platform/loop/Headless.h"
 #include "platform/store/KeyValueStore.h"
-#include "engine/Random.h"
 #include "platform/store/SqliteStore.h"
 
 #include "BenchDir.h"

@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/Random.h"
 #include "game/Game.h"
 #include "game/GameScene.h"
 #include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
 #include "platform/loop/Headless.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/media/PictureCodec.h"
 #include "platform/media/PictureWorker.h"
-#include "engine/Random.h"
 #include "platform/scene/Sprite.h"
-#include "platform/system/System.h"
 #include "platform/scene/Trace.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/system/System.h"
 #include "services/EngagementServices.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/sdk/GameServices.h"
 #include "platform/net/Http.h"
+#include "platform/sdk/GameServices.h"
 #include "platform/sdk/Notifications.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include "app/Cli.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
-#include "platform/system/Clock.h"
 #include "platform/store/Crypto.h"
+#include "platform/store/SqliteStore.h"
+#include "platform/system/Clock.h"
 #include "platform/system/DirLock.h"
 #include "platform/system/Paths.h"
-#include "platform/store/SqliteStore.h"
 
 namespace quintaro::cli {
 

@@ -10,11 +10,11 @@
 #include <variant>
 
 #include "game/Game.h"
+#include "game/GameEngagement.h"
 #include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
-#include "platform/system/Clock.h"
 #include "platform/scene/Trace.h"
-#include "game/GameEngagement.h"
+#include "platform/system/Clock.h"
 #include "services/GameServiceFlow.h"
 #include "services/GameServiceIds.h"
 

@@ -8,21 +8,21 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "game/GameAds.h"
-#include "platform/system/BuildSettings.h"
-#include "game/PrefKeys.h"
-#include "game/SecurePrefs.h"
 #include "engine/PendingSpin.h"
+#include "engine/Random.h"
 #include "engine/Saturating.h"
+#include "game/GameAds.h"
+#include "game/GameEngagement.h"
+#include "game/PrefKeys.h"
+#include "game/RewardPeriods.h"
+#include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
 #include "platform/scene/Label.h"
-#include "engine/Random.h"
 #include "platform/scene/Trace.h"
+#include "platform/system/BuildSettings.h"
 #include "reels/Reel.h"
-#include "game/GameEngagement.h"
 #include "ui/Blink.h"
 #include "ui/Resources.h"
-#include "game/RewardPeriods.h"
 
 namespace quintaro {
 

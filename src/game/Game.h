@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "engine/MachineModel.h"
-#include "platform/sdk/AdNetworkConfig.h"
 #include "platform/media/Audio.h"
-#include "platform/system/Clock.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Sequence.h"
 #include "platform/scene/Trace.h"
+#include "platform/sdk/AdNetworkConfig.h"
+#include "platform/system/Clock.h"
 #include "ui/Palette.h"
 #include "ui/Resources.h"
 

@@ -8,11 +8,11 @@
 #include "ads/ShowInterstitial.h"
 #include "ads/VideoPlacements.h"
 #include "game/Game.h"
-#include "platform/sdk/AdNetworkConfig.h"
 #include "platform/loop/App.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/DebugLog.h"
 #include "platform/scene/Trace.h"
+#include "platform/sdk/AdNetworkConfig.h"
 #include "ui/AdScreen.h"
 
 namespace quintaro {

@@ -14,8 +14,8 @@
 #include "ads/DisplayAdsScript.h"
 #include "ads/RewardedAdsButton.h"
 #include "ads/VideoAdsScript.h"
-#include "platform/sdk/AdNetworkLocal.h"
 #include "platform/scene/Scene.h"
+#include "platform/sdk/AdNetworkLocal.h"
 
 namespace quintaro {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/system/BuildSettings.h"
 #include "platform/store/Crypto.h"
+#include "platform/system/BuildSettings.h"
 #include "platform/system/Paths.h"
 
 namespace quintaro {

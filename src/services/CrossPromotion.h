@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/system/Clock.h"
-#include "platform/net/Http.h"
 #include "platform/media/PictureCodec.h"
 #include "platform/media/PictureWorker.h"
+#include "platform/net/Http.h"
 #include "platform/scene/Sprite.h"
+#include "platform/system/Clock.h"
 #include "platform/system/System.h"
 #include "services/ServiceTrace.h"
 

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/system/Clock.h"
-#include "platform/sdk/GameServices.h"
-#include "platform/net/Http.h"
-#include "platform/sdk/Notifications.h"
 #include "platform/media/PictureWorker.h"
+#include "platform/net/Http.h"
+#include "platform/sdk/GameServices.h"
+#include "platform/sdk/Notifications.h"
+#include "platform/system/Clock.h"
 #include "platform/system/System.h"
 
 namespace quintaro {

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "game/SecurePrefs.h"
-#include "platform/system/Paths.h"
 #include "platform/store/SqliteStore.h"
+#include "platform/system/Paths.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 

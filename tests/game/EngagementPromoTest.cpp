@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/scene/Image.h"
 #include "game/EngagementSession.h"
+#include "platform/scene/Image.h"
 #include "support/Pictures.h"
 
 namespace quintaro {

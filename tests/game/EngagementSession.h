@@ -23,16 +23,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Random.h"
 #include "game/Game.h"
 #include "game/GameScene.h"
 #include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
-#include "platform/system/Clock.h"
 #include "platform/loop/Headless.h"
-#include "platform/store/KeyValueStore.h"
-#include "engine/Random.h"
-#include "platform/system/System.h"
 #include "platform/scene/Trace.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/system/Clock.h"
+#include "platform/system/System.h"
 #include "services/EngagementServices.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/TempDir.h"

@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "engine/Random.h"
 #include "game/GameScene.h"
 #include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
 #include "platform/loop/Headless.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
-#include "platform/store/KeyValueStore.h"
-#include "engine/Random.h"
 #include "platform/scene/Trace.h"
+#include "platform/store/KeyValueStore.h"
 #include "reels/Reel.h"
 #include "support/GameSession.h"
 #include "support/TraceLines.h"

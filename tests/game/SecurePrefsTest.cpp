@@ -11,8 +11,8 @@
 #include <ostream>
 #include <variant>
 
-#include "platform/system/BuildSettings.h"
 #include "game/PrefKeys.h"
+#include "platform/system/BuildSettings.h"
 
 namespace quintaro {
 namespace {

@@ -19,8 +19,8 @@
 
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
-#include "platform/system/Clock.h"
 #include "platform/store/SqliteStore.h"
+#include "platform/system/Clock.h"
 #include "support/PosixOnly.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"

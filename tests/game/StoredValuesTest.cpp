@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string>
 
+#include "engine/PendingSpin.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
-#include "engine/PendingSpin.h"
 #include "support/GameSession.h"
 
 namespace quintaro {

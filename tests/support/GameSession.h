@@ -17,17 +17,17 @@
 #include <string_view>
 #include <vector>
 
-#include "game/GameAds.h"
+#include "engine/Random.h"
 #include "game/Game.h"
+#include "game/GameAds.h"
 #include "game/GameScene.h"
 #include "game/SecurePrefs.h"
-#include "platform/sdk/AdNetworkConfig.h"
 #include "platform/loop/App.h"
-#include "platform/system/Clock.h"
 #include "platform/loop/Headless.h"
-#include "platform/store/KeyValueStore.h"
-#include "engine/Random.h"
 #include "platform/scene/Trace.h"
+#include "platform/sdk/AdNetworkConfig.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/system/Clock.h"
 #include "support/TraceLines.h"
 
 namespace quintaro::testing {

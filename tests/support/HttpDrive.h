@@ -5,8 +5,8 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/net/Http.h"
 #include "platform/media/PictureWorker.h"
+#include "platform/net/Http.h"
 
 namespace quintaro::test {
 

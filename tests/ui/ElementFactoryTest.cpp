@@ -1,5 +1,5 @@
-#include "ui/ElementFactory.h"
 #include "platform/scene/DebugLog.h"
+#include "ui/ElementFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -12,13 +12,13 @@
 #include <string>
 
 #include "game/Game.h"
+#include "game/GameEngagement.h"
 #include "game/SecurePrefs.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Sprite.h"
 #include "platform/scene/Trace.h"
-#include "game/GameEngagement.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 #include "ui/Popup.h"

@@ -11,21 +11,21 @@
 
 #include <fmt/format.h>
 
-#include "game/GameAds.h"
-#include "game/Game.h"
-#include "game/PrefKeys.h"
-#include "game/SecurePrefs.h"
+#include "engine/Random.h"
 #include "engine/Saturating.h"
+#include "game/Game.h"
+#include "game/GameAds.h"
+#include "game/PrefKeys.h"
+#include "game/RewardPeriods.h"
+#include "game/SecurePrefs.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Label.h"
-#include "engine/Random.h"
 #include "platform/scene/Trace.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
+#include "ui/Number.h"
 #include "ui/Palette.h"
 #include "ui/Popup.h"
-#include "ui/Number.h"
-#include "game/RewardPeriods.h"
 #include "ui/Timer.h"
 
 namespace quintaro {

@@ -11,13 +11,13 @@
 #include <string_view>
 
 #include "game/Game.h"
+#include "game/GameEngagement.h"
 #include "platform/scene/Button.h"
-#include "platform/sdk/GameServices.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
-#include "platform/system/NumberFormat.h"
 #include "platform/scene/Trace.h"
-#include "game/GameEngagement.h"
+#include "platform/sdk/GameServices.h"
+#include "platform/system/NumberFormat.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 #include "ui/Popup.h"

@@ -6,8 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "game/GameAds.h"
 #include "game/Game.h"
+#include "game/GameAds.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
@@ -15,8 +15,8 @@
 #include "reels/Reel.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
-#include "ui/Palette.h"
 #include "ui/Number.h"
+#include "ui/Palette.h"
 
 namespace quintaro {
 

@@ -7,9 +7,9 @@
 #include "game/Game.h"
 #include "game/SecurePrefs.h"
 #include "platform/scene/Image.h"
-#include "platform/store/KeyValueStore.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Trace.h"
+#include "platform/store/KeyValueStore.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 

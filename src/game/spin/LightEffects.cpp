@@ -3,8 +3,8 @@
 // when it is false.
 #include <cstddef>
 
-#include "game/Game.h"
 #include "engine/MachineModel.h"
+#include "game/Game.h"
 #include "platform/scene/Image.h"
 #include "reels/Reel.h"
 

@@ -1,16 +1,16 @@
 // The three betting buttons and the one way any sound effect is played.
 #include <string>
 
+#include "engine/OutcomeDecision.h"
+#include "engine/PendingSpin.h"
+#include "engine/Random.h"
+#include "engine/Saturating.h"
 #include "game/Game.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
-#include "engine/PendingSpin.h"
-#include "engine/OutcomeDecision.h"
-#include "engine/Saturating.h"
 #include "platform/scene/Label.h"
-#include "platform/system/NumberFormat.h"
-#include "engine/Random.h"
 #include "platform/scene/Trace.h"
+#include "platform/system/NumberFormat.h"
 #include "ui/Number.h"
 
 namespace quintaro {

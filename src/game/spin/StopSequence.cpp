@@ -8,17 +8,17 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "engine/PendingSpin.h"
+#include "engine/Random.h"
+#include "engine/Saturating.h"
+#include "engine/WinEvaluation.h"
 #include "game/Game.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
-#include "engine/PendingSpin.h"
-#include "engine/Saturating.h"
-#include "engine/WinEvaluation.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
-#include "platform/system/NumberFormat.h"
-#include "engine/Random.h"
 #include "platform/scene/Trace.h"
+#include "platform/system/NumberFormat.h"
 #include "reels/Reel.h"
 #include "ui/Effect.h"
 #include "ui/ElementFactory.h"

@@ -9,11 +9,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "platform/scene/ResourceCache.h"
 #include "platform/loop/SceneRenderer.h"
-#include "platform/scene/SdlInternal.h"
 #include "platform/loop/WindowLifecycle.h"
 #include "platform/loop/WindowPlacement.h"
+#include "platform/scene/ResourceCache.h"
+#include "platform/scene/SdlInternal.h"
 
 namespace quintaro {
 

@@ -30,10 +30,10 @@
 #include <string>
 
 #include "platform/media/Audio.h"
-#include "platform/system/Clock.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Sprite.h"
+#include "platform/system/Clock.h"
 
 namespace quintaro {
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/loop/App.h"
-#include "platform/system/Clock.h"
 #include "platform/scene/Trace.h"
+#include "platform/system/Clock.h"
 
 namespace quintaro::web {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/system/Paths.h"
 #include "platform/scene/Scene.h"
+#include "platform/system/Paths.h"
 
 namespace quintaro {
 

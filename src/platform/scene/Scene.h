@@ -32,9 +32,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/system/Clock.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Sequence.h"
+#include "platform/system/Clock.h"
 
 namespace quintaro {
 

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "platform/system/AssetFiles.h"
 #include "platform/scene/DebugLog.h"
-#include "platform/system/Desktop.h"
-#include "platform/system/Paths.h"
 #include "platform/scene/ResourceCache.h"
 #include "platform/scene/SdlInternal.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/Paths.h"
 
 namespace quintaro {
 

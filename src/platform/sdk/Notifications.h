@@ -14,8 +14,8 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "platform/system/Clock.h"
 #include "platform/store/LocalDb.h"
+#include "platform/system/Clock.h"
 
 namespace quintaro {
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/system/Clock.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/system/Clock.h"
 
 namespace quintaro {
 

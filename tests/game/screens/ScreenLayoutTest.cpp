@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "game/EngagementSession.h"
 #include "game/Game.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Sprite.h"
-#include "game/EngagementSession.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
 #include "ui/AdScreen.h"

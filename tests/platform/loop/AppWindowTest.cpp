@@ -11,8 +11,8 @@
 
 #include "support/TempDir.h"
 
-#include "ui/ElementFactory.h"
 #include "support/Env.h"
+#include "ui/ElementFactory.h"
 
 namespace quintaro {
 namespace {

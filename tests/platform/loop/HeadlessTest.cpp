@@ -8,8 +8,8 @@
 
 #include "platform/scene/Button.h"
 #include "platform/scene/Trace.h"
-#include "ui/ElementFactory.h"
 #include "support/TempDir.h"
+#include "ui/ElementFactory.h"
 
 namespace quintaro {
 namespace {

@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/TempDir.h"
+#include "engine/Random.h"
 #include "platform/loop/App.h"
+#include "platform/loop/SceneRenderer.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
-#include "engine/Random.h"
 #include "platform/scene/ResourceCache.h"
-#include "platform/loop/SceneRenderer.h"
+#include "support/TempDir.h"
 #include "ui/ElementFactory.h"
 
 namespace quintaro {

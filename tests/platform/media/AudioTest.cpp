@@ -14,9 +14,9 @@
 
 #include "platform/scene/ResourceCache.h"
 #include "platform/scene/Trace.h"
+#include "support/Env.h"
 #include "support/TempDir.h"
 #include "ui/Resources.h"
-#include "support/Env.h"
 
 namespace quintaro {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "support/Env.h"
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
-#include "support/Env.h"
 
 namespace quintaro {
 namespace {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "support/TempDir.h"
 #include "support/Env.h"
+#include "support/TempDir.h"
 
 namespace quintaro {
 namespace {

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <sys/stat.h>
 
+#include "support/Env.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
-#include "support/Env.h"
 
 namespace quintaro {
 namespace {
