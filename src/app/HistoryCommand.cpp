@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "app/Cli.h"
-#include "app/SecurePrefs.h"
+#include "game/SecurePrefs.h"
 #include "engine/WinEvaluation.h"
 #include "game/StoredRecall.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Paths.h"
-#include "platform/SqliteStore.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/system/Paths.h"
+#include "platform/store/SqliteStore.h"
 
 namespace quintaro::cli {
 

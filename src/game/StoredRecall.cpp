@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "app/PrefKeys.h"
+#include "game/PrefKeys.h"
 #include "engine/Saturating.h"
 
 namespace quintaro {

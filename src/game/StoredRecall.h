@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/SecurePrefs.h"
+#include "game/SecurePrefs.h"
 #include "engine/Meters.h"
 #include "engine/SpinRecall.h"
 

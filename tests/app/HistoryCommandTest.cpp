@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
 #include "game/StoredRecall.h"
-#include "platform/DirLock.h"
-#include "platform/SqliteStore.h"
+#include "platform/system/DirLock.h"
+#include "platform/store/SqliteStore.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TraceLines.h"

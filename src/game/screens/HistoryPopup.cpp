@@ -12,11 +12,11 @@
 
 #include <fmt/format.h>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "engine/WinEvaluation.h"
 #include "game/StoredRecall.h"
-#include "platform/Label.h"
-#include "platform/NumberFormat.h"
+#include "platform/scene/Label.h"
+#include "platform/system/NumberFormat.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 #include "ui/Popup.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
+#include "game/Game.h"
 #include "engine/WinEvaluation.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/NumberFormat.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
+#include "platform/system/NumberFormat.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 #include "ui/Popup.h"
