@@ -127,6 +127,11 @@ class Game : public Component {
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);
   void OnReview();
+  // Opens a store or web link the way this system can (game/screens/StoreLinks.cpp): `review` for
+  // the game's own review links. When there is no page to open, the name to say where to find.
+  std::optional<std::string> OpenStoreLink(const std::string& link, bool review);
+  // The small popup that says where to find an app when there is no page to open for it.
+  void ShowWhereToFind(const std::string& app);
   // The full-screen ad between two steps of play; `callback` runs once it is over, or at once.
   void ShowInterstitial(std::function<void()> callback);
 

@@ -50,6 +50,7 @@ struct SessionSetup {
   std::function<void(EngagementServices&)> beforeServices{};
   const test::LoopbackHttpsServer* promo = nullptr;  // no server: no promotion
   GamesOverride games = GamesOverride::None;
+  bool desktopSystem = false;  // the desktop's own system (links go to its opener); else a recording one
   int width = 640;  // the headless screen, in pixels
   int height = 1136;
 };
@@ -73,9 +74,15 @@ class EngagementSession {
       options.promoHost = setup.promo->HostPort();
       options.http.extra_ca_file = setup.promo->CaFile().string();
     }
-    auto recording = std::make_unique<RecordingSystem>("Linux", "en");
-    system = recording.get();
-    services = std::make_unique<EngagementServices>(std::move(options), clock_, std::move(recording));
+    std::unique_ptr<System> used;
+    if (setup.desktopSystem) {
+      used = std::make_unique<SdlSystem>();
+    } else {
+      auto recording = std::make_unique<RecordingSystem>("Linux", "en");
+      system = recording.get();
+      used = std::move(recording);
+    }
+    services = std::make_unique<EngagementServices>(std::move(options), clock_, std::move(used));
     if (setup.beforeServices) setup.beforeServices(*services);
 
     AppOptions app_options;
@@ -153,7 +160,7 @@ class EngagementSession {
   SecurePrefs prefs;
   GameRandom random;
   MemoryTrace trace;
-  RecordingSystem* system = nullptr;
+  RecordingSystem* system = nullptr;  // null with the desktop's system
   // Declared before the app: the game borrows the services, so they must outlive it.
   std::unique_ptr<EngagementServices> services;
   std::unique_ptr<App> app;

@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"jpeg of too many scans", "{base}/pics/scans.jpg|https://example.com/get", 200, 0,
                 "more than 16 scans"},
         BadCase{"script link", "{base}/pics/promo.png|javascript:alert(1)", 200, 0, "unsafe link"},
-        BadCase{"plain http link", "{base}/pics/promo.png|http://example.com/get", 200, 0, "unsafe link"},
+        BadCase{"ftp link", "{base}/pics/promo.png|ftp://example.com/get", 200, 0, "unsafe link"},
         BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"},
         BadCase{"store link with a path in a parameter", "{base}/pics/promo.png|market://details?id=a.b&r=../x", 200, 0,
                 "unsafe link"},

@@ -104,11 +104,7 @@ void Game::ShowReviewAlert(bool condition) {
 void Game::OnReview() {
   PlaySound(sounds.buttonSound, 1, 0);
   const std::string link = std::string(REVIEW_URL_PREFIX) + APP_ID;
-  // The link goes to the system of the services: a headless session's never hands anything to the
-  // desktop, and without services nothing opens; the trace says what would have opened. Where the
-  // desktop has no handler for the store's scheme, nothing happens.
-  const bool opened = host.services && host.services->GetSystem().OpenLink(link);
-  Trace("link").Str("url", link).Bool("opened", opened);
+  if (const auto where = OpenStoreLink(link, true)) ShowWhereToFind(*where);
 }
 
 }  // namespace quintaro

@@ -1,6 +1,6 @@
 // The device facts the game asks for (operating system, system language) and opening a link with
-// the desktop's handler. Links can come from the network, so only an https address with a host, or a
-// store page address, is ever handed to the system; anything else is ignored.
+// the desktop's handler. Links can come from the network, so only an http(s) address with a host, or
+// a store page address, is ever handed to the system; anything else is ignored.
 #pragma once
 
 #include <functional>
@@ -20,10 +20,17 @@ std::string LanguageCodeFor(std::string_view language, std::string_view country 
 // desktop's own preference is asked then).
 std::optional<std::string> MessagesLocale(const std::function<const char*(const char*)>& getenv);
 
-// The link in the form it may be opened in, or nullopt when it must not be opened: an https address
-// with a host (normalised by the URL parser), or "market://details?id=<package>" with any further
+// The link in the form it may be opened in, or nullopt when it must not be opened: an http or https
+// address with a host (normalised by the URL parser), or "market://details?id=<package>" with any further
 // "&key=value" parameters of plain or percent-encoded characters.
 std::optional<std::string> OpenableLink(std::string_view link);
+
+// The app id of a store page link that passes OpenableLink ("com.example.app"); nullopt for any
+// other link.
+std::optional<std::string> StoreLinkAppId(std::string_view link);
+// `pageTemplate` with "{id}" replaced by that app id: the web page of a store link where there is no
+// store app. Nullopt for a link that is no store link, and for an empty template.
+std::optional<std::string> StorePageFor(std::string_view link, std::string_view pageTemplate);
 
 class System {
  public:
@@ -33,6 +40,9 @@ class System {
   // True when the link passed the check and was handed to the system. A store page ("market://")
   // opens only where the store exists: a desktop has no handler for it and says false.
   virtual bool OpenLink(std::string_view link) = 0;
+  // Whether store page links open the store app here (Android); elsewhere the game opens the app's
+  // web page instead.
+  virtual bool HasStore() const { return OsName() == "Android"; }
 };
 
 class SdlSystem final : public System {

@@ -25,7 +25,7 @@ TEST(System, LanguageCodesFollowTheServiceTable) {
   for (const auto& c : cases) EXPECT_EQ(LanguageCodeFor(c.language, c.country), c.code) << c.language << "/" << c.country;
 }
 
-TEST(System, OnlyHttpsAddressesWithAHostOrStorePagesMayBeOpened) {
+TEST(System, OnlyWebAddressesWithAHostOrStorePagesMayBeOpened) {
   const struct {
     const char* link;
     bool allowed;
@@ -41,7 +41,7 @@ TEST(System, OnlyHttpsAddressesWithAHostOrStorePagesMayBeOpened) {
       {"market://details?id=com.example.app&referrer=a%zz", false},
       {"market://details?id=com.example.app&r=a/b", false},
       {"market://details?id=com.example.app#frag", false},
-      {"http://example.com/app", false},
+      {"http://example.com/app", true},
       {"https://", false},
       {"javascript:alert(1)", false},
       {"file:///etc/passwd", false},
@@ -57,6 +57,24 @@ TEST(System, OnlyHttpsAddressesWithAHostOrStorePagesMayBeOpened) {
   EXPECT_EQ(OpenableLink("market://details?id=com.example.game"), "market://details?id=com.example.game");
   // What is opened is the parser's own reading of the address, not the text that came in.
   EXPECT_EQ(OpenableLink("https:///nohost"), "https://nohost/");
+}
+
+TEST(System, AStoreLinkMapsToItsPageThroughTheTemplate) {
+  const struct {
+    const char* link;
+    const char* pageTemplate;
+    std::optional<std::string> page;
+  } cases[] = {
+      {"market://details?id=com.example.app", "https://apps.example.org/{id}", "https://apps.example.org/com.example.app"},
+      {"market://details?id=com.example.app&referrer=a%3Db", "https://x.example/p?app={id}&l=en",
+       "https://x.example/p?app=com.example.app&l=en"},
+      {"market://details?id=com.example.app", "", std::nullopt},                      // no page for store links
+      {"market://details?id=x;rm -rf", "https://apps.example.org/{id}", std::nullopt},  // not a store link
+      {"https://example.com/get", "https://apps.example.org/{id}", std::nullopt},       // opened as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(StorePageFor(c.link, c.pageTemplate), c.page) << c.link;
+  EXPECT_EQ(StoreLinkAppId("market://details?id=com.osterkin.pelkamo"), "com.osterkin.pelkamo");
+  EXPECT_FALSE(StoreLinkAppId("https://example.com/?id=com.example"));
 }
 
 TEST(System, TheMessagesLocaleFollowsThePosixOrder) {
