@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/MachineModel.h"
+#include "engine/Meters.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Scene.h"
@@ -296,7 +297,8 @@ class Game : public Component {
   // The watch-ad button pressed: with no video loaded, its caption says so for a moment.
   void OnVideoPressed();
   Sequence ShowNoVideoNotice(int notice);
-  void AddFreeCredits(int amount);
+  // The award and its meter, in one transaction with whatever the caller stores with it.
+  void AddFreeCredits(int amount, FreeSource source);
   void OnFreeClose();
   void ReviewCheck();
   // Hides the popup, then the dimmed "PLEASE WAIT..." cover over the game while an interstitial is

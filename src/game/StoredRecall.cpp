@@ -44,6 +44,20 @@ void WriteMeters(SecurePrefs& prefs, const Meters& was, const Meters& now) {
     if (was.*meter != now.*meter) prefs.SetLong(*key, now.*meter);
 }
 
+void CountSpin(SecurePrefs& prefs, int bet, int win) {
+  const Meters was = ReadMeters(prefs).meters;
+  Meters now = was;
+  now.CountSpin(bet, win);
+  WriteMeters(prefs, was, now);
+}
+
+void CountFreeCredits(SecurePrefs& prefs, FreeSource source, int amount) {
+  const Meters was = ReadMeters(prefs).meters;
+  Meters now = was;
+  now.CountFree(source, amount);
+  WriteMeters(prefs, was, now);
+}
+
 std::vector<RecalledSpin> ReadRecall(SecurePrefs& prefs) { return ParseRecall(prefs.GetString(prefkey::HISTORY)); }
 
 void AddToRecall(SecurePrefs& prefs, RecalledSpin spin) {

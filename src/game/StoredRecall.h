@@ -26,6 +26,10 @@ struct StoredMeters {
 StoredMeters ReadMeters(SecurePrefs& prefs);
 // Writes the meters that differ from `was`: a settlement touches four entries, an award one.
 void WriteMeters(SecurePrefs& prefs, const Meters& was, const Meters& now);
+// What a settled spin and an award add to the stored meters. The caller holds the transaction of
+// what they count, so the meters and the credit commit together.
+void CountSpin(SecurePrefs& prefs, int bet, int win);
+void CountFreeCredits(SecurePrefs& prefs, FreeSource source, int amount);
 
 std::vector<RecalledSpin> ReadRecall(SecurePrefs& prefs);
 // `spin` in front of the stored recall.
