@@ -120,15 +120,15 @@ class Game : public Component {
   void InitInfoView();
   void OnSetting();
   void ShowRules();
-  // The pay table, large enough to read on the smallest window (game/screens/PayTablePopup.cpp).
+  // The pay table, large enough to read on the smallest window (screens/PayTablePopup.cpp).
   void ShowPayTable();
-  // The last ten settled spins and the lifetime meters (game/screens/HistoryPopup.cpp).
+  // The last ten settled spins and the lifetime meters (screens/HistoryPopup.cpp).
   void ShowHistory();
   void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);
   void OnReview();
-  // Opens a store or web link the way this system can (game/screens/StoreLinks.cpp): `review` for
+  // Opens a store or web link the way this system can (screens/StoreLinks.cpp): `review` for
   // the game's own review links. When there is no page to open, the name to say where to find.
   std::optional<std::string> OpenStoreLink(const std::string& link, bool review);
   // The small popup that says where to find an app when there is no page to open for it.
@@ -280,6 +280,14 @@ class Game : public Component {
   // A spin that was taken but never settled (the game ended in between) is settled at start,
   // before anything else, exactly as its settlement would have been (Game.cpp).
   void RecoverPendingSpin();
+  // The balance's self-check at start (BalanceCheck.cpp): nothing when the stored credit is what
+  // the meters account for (or the meters start now); otherwise both figures, once.
+  struct BalanceMismatch {
+    std::int64_t credit = 0;    // stored
+    std::int64_t expected = 0;  // what the meters account for
+  };
+  std::optional<BalanceMismatch> CheckBalance();
+  void ShowBalanceNotice(const BalanceMismatch& mismatch);
   // Its score and achievements wait for the start-up sign-in (Engagement.cpp).
   void ReportRecovered();
   // The main screen's notice while progress cannot be saved (screens/StoreNotice.cpp).
