@@ -32,6 +32,8 @@ void PrintUsage() {
       "  M                bet max\n"
       "  F                free credits\n"
       "  S                settings\n"
+      "  P                the pay table (or a tap on the cabinet's pay table)\n"
+      "  H                the last ten spins and the player's meters\n"
       "  Esc              answer a dialog as its refusal, or close the topmost popup\n"
       "  F11              fullscreen on or off\n"
       "  Ctrl+Q, Ctrl+W   quit\n"
