@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
 #include "engine/PendingSpin.h"
 #include "engine/Random.h"
 #include "engine/Saturating.h"
 #include "engine/WinEvaluation.h"
 #include "game/Game.h"
-#include "game/PrefKeys.h"
-#include "game/SecurePrefs.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Trace.h"
