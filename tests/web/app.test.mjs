@@ -12,12 +12,17 @@ const QUERY = '?trace=1&seed=7&now=2026-12-23T10:00:00Z';
 
 // Waits until the page's service worker of `version` controls it with every file of that version
 // kept (the worker is active only once its install has stored them all).
+// (The check is asynchronous, which waitForFunction does not wait for: it is polled here.)
 async function kept(page, version) {
-  await page.waitForFunction(async v => {
-    const reg = await navigator.serviceWorker.getRegistration();
-    return !!(reg && reg.active && reg.active.state === 'activated' && !reg.installing && !reg.waiting &&
-              navigator.serviceWorker.controller && (await caches.keys()).includes('quintaro-site-' + v));
-  }, version, { timeout: 30000, polling: 200 });
+  for (const end = Date.now() + 30000; Date.now() < end; await page.waitForTimeout(200)) {
+    const done = await page.evaluate(async v => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      return !!(reg && reg.active && reg.active.state === 'activated' && !reg.installing && !reg.waiting &&
+                navigator.serviceWorker.controller && (await caches.keys()).includes('quintaro-site-' + v));
+    }, version);
+    if (done) return;
+  }
+  throw new Error(`version ${version} was never kept`);
 }
 
 // The network as cut as it gets: the browser offline and the server gone.
@@ -129,8 +134,10 @@ test('the manifest makes the page installable: standalone, portrait, the game\'s
     // Every icon is served with its type and is the size it says.
     const icons = await page.evaluate(async list => Promise.all(list.map(async icon => {
       const r = await fetch(icon.src);
-      const bitmap = await createImageBitmap(await r.blob());
-      return { src: icon.src, type: r.headers.get('Content-Type'), size: `${bitmap.width}x${bitmap.height}` };
+      const img = new Image();
+      img.src = URL.createObjectURL(await r.blob());
+      await img.decode();
+      return { src: icon.src, type: r.headers.get('Content-Type'), size: `${img.naturalWidth}x${img.naturalHeight}` };
     })), m.icons);
     for (const [i, icon] of icons.entries()) {
       assert.equal(icon.type, m.icons[i].type, icon.src);
