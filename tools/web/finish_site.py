@@ -7,7 +7,6 @@ service worker, with the digest of every file the worker keeps.
 
 The version is a digest of the files' contents, so the same files always make the same site, and
 any change to any of them makes a new version (and a new worker, which the browser installs).
-Files are written only when their contents change.
 """
 import argparse
 import hashlib
@@ -29,8 +28,6 @@ def read(path):
 
 
 def write(path, data):
-    if os.path.exists(path) and read(path) == data:
-        return
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path + ".part", "wb") as f:
         f.write(data)
