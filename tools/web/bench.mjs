@@ -1,5 +1,6 @@
 // The web page's figures (node tools/web/bench.mjs after make web):
-//   transfer   gzip bytes of index.html, quintaro.js, quintaro.wasm and quintaro.data
+//   transfer   gzip bytes of index.html, quintaro.js, quintaro.wasm and quintaro.data, and of the
+//              files only the installed app needs (service worker, manifest, icons)
 //   firstFrame navigation to the first frame on the canvas with a warm HTTP cache (median of 5)
 //   idleCpu    CPU seconds per second of the whole browser (all its processes) on the idle main
 //              screen, against the bare SDL page presenting at 60 fps, each in a browser of its own
@@ -24,6 +25,9 @@ const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isM
 const transfer = {};
 for (const f of ['index.html', 'quintaro.js', 'quintaro.wasm', 'quintaro.data'])
   transfer[f] = gzipSync(readFileSync(join(SITE, f)), { level: 6 }).length;
+// What the service worker fetches besides (its own script, the manifest and the icons).
+transfer.appFiles = ['sw.js', 'manifest.webmanifest', ...readdirSync(join(SITE, 'icons')).map(f => `icons/${f}`)]
+  .reduce((sum, f) => sum + gzipSync(readFileSync(join(SITE, f)), { level: 6 }).length, 0);
 transfer.total = Object.values(transfer).reduce((a, b) => a + b, 0);
 
 // CPU ticks of a process and all its descendants.
