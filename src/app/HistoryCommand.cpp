@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Cli.h"
+#include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
 #include "engine/WinEvaluation.h"
 #include "game/StoredRecall.h"
@@ -39,7 +40,7 @@ struct Reading {
 Reading Read(SecurePrefs& prefs) {
   Reading r;
   r.recall = ReadRecall(prefs);
-  r.credit = StoredCredit(prefs);
+  r.credit = prefs.GetLong(prefkey::CREDIT);
   const StoredMeters stored = ReadMeters(prefs);
   r.meters = stored.meters;
   // As the game's next start will: a store from before the meters counts from its credit.

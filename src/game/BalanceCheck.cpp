@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/Game.h"
+#include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
 #include "game/StoredRecall.h"
 #include "platform/scene/DebugLog.h"
@@ -25,12 +26,16 @@ namespace quintaro {
 std::optional<Game::BalanceMismatch> Game::CheckBalance() {
   SecurePrefs& prefs = host.prefs;
   const StoredMeters stored = ReadMeters(prefs);
-  const std::int64_t credit = StoredCredit(prefs);
+  const std::int64_t credit = prefs.GetLong(prefkey::CREDIT);
   Meters rebased = stored.meters;
   rebased.Rebase(credit);
   if (stored.hasBaseline && stored.meters.ExpectedCredit() == credit) return std::nullopt;
+  if (!stored.hasBaseline) {
+    // Written even when it equals what a missing entry reads as: from now on there is one.
+    prefs.SetLong(prefkey::METER_BASELINE, rebased.baseline);
+    return std::nullopt;
+  }
   WriteMeters(prefs, stored.meters, rebased);
-  if (!stored.hasBaseline) return std::nullopt;
   const BalanceMismatch mismatch{credit, stored.meters.ExpectedCredit()};
   Trace("balance_mismatch").Int("credit", mismatch.credit).Int("expected", mismatch.expected);
   DebugLog(fmt::format("balance check: the stored credit is {} but the meters account for {}; playing on with the "

@@ -25,11 +25,6 @@ constexpr std::array<std::pair<const PrefKey*, std::int64_t Meters::*>, 8> METER
 
 }  // namespace
 
-std::int64_t StoredCredit(SecurePrefs& prefs) {
-  return std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), 0),
-                                CountInDomain(prefs.GetInt(prefkey::CREDIT, CREDITS), CREDITS));
-}
-
 StoredMeters ReadMeters(SecurePrefs& prefs) {
   StoredMeters stored;
   for (const auto& [key, meter] : METER_KEYS) stored.meters.*meter = prefs.GetLong(*key);

@@ -13,10 +13,6 @@
 
 namespace quintaro {
 
-// The stored balance as the game reads it: the larger of the 64-bit and the 32-bit read (300 when
-// there is none), never negative.
-std::int64_t StoredCredit(SecurePrefs& prefs);
-
 struct StoredMeters {
   Meters meters;
   // False for a store from before the meters (or whose baseline entry is gone): the counting then

@@ -90,5 +90,19 @@ TEST(RecallScreen, HShowsTheStoredSpinsNewestFirstWithTheRecoveredMarked) {
   EXPECT_EQ(s.Popups("history", false), 1);
 }
 
+TEST(RecallScreen, AfterTwelveSpinsHShowsTheLastTen) {
+  GameSession s;
+  s.Tap("close");
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(s.Tap("spin"));
+    for (int f = 0; f < 60 * 30 && s.game->IsSpinning(); ++f) s.Frames(1);
+  }
+  ASSERT_EQ(s.Events("settle").size(), 12u);
+  Key(s, "h");
+  int entries = 0;
+  for (const std::string& t : Texts(Newest(s))) entries += t.starts_with("BET ");
+  EXPECT_EQ(entries, 10);
+}
+
 }  // namespace
 }  // namespace quintaro
