@@ -207,6 +207,7 @@ class Game : public Component {
   struct Spin {
     SpinPhase phase = SpinPhase::Idle;
     std::int64_t creditBefore = 0;  // before the bet was taken, for the recall
+    int reelsBroken = 0;            // stop requests that took effect and timed the next reel's
     // What the reels and the credit meter report, awaited by PlaySpin.
     std::array<Signal, REEL_SIZE> reelStopped, reelAdjusted;
     Signal countedUp;
@@ -297,6 +298,8 @@ class Game : public Component {
 
   // The spin's steps that PlaySpin runs (spin/SpinStart.cpp, spin/PlaySpin.cpp).
   void TakeBet();
+  // Quick play's SPIN during a spin: the reels to rest at once, or the count-up to its end.
+  void HurrySpin();
   void EndSpin();
   // A settlement's record, written in one transaction: the balance, the total of wins, the bet,
   // the count of settled spins, the resting positions, the pending spin cleared, the meters the

@@ -159,12 +159,14 @@ void Game::InitGameView() {
 }
 
 void Game::UpdateButtonLooks() {
-  // The bets do nothing from the spin's tap to its end; the spin button does nothing while the
-  // reels turn and nudge, and completes the count during a win's count-up.
+  // The bets do nothing from the spin's tap to its end. The spin button looks ready during a win's
+  // count-up, as it always has (with quick play a press completes the count), and with quick play
+  // also while the reels turn, which a press then brings to rest.
   const bool counting = spin.isRunLineEffect();
+  const bool hurries = flags.isQuickPlay && spin.phase == SpinPhase::Reels;
   SetDisabledLook(screen.betOneButton, spin.isSpinning());
   SetDisabledLook(screen.betMaxButton, spin.isSpinning());
-  SetDisabledLook(screen.spinButton, spin.isSpinning() && !counting);
+  SetDisabledLook(screen.spinButton, spin.isSpinning() && !counting && !hurries);
   // A press with no video loaded only says so.
   if (freeScreen.videoButton && ads->rewarded) SetDisabledLook(freeScreen.videoButton, !ads->rewarded->IsLoaded());
 }

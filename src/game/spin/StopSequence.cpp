@@ -73,6 +73,7 @@ void Game::SpinReels() {
 void Game::OnReelBroke(int gap, int m, int tag) {
   Trace("reel_broken").Int("reel", tag).Int("gap", gap);
   if (tag > 1) return;
+  ++spin.reelsBroken;
   // The last reel's alternative timing never applies (its guard compares 10..12 with 2), so
   // every next reel is asked gap + 10..12 cells later.
   const int u = host.random.Rand(5, 8) + 5;
