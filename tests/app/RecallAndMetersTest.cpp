@@ -149,5 +149,51 @@ TEST_F(RecallAndMeters, AStoreFromBeforeTheMetersStartsThemQuietlyFromItsCredit)
   EXPECT_EQ(rest.Int("spins"), 1) << "the meters count from this version on";
 }
 
+// The long run: over 10,000 spins in five sessions a day apart, with the 4-hour and daily rewards
+// and a watched video every few hundred spins, every start finds the stored credit to be what the
+// meters account for.
+// Under the sanitizers the game runs ten times slower: a tenth of the run there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int LONG_RUN_SHARE = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr int LONG_RUN_SHARE = 10;
+#else
+constexpr int LONG_RUN_SHARE = 1;
+#endif
+#else
+constexpr int LONG_RUN_SHARE = 1;
+#endif
+
+TEST_F(RecallAndMeters, TenThousandSpinsWithRewardsAndVideosKeepTheBalance) {
+  ASSERT_EQ(Run({"prefs", "--data-dir", data().string(), "set", "Credit", "200000"}).exit_code, 0);
+  std::string session = "key escape\n";  // the rules, at the first starts
+  for (int i = 0; i < 2400 / LONG_RUN_SHARE; ++i) {  // a tap now and then falls in a long count-up and spins nothing
+    if (i % 400 == 0)
+      session += "tap free\nwait 2\ntap hourly\ntap daily\ntap video\nwait 40\ntap adclose\nwait 2\nkey escape\nwait 3\n"
+                 "tap adclose\nwait 1\n";
+    // Esc answers a review request as "LATER".
+    session += "tap spin\nwait 4\nkey escape\n";
+  }
+  WriteFile(dir / "long.txt", session + "quit\n");
+  std::int64_t free = 0;
+  for (int day = 0; day < 5; ++day) {
+    const std::string now = "2027-01-0" + std::to_string(day + 1) + "T10:00:00Z";
+    const auto r = Run({"--headless", "--seed", std::to_string(day + 1), "--now", now, "--data-dir", data().string(),
+                        "--script", (dir / "long.txt").string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(Events(Play("quit\n"), "balance_mismatch").empty()) << "after day " << day + 1;
+    const TraceLine meters = History().second;
+    EXPECT_EQ(meters.Int("credit"), meters.Int("expected_credit")) << "day " << day + 1;
+    free = meters.Int("hourly") + meters.Int("daily") + meters.Int("video");
+  }
+  const TraceLine meters = History().second;
+  EXPECT_GE(meters.Int("spins"), 10000 / LONG_RUN_SHARE);
+  EXPECT_GT(meters.Int("video"), 0);
+  EXPECT_GT(meters.Int("daily"), 0);
+  EXPECT_GT(meters.Int("hourly"), 0);
+  EXPECT_EQ(free, meters.Int("hourly") + meters.Int("daily") + meters.Int("video"));
+}
+
 }  // namespace
 }  // namespace quintaro
