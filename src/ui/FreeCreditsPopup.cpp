@@ -91,6 +91,7 @@ void Game::InitFreeView() {
     PlaySound(sounds.creditSound, 0.5f, 0);
     TraceCount("free", freeScreen.creditNumber_free->Current());
   });
+  freeScreen.creditNumber_free->SetOnJump([this] { TraceCount("free", freeScreen.creditNumber_free->Current()); });
   // One line above the plate: wrapped, its second line would run onto the digits.
   Attach(CreateLabel(COMMON_FONT, "CURRENT CREDITS", 25, TEXT_COLOR, Vec2{200, 100}, 4), plate, {0, 42})
       ->GetComponent<Label>()

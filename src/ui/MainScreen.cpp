@@ -123,6 +123,7 @@ void Game::InitGameView() {
     PlaySound(sounds.creditSound, 0.5f, 0);
     TraceCount("game", screen.creditNumber_game->Current());
   };
+  screen.creditNumber_game->SetOnJump([this] { TraceCount("game", screen.creditNumber_game->Current()); });
 
   struct ButtonSpec {
     const char* tap;
@@ -157,12 +158,10 @@ void Game::InitGameView() {
 }
 
 void Game::UpdateButtonLooks() {
-  // The bets do nothing from the spin's tap to its end; the spin button does nothing while the
-  // reels turn and nudge, and completes the count during a win's count-up.
-  const bool counting = flags.isSpinning && flags.isRunLineEffect;
+  // The three buttons do nothing from the spin's tap to the end of its count-up.
   SetDisabledLook(screen.betOneButton, flags.isSpinning);
   SetDisabledLook(screen.betMaxButton, flags.isSpinning);
-  SetDisabledLook(screen.spinButton, flags.isSpinning && !counting);
+  SetDisabledLook(screen.spinButton, flags.isSpinning);
   // A press with no video loaded only says so.
   if (freeScreen.videoButton && ads->rewarded) SetDisabledLook(freeScreen.videoButton, !ads->rewarded->IsLoaded());
 }

@@ -295,9 +295,9 @@ TEST(GameSpin, TheBetAndSpinButtonsLookDisabledWhileTheyDoNothing) {
   };
   EXPECT_EQ(looks(), "som");
   ASSERT_TRUE(SpinUntilCountingUp(run));
-  // During the count-up a tap on the spin button completes it, so it looks usable again.
+  // A press during the count-up does nothing either.
   run.Frames(1);
-  EXPECT_EQ(looks(), "sOM");
+  EXPECT_EQ(looks(), "SOM");
   run.FinishSpin();
   run.Frames(1);
   EXPECT_EQ(looks(), "som");
@@ -306,28 +306,52 @@ TEST(GameSpin, TheBetAndSpinButtonsLookDisabledWhileTheyDoNothing) {
   EXPECT_EQ(looks(), "SOM") << "while the reels turn";
 }
 
-TEST(GameSpin, ATapDuringTheCountUpCompletesItAndEndsTheSpinAsTheCountWould) {
-  for (const char* action : {"tap spin", "key space", "key return"}) {
-    GameRun run(11);
-    ASSERT_TRUE(SpinUntilCountingUp(run)) << action;
-    const auto settle = run.Events("settle").at(0);
-    const std::size_t counted = run.Events("count").size();
-    std::string error;
-    ASSERT_TRUE(run.driver->Execute(action, error)) << error;
-    // The meter shows the settled credit at once, and the spin is over.
-    EXPECT_EQ(run.game->CreditCounter()->Current(), settle.Int("credit")) << action;
-    EXPECT_FALSE(run.game->IsSpinning()) << action;
-    ASSERT_EQ(run.Events("spin_end").size(), 1u) << action;
-    EXPECT_EQ(run.prefs.GetLong("Credit", 0), settle.Int("credit")) << action;
-    // No tick after that, and the completion does not start a spin of its own.
-    run.Wait(2);
-    EXPECT_EQ(run.Events("count").size(), counted) << action;
-    EXPECT_EQ(run.Events("spin").size(), 1u) << action;
-    EXPECT_EQ(run.Events("spin_end").size(), 1u) << action;
-    // The next tap spins as usual.
-    run.Tap("spin");
-    EXPECT_EQ(run.Events("spin").size(), 2u) << action;
+// A session's trace and store with one action during the first count-up (none: no action).
+struct CountUpRun {
+  std::vector<std::string> trace;
+  std::map<std::string, std::string> stored;
+};
+CountUpRun PlayThroughACountUp(const char* action) {
+  MemoryStore store;
+  CountUpRun out;
+  {
+    GameRun run(11, &store);
+    EXPECT_TRUE(SpinUntilCountingUp(run));
+    if (action) {
+      std::string error;
+      EXPECT_TRUE(run.driver->Execute(action, error)) << error;
+    }
+    run.FinishSpin();
+    run.Wait(1);
+    for (const std::string& line : run.trace.lines)
+      // The action's own line is all that may differ.
+      if (line.find("\"event\": \"tap\"") == std::string::npos && line.find("\"event\": \"key\"") == std::string::npos)
+        out.trace.push_back(line);
   }
+  for (const auto& [key, value] : store.AllEntries()) out.stored[key] = value;
+  return out;
+}
+
+TEST(GameSpin, APressDuringTheCountUpChangesNothing) {
+  const CountUpRun untouched = PlayThroughACountUp(nullptr);
+  ASSERT_FALSE(untouched.trace.empty());
+  for (const char* action : {"tap spin", "key space", "key return"}) {
+    const CountUpRun pressed = PlayThroughACountUp(action);
+    EXPECT_EQ(pressed.trace, untouched.trace) << action;
+    EXPECT_EQ(pressed.stored, untouched.stored) << action;
+  }
+}
+
+TEST(GameSpin, ACountCompletedAtOnceTracesTheValueItEndsOn) {
+  GameRun run(11);
+  ASSERT_TRUE(SpinUntilCountingUp(run));
+  const auto settle = run.Events("settle").at(0);
+  ASSERT_TRUE(run.game->CreditCounter()->Complete());
+  const auto counts = run.Events("count");
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.back().Str("counter"), "game");
+  EXPECT_EQ(counts.back().Int("value"), settle.Int("credit"));
+  EXPECT_FALSE(run.game->IsSpinning());
 }
 
 TEST(GameLights, StartUpFlashesTheWholeRingThenChases) {
