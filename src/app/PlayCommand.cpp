@@ -180,32 +180,21 @@ bool CheckResourceTree(bool window) {
   return false;
 }
 
-int RunWindow(const Args& args) {
-  std::optional<std::filesystem::path> dataDir;
-  bool fullscreen = false;
-  long frames = 0;  // 0: until the player leaves
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--data-dir") {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "quintaro: --data-dir needs a directory (see quintaro --help)\n");
-        return 2;
-      }
-      dataDir = PathFromText(args[++i]);
-    } else if (args[i] == "--fullscreen") {
-      fullscreen = true;
-    } else if (args[i] == "--frames" && i + 1 < args.size()) {
-      char* end = nullptr;
-      frames = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end != '\0' || frames < 1) {
-        std::fprintf(stderr, "quintaro: --frames needs a whole number of frames above 0, not '%s'\n",
-                     args[i].c_str());
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "quintaro: unknown argument '%s' (see quintaro --help)\n", args[i].c_str());
-      return 2;
-    }
+// Quits `app` once `frames` frames have run (0: never).
+void QuitAfterFrames(App& app, long frames) {
+  if (frames > 0) app.GetScene().AddFrameHook([&app, left = frames]() mutable {
+    if (--left == 0) app.Quit();
+  });
+}
+
+int RunWindow(const HeadlessOptions& flags) {
+  if (!flags.headlessOnly.empty()) {
+    std::fprintf(stderr, "quintaro: %s is for --headless sessions (see quintaro --help)\n", flags.headlessOnly[0].c_str());
+    return 2;
   }
+  std::optional<std::filesystem::path> dataDir;
+  if (!flags.dataDir.empty()) dataDir = PathFromText(flags.dataDir);
+  const bool fullscreen = flags.fullscreen;
   if (const std::optional<std::string> error = OpenDisplay()) {
     std::fprintf(stderr, "quintaro: %s\n", error->c_str());
     return 1;
@@ -227,19 +216,11 @@ int RunWindow(const Args& args) {
   const AdBehaviour ads = AdsFromEnvironment();
   BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   // Timing runs (start-up to the first presented frame) quit once the last frame is presented.
-  if (frames > 0) app.GetScene().AddFrameHook([&app, left = frames]() mutable {
-    if (--left == 0) app.Quit();
-  });
+  QuitAfterFrames(app, flags.frames);
   return app.Run();
 }
 
-int RunHeadlessSession(const Args& args) {
-  HeadlessOptions options;
-  std::string error;
-  if (!ParseHeadlessOptions(args, options, error)) {
-    std::fprintf(stderr, "quintaro: %s\n", error.c_str());
-    return 2;
-  }
+int RunHeadlessSession(const HeadlessOptions& options) {
   if (!CheckResourceTree(false)) return 1;
   Session s;
   s.random.Seed(options.seed.value_or(std::random_device{}()));
@@ -257,6 +238,7 @@ int RunHeadlessSession(const Args& args) {
     OpenServices(s, app.GetClock(), true);
     const AdBehaviour ads = AdsFromEnvironment();
     BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
+    QuitAfterFrames(app, o.frames);
   });
   return refused ? refused : code;
 }
@@ -264,8 +246,13 @@ int RunHeadlessSession(const Args& args) {
 }  // namespace
 
 int RunGame(const Args& args) {
-  if (!args.empty() && args[0] == "--headless") return RunHeadlessSession({args.begin() + 1, args.end()});
-  return RunWindow(args);
+  HeadlessOptions options;
+  std::string error;
+  if (!ParseHeadlessOptions(args, options, error)) {
+    std::fprintf(stderr, "quintaro: %s (see quintaro --help)\n", error.c_str());
+    return 2;
+  }
+  return options.headless ? RunHeadlessSession(options) : RunWindow(options);
 }
 
 }  // namespace quintaro::cli
