@@ -238,7 +238,7 @@ TEST_P(ScreenLayout, ThePromotionalPopupToo) {
   Check(s, Newest(View(s, "BannerView")), "promotion");
 }
 
-TEST_P(ScreenLayout, TheBannerNeverMeetsTheCabinet) {
+TEST_P(ScreenLayout, TheBannerNeverMeetsTheButtons) {
   EngagementSession s(SessionFor());
   s.Run("tap close\nwait 2");
   const auto* ads = s.app->GetScene().Find("AdView")->GetComponent<AdScreen>();
@@ -248,7 +248,11 @@ TEST_P(ScreenLayout, TheBannerNeverMeetsTheCabinet) {
   ASSERT_EQ(cabinet->GetComponent<Image>()->GetSprite(), Sprite::Load("Images/bg"));
   const Rect banner = WorldRect(*strip), machine = WorldRect(*cabinet);
   const Vec2 canvas = s.game->Canvas();
-  EXPECT_LE(banner.Top(), machine.y + 0.01f) << Where("banner");
+  for (const char* name : {"spin", "betmax", "betone", "leaderboard", "free"}) {
+    const Rect button = WorldRect(*s.app->GetScene().Taps().Find(name));
+    EXPECT_LE(banner.Top(), button.y + 0.01f) << Where(name);
+    EXPECT_GE(button.y, s.game->CabinetLift() + Game::BUTTON_ROW_BOTTOM - 0.01f) << Where(name);
+  }
   EXPECT_NEAR(banner.y, -canvas.y / 2, 0.01f);
   EXPECT_LE(machine.Top(), canvas.y / 2 + 0.01f) << "the cabinet stays on the screen";
   EXPECT_GE(canvas.x, 640);
