@@ -268,7 +268,7 @@ Node* Game::ShowWaitCover() {
   Node* cover = CreateShade(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, palette::WAIT_SHADE);
   // A dark plate keeps the words readable over the light reels.
   Node* plate = Attach(CreateImage("", {300, 84}, palette::WAIT_PLATE, 1), cover, {0, 0});
-  auto* wait = Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, palette::WHITE, Vec2{280, 80}, 4), plate, {0, 0})
+  auto* wait = Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, palette::WHITE, Vec2{200, 80}, 4), plate, {0, 0})
                    ->GetComponent<Label>();
   wait->SetMaxLines(1);
   wait->SetOutline(palette::BLACK);

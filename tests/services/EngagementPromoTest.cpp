@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Image.h"
+#include "platform/Label.h"
 #include "services/EngagementSession.h"
 #include "support/Pictures.h"
 
@@ -97,6 +98,16 @@ TEST(EngagementPromo, TheSeventhStartShowsThePromotionInsteadOfTheRules) {
   EXPECT_EQ(close->Parent(), banner);
   EXPECT_EQ(close->LocalPosition(), (Vec2{140, 90}));
   EXPECT_EQ(download->LocalPosition(), (Vec2{0, -20}));
+  EXPECT_EQ(download->Size(), (Vec2{270, 80}));
+  // Its caption in a 200 x 60 box, white with a black outline, drawn smaller to fit if need be.
+  Label* caption = download->GetComponentInChildren<Label>();
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->Text(), "DOWNLOAD");
+  EXPECT_EQ(caption->GetNode().Size(), (Vec2{200, 60}));
+  EXPECT_EQ(caption->GetColor(), Color::White());
+  EXPECT_EQ(caption->OutlineColor(), (Color{0, 0, 0, 1}));
+  EXPECT_GE(caption->InkBounds().x, -100);
+  EXPECT_LE(caption->InkBounds().Right(), 100);
 
   // DOWNLOAD opens the link and takes the popup down; the picture stays cached.
   const auto sounds = s.Events("sound").size();
