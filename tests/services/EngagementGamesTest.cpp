@@ -3,9 +3,11 @@
 // screens.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/PendingSpin.h"
+#include "platform/Label.h"
 #include "services/EngagementSession.h"
 #include "services/GameServiceIds.h"
 
@@ -178,6 +180,55 @@ TEST(EngagementGames, BoardButtonsPromptWhenSignedOutAndShowTheBoardOnlyAfterAcc
   EXPECT_EQ(s.Popups("sign_in", true), 2);
   EXPECT_EQ(s.Popups("achievements", true), 1);
   EXPECT_EQ(s.Events("games", "screen").back().Int("unlocked"), 0);
+}
+
+// Every text of a popup, in drawing order.
+void Texts(Node* root, std::vector<std::string>& out) {
+  if (auto* l = root->GetComponent<Label>(); l && !l->Text().empty()) out.push_back(l->Text());
+  for (int i = 0; i < root->ChildCount(); ++i) Texts(root->Child(i), out);
+}
+std::vector<std::string> NewestPopupTexts(EngagementSession& s) {
+  Node* layer = s.app->GetScene().Find("BannerView");
+  std::vector<std::string> out;
+  Texts(layer->Child(layer->ChildCount() - 1), out);
+  return out;
+}
+
+TEST(EngagementGames, TheAccountsScreensSayWhatTheyShow) {
+  {
+    EngagementSession s;
+    s.Run("tap close\ntap settings\ntap leaderboard\nwait 0.1");
+    ASSERT_EQ(s.Popups("sign_in", true), 1);
+    EXPECT_EQ(NewestPopupTexts(s),
+              (std::vector<std::string>{"Sign in",
+                                        "Keep your Total Wins and Achievements in a player account on this computer?",
+                                        "SIGN IN", "CANCEL"}));
+    s.Run("tap ok\nwait 0.1");
+    ASSERT_EQ(s.Popups("leaderboard", true), 1);
+    EXPECT_EQ(NewestPopupTexts(s),
+              (std::vector<std::string>{"LEADERBOARD", "Total Wins", "1.  Player", "Win to put your total here!"}));
+  }
+  EngagementSession s({.games = GamesOverride::SignedIn});
+  LocalGameServices& games = s.services->Games();
+  const auto ids = GameServiceIds::Achievements();
+  games.ReportScore(1234567, GameServiceIds::leaderboard_total_wins, {});
+  games.ReportAchievementProgress(ids[0], 100.0, {});
+  games.ReportAchievementProgress(ids[10], 100.0, {});
+  s.Run("tap close\nwait 0.1\ntap settings\ntap leaderboard\nwait 0.1");
+  ASSERT_EQ(s.Popups("leaderboard", true), 1);
+  EXPECT_EQ(NewestPopupTexts(s), (std::vector<std::string>{"LEADERBOARD", "Total Wins", "1.  Player", "1,234,567",
+                                                            "Your best total on this computer."}));
+  s.Run("tap close\ntap achievements\nwait 0.1");
+  ASSERT_EQ(s.Popups("achievements", true), 1);
+  std::vector<std::string> rows{"ACHIEVEMENTS"};
+  const char* titles[] = {"Triple Wild",      "Red, White & Blue 7s", "Triple Red 7",          "Triple White 7",
+                          "Triple Blue 7",    "Any Triple 7",         "Red, White & Blue Bars", "Triple Blue Bar",
+                          "Triple White Bar", "Red, White & Blue",    "Triple Red Bar"};
+  for (int t = 0; t < 11; ++t) {
+    rows.push_back(titles[t]);
+    rows.push_back(t == 0 || t == 10 ? "UNLOCKED" : "LOCKED");
+  }
+  EXPECT_EQ(NewestPopupTexts(s), rows);
 }
 
 }  // namespace
