@@ -12,6 +12,7 @@
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/NumberFormat.h"
+#include "platform/Sprite.h"
 #include "reels/Reel.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
@@ -162,8 +163,15 @@ void Game::UpdateButtonLooks() {
   SetDisabledLook(screen.betOneButton, flags.isSpinning);
   SetDisabledLook(screen.betMaxButton, flags.isSpinning);
   SetDisabledLook(screen.spinButton, flags.isSpinning);
-  // A press with no video loaded only says so.
-  if (freeScreen.videoButton && ads->rewarded) SetDisabledLook(freeScreen.videoButton, !ads->rewarded->IsLoaded());
+  // A press with no video loaded only says so. A green button reads as "go" however dim, so it
+  // turns grey meanwhile, as dim as the greyed bets.
+  if (freeScreen.videoButton && ads->rewarded) {
+    const bool none = !ads->rewarded->IsLoaded();
+    SetDisabledLook(freeScreen.videoButton, none);
+    auto* image = freeScreen.videoButton->GetComponent<Image>();
+    if (none != (image->GetSprite() == Sprite::Load("Images/bt_gray")))
+      image->SetSprite(none ? "Images/bt_gray" : "Images/bt_green");
+  }
 }
 
 }  // namespace quintaro

@@ -8,6 +8,7 @@
 
 #include "engine/PendingSpin.h"
 #include "platform/Label.h"
+#include "platform/Sprite.h"
 #include "services/EngagementSession.h"
 #include "services/GameServiceIds.h"
 
@@ -192,6 +193,33 @@ std::vector<std::string> NewestPopupTexts(EngagementSession& s) {
   std::vector<std::string> out;
   Texts(layer->Child(layer->ChildCount() - 1), out);
   return out;
+}
+
+// Nothing of the settings popup under a board screen shows: the screen looks the same with the
+// popup taken away.
+TEST(EngagementGames, TheBoardScreensHideThePopupUnderThem) {
+  EngagementSession s({.games = GamesOverride::SignedIn});
+  Node* settings = s.app->GetScene().Find("InfoView");
+  auto differing = [&] {
+    s.app->Draw();
+    const Sprite over = s.app->Capture();
+    settings->SetActive(false);
+    s.app->Draw();
+    const Sprite alone = s.app->Capture();
+    settings->SetActive(true);
+    int n = 0;
+    for (int y = 0; y < over.Height(); ++y)
+      for (int x = 0; x < over.Width(); ++x) n += over.PixelRgba(x, y) != alone.PixelRgba(x, y);
+    return n;
+  };
+  s.Run("tap close\nwait 0.1\ntap settings");
+  ASSERT_GT(differing(), 1000) << "the popup is drawn";
+  for (const char* board : {"leaderboard", "achievements"}) {
+    s.Run(std::string("tap ") + board + "\nwait 0.1");
+    ASSERT_EQ(s.Popups(board, true), 1);
+    EXPECT_EQ(differing(), 0) << board;
+    s.Run("tap close");
+  }
 }
 
 TEST(EngagementGames, TheAccountsScreensSayWhatTheyShow) {

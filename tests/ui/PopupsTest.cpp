@@ -2,6 +2,7 @@
 // three rewards, the settings popup's sound switch and the store review request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -522,13 +523,51 @@ TEST(SettingsPopup, ClosedDuringASpinItsInterstitialWaitsForTheSpinsEnd) {
   EXPECT_EQ(s.Popups("wait", true), 0);
 }
 
+// How a button is drawn: the means over its pixels of their luminance (0..255) and of how far green
+// stands out of them (green less the larger of red and blue): a green button reads as "go".
+struct ButtonLook {
+  double luminance = 0, green = 0;
+};
+ButtonLook LookOf(GameSession& s, Node* button) {
+  s.app->Draw();
+  const Sprite shot = s.app->Capture();
+  const float ppu = s.app->PixelsPerUnit();
+  const Vec2 canvas = s.game->Canvas(), at = button->WorldPosition(), size = button->Size();
+  const int x0 = static_cast<int>((at.x - size.x / 2 + canvas.x / 2) * ppu), x1 = static_cast<int>((at.x + size.x / 2 + canvas.x / 2) * ppu);
+  const int y0 = static_cast<int>((canvas.y / 2 - at.y - size.y / 2) * ppu), y1 = static_cast<int>((canvas.y / 2 - at.y + size.y / 2) * ppu);
+  ButtonLook look;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = shot.PixelRgba(x, y);
+      const int r = p >> 24 & 255, g = p >> 16 & 255, b = p >> 8 & 255;
+      look.luminance += 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      look.green += g - std::max(r, b);
+      ++n;
+    }
+  if (n) look.luminance /= n, look.green /= n;
+  return look;
+}
+
 TEST(FreeCredits, WithNoVideoLoadedTheVideoButtonLooksDisabledAndSaysSo) {
+  // The bets, usable and greyed while a spin runs.
+  GameSession spinning;
+  spinning.Tap("close");
+  const ButtonLook bet = LookOf(spinning, spinning.TapNode("betone"));
+  spinning.Tap("spin");
+  spinning.Frames(1);
+  ASSERT_TRUE(LooksDisabled(spinning.TapNode("betone")));
+  const ButtonLook greyedBet = LookOf(spinning, spinning.TapNode("betone"));
+
   GameSession s(testing::WithAds("rewarded=nofill"));
   s.Tap("close");
   s.Tap("free");
   s.SettleAds();
   Node* video = s.TapNode("video");
   EXPECT_TRUE(LooksDisabled(video));
+  // It reads as unavailable as the greyed bets do: no longer green, and dimmed as far as they are.
+  const ButtonLook none = LookOf(s, video);
+  EXPECT_LT(none.green, 3);
   Label* caption = video->GetComponentInChildren<Label>();
   const std::string usual = Text(caption);
   s.ClearTrace();
@@ -549,6 +588,10 @@ TEST(FreeCredits, WithNoVideoLoadedTheVideoButtonLooksDisabledAndSaysSo) {
   loaded.Tap("free");
   loaded.SettleAds();
   EXPECT_FALSE(LooksDisabled(loaded.TapNode("video")));
+  const ButtonLook available = LookOf(loaded, loaded.TapNode("video"));
+  EXPECT_GT(available.green, 20) << "green, as usual";
+  // Dimmed about as far as the bets are (they keep half their light).
+  EXPECT_NEAR(none.luminance / available.luminance, greyedBet.luminance / bet.luminance, 0.15);
   loaded.Tap("video");
   EXPECT_TRUE(loaded.Events("notice").empty());
   EXPECT_EQ(loaded.AdCount("rewarded show"), 1);
