@@ -134,6 +134,8 @@ class Game : public Component {
   void WWWBannerInfo();
   // The promotional popup over everything; nothing when one is already open.
   void ShowBanner(const BannerPicture& texture, const std::string& bannerLink);
+  // At the end of a spin: the promotion that arrived during it, if any.
+  void ShowWaitingPromotion();
   // The app went to the background (true) or came back (false).
   void OnApplicationPause(bool paused);
   bool IsBanner() const { return flags.isBanner; }

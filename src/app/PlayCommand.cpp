@@ -1,5 +1,6 @@
 // `quintaro` and `quintaro --headless`: builds the game's one scene (the four view layers and the
 // controller's node) on a window or on the headless driver, over the player's store.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -143,10 +144,12 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
 // Notifications, the game-services account and the promotion, beside the store (kept for this
 // session only when the store is). What cannot be used is said on stderr and left out. The window
 // shows due notifications on the desktop; a headless session neither shows them nor opens links.
-void OpenServices(Session& s, const Clock& clock, bool headless) {
+void OpenServices(Session& s, const Clock& clock, bool headless, double httpLatency = 0) {
   const DirResult cache = CacheDir();
   if (!cache) std::fprintf(stderr, "quintaro: %s\n", cache.error.c_str());
   EngagementOptions options = EngagementOptions::FromEnvironment(s.dataDir, cache.dir);
+  // A headless session's answers come on its virtual clock, whatever the network does.
+  if (headless) options.fixedLatency = std::chrono::round<Ticks>(std::chrono::duration<double>(httpLatency));
   if (!headless) options.notifierIconDir = ResourceCache::Root();
   std::unique_ptr<System> system;
   if (headless) system = std::make_unique<HeadlessSystem>();
@@ -235,7 +238,7 @@ int RunHeadlessSession(const HeadlessOptions& options) {
     }
     // The services outlive the app (the game cancels its requests when it goes); they read the
     // session's virtual clock only while the game runs.
-    OpenServices(s, app.GetClock(), true);
+    OpenServices(s, app.GetClock(), true, o.httpLatency);
     const AdBehaviour ads = AdsFromEnvironment();
     BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
     QuitAfterFrames(app, o.frames);

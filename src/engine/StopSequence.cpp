@@ -131,6 +131,7 @@ void Game::StopSpin() {
     flags.isSpinning = false;
     Trace("spin_end");
     ShowWaitingInterstitial();
+    ShowWaitingPromotion();
     return;
   }
   flags.isRunLineEffect = true;
@@ -200,6 +201,7 @@ void Game::OnNumberAnimationEnded() {
   const bool ask = !flags.isReview && money.spin_count > 30 && (r < 5 || (r <= 9 && money._win >= 50));
   ShowReviewAlert(ask);
   ShowWaitingInterstitial();
+  ShowWaitingPromotion();
 }
 
 }  // namespace quintaro

@@ -49,6 +49,14 @@ class VirtualClock final : public Clock {
   std::chrono::seconds offset_{0};
 };
 
+// Results that are handed over a fixed time after they were asked for, on `clock`, however long
+// the work really took: a headless session's web answers and decoded pictures (Http,
+// PictureWorker). Each waits until its time; one not ready by then is waited for.
+struct FixedLatency {
+  const Clock* clock = nullptr;
+  Ticks after{0};
+};
+
 // The stored date-time text form: "yyyy-MM-dd HH:mm:ss" (whole seconds, no zone mark). Years have
 // four digits, so a moment before the first or after the last of them is written as that first or
 // last second: every text written here reads back.

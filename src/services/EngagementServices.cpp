@@ -16,9 +16,15 @@ GameServicesConfig GamesConfig(GamesOverride override) {
   return config;
 }
 
-EngagementOptions SeparateCache(EngagementOptions o) {
+EngagementOptions SeparateCache(EngagementOptions o, const Clock& clock) {
   if (!o.cacheDir.empty() && !o.dataDir.empty()) o.cacheDir = CacheDirApartFrom(o.cacheDir, o.dataDir);
+  if (o.fixedLatency) o.http.fixed_latency = FixedLatency{&clock, *o.fixedLatency};
   return o;
+}
+
+std::optional<FixedLatency> Latency(const EngagementOptions& o, const Clock& clock) {
+  if (!o.fixedLatency) return std::nullopt;
+  return FixedLatency{&clock, *o.fixedLatency};
 }
 
 }  // namespace
@@ -34,9 +40,9 @@ EngagementOptions EngagementOptions::FromEnvironment(std::filesystem::path dataD
 }
 
 EngagementServices::EngagementServices(EngagementOptions options, const Clock& clock, std::unique_ptr<System> system)
-    : options_(SeparateCache(std::move(options))),
+    : options_(SeparateCache(std::move(options), clock)),
       http_(options_.http),
-      pictures_(options_.pictures),
+      pictures_(options_.pictures, Latency(options_, clock)),
       system_(system ? std::move(system) : std::make_unique<SdlSystem>()),
       games_(options_.dataDir, GamesConfig(options_.games), clock) {
   if (!games_.OpenNote().empty()) notes_.push_back("game services: " + games_.OpenNote());

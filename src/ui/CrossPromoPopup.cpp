@@ -92,6 +92,13 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
   TracePopup("promo", true);
 }
 
+void Game::ShowWaitingPromotion() {
+  if (!engagement || !engagement->waitingPromo) return;
+  const auto [picture, link] = std::move(*engagement->waitingPromo);
+  engagement->waitingPromo.reset();
+  ShowBanner(picture, link);
+}
+
 void Game::CloseBanner() {
   Node* cover = engagement->promoPopup.Get();
   if (!cover || cover->IsDestroyed()) return;  // a second press in the same frame
