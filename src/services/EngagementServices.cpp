@@ -1,6 +1,6 @@
 #include "services/EngagementServices.h"
 
-#include "platform/Paths.h"
+#include "platform/system/Paths.h"
 #include "services/CrossPromotion.h"
 #include "services/GameServiceIds.h"
 
@@ -16,15 +16,20 @@ GameServicesConfig GamesConfig(GamesOverride override) {
   return config;
 }
 
-EngagementOptions SeparateCache(EngagementOptions o, const Clock& clock) {
-  if (!o.cacheDir.empty() && !o.dataDir.empty()) o.cacheDir = CacheDirApartFrom(o.cacheDir, o.dataDir);
-  if (o.fixedLatency) o.http.fixed_latency = FixedLatency{&clock, *o.fixedLatency};
-  return o;
+// The session's clock, in its ticks.
+FixedLatency Latency(Ticks after, const Clock& clock) {
+  return FixedLatency{[&clock] { return clock.UtcNow().time_since_epoch().count(); }, after.count()};
 }
 
 std::optional<FixedLatency> Latency(const EngagementOptions& o, const Clock& clock) {
   if (!o.fixedLatency) return std::nullopt;
-  return FixedLatency{&clock, *o.fixedLatency};
+  return Latency(*o.fixedLatency, clock);
+}
+
+EngagementOptions SeparateCache(EngagementOptions o, const Clock& clock) {
+  if (!o.cacheDir.empty() && !o.dataDir.empty()) o.cacheDir = CacheDirApartFrom(o.cacheDir, o.dataDir);
+  if (o.fixedLatency) o.http.fixed_latency = Latency(*o.fixedLatency, clock);
+  return o;
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Geometry.h"
-#include "platform/Label.h"
-#include "platform/Sprite.h"
+#include "platform/scene/Geometry.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/Sprite.h"
 
 namespace quintaro::testing {
 
