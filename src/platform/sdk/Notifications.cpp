@@ -148,7 +148,7 @@ NotificationStatus SqliteNotificationService::Status(int id) {
 }
 
 std::optional<LocalTime> SqliteNotificationService::FireTime(int id) {
-  auto s = db_.Prepare("SELECT fire_local FROM notification WHERE id = ?1 AND status = 1");
+  auto s = db_.Prepare("SELECT fire_local FROM notification WHERE id = ?1");
   s.Bind(1, std::int64_t{id});
   if (!s.Step()) return std::nullopt;
   return ParseLocalDateTime(s.Text(0));

@@ -56,7 +56,8 @@ class NotificationService {
   virtual void RegisterChannel(const NotificationChannel& channel) = 0;
   // Unknown for an id that is neither scheduled nor delivered.
   virtual NotificationStatus Status(int id) = 0;
-  // When a scheduled id will fire (nullopt when it is not scheduled, or the service cannot say).
+  // When a scheduled id will fire, or when a delivered one fell due (its date is part of the
+  // delivered state); nullopt when the id is neither, or the service cannot say.
   virtual std::optional<LocalTime> FireTime(int) { return std::nullopt; }
   // Removes the id whether it is scheduled or already shown.
   virtual void Cancel(int id) = 0;
