@@ -307,6 +307,13 @@ INSTANTIATE_TEST_SUITE_P(
                       for (std::size_t i = 32 + 4120 + 24 + 100; i < 32 + 4120 + 24 + 200; ++i) wal[i] ^= 0x5a;
                       WriteFile(d / "prefs.sqlite-wal", wal);
                     }},
+        JournalCase{"DamagedFirstFrameHeader",
+                    [](const fs::path& d) {
+                      // Its salt: the frames after it still carry the journal's own.
+                      std::string wal = ReadFile(d / "prefs.sqlite-wal");
+                      wal[32 + 9] ^= 0x5a;
+                      WriteFile(d / "prefs.sqlite-wal", wal);
+                    }},
         JournalCase{"DamagedHeader",
                     [](const fs::path& d) {
                       std::string wal = ReadFile(d / "prefs.sqlite-wal");
