@@ -318,6 +318,12 @@ bool SqliteStore::Written(int rc) {
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
   std::string error = ok ? std::string() : file_.string() + ": " + sqlite3_errmsg(impl_->db.get());
   if (!ok && readOnly_) error = file_.string() + ": the file is read-only";
+  // Committed, but into a journal that cannot be copied into the file: it grows with every commit
+  // and the file falls behind, which is a store in trouble all the same.
+  if (ok && impl_->checkpointer) {
+    if (const std::string failed = impl_->checkpointer->Failure(); !failed.empty())
+      error = file_.string() + ": its journal cannot be copied into it: " + failed;
+  }
   if (error != impl_->lastError) {
     impl_->lastError = std::move(error);
     ProblemChanged();
