@@ -1,5 +1,6 @@
 #include "services/EngagementServices.h"
 
+#include "platform/media/PictureFiles.h"
 #include "platform/system/Paths.h"
 #include "services/CrossPromotion.h"
 #include "services/GameServiceIds.h"
@@ -61,6 +62,8 @@ EngagementServices::EngagementServices(EngagementOptions options, const Clock& c
   if (!options_.notifierIconDir.empty()) notifications_->SetNotifier(SpawnDesktopNotifier::Find(options_.notifierIconDir));
 
   if (options_.cacheDir.empty()) notes_.push_back("cross-promotion: no cache directory; no promotion in this run");
+  // Pictures a killed game was writing when it ended are never finished: they go now.
+  else RemoveStalePictureParts(options_.cacheDir);
 }
 
 }  // namespace quintaro

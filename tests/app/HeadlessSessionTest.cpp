@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -160,6 +162,26 @@ TEST(HeadlessSession, ScriptAndTraceFilesThatFailEndTheRun) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 #endif
+}
+
+// What killed games left behind goes at the next start: a private copy of a store that could only
+// be read, and a picture half written into the cache.
+TEST(HeadlessSession, TheNextStartRemovesWhatKilledGamesLeftBehind) {
+  TempDir dir;
+  const auto copy = dir / "tmp" / "quintaro-readonly-1234";
+  std::filesystem::create_directories(copy);
+  WriteFile(copy / "prefs.sqlite", "a copy");
+  const auto part = dir / "cache" / "quintaro" / "promo.png.part-0badf00d";
+  std::filesystem::create_directories(part.parent_path());
+  WriteFile(part, "half a picture");
+  std::filesystem::last_write_time(part, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  ASSERT_EQ(RunQuintaro("--headless --data-dir " + (dir / "data").string(),
+                        {{{"TMPDIR", (dir / "tmp").string()}, {"TMP", (dir / "tmp").string()},
+                          {"XDG_CACHE_HOME", (dir / "cache").string()}},
+                         {}}),
+            0);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_FALSE(std::filesystem::exists(part));
 }
 
 TEST(HeadlessSession, ABadScriptLineStopsTheRun) {

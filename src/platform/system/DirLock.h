@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quintaro {
 
@@ -20,6 +21,10 @@ class DirLock {
   };
   // Takes the lock on `dir` (which must exist) without waiting.
   static Result Take(const std::filesystem::path& dir);
+  // Removes, with everything in them, the directories of this user under `base` whose names start
+  // with `prefix` and whose lock nobody holds: those a killed game left behind (a game holds the
+  // lock of each such directory it uses). Links are never followed. Returns how many went.
+  static int RemoveUnheld(const std::filesystem::path& base, std::string_view prefix);
 
   ~DirLock();
   DirLock(const DirLock&) = delete;
