@@ -53,8 +53,9 @@ EngagementServices::EngagementServices(EngagementOptions options, const Clock& c
       games_(options_.dataDir, GamesConfig(options_.games), clock) {
   if (!games_.OpenNote().empty()) notes_.push_back("game services: " + games_.OpenNote());
 
-  std::string error = "no data directory";
-  if (!options_.dataDir.empty()) notifications_ = SqliteNotificationService::Open(options_.dataDir, &error);
+  std::string error = "no data directory", note;
+  if (!options_.dataDir.empty()) notifications_ = SqliteNotificationService::Open(options_.dataDir, &error, &note, &clock);
+  if (!note.empty()) notes_.push_back("notifications: " + note);
   if (!notifications_) {
     notes_.push_back("notifications: " + error + "; keeping them for this session only");
     notifications_ = SqliteNotificationService::InMemory();

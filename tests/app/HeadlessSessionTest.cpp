@@ -184,6 +184,24 @@ TEST(HeadlessSession, TheNextStartRemovesWhatKilledGamesLeftBehind) {
   EXPECT_FALSE(std::filesystem::exists(part));
 }
 
+// The schedule and the account files are kept aside as the store is when they are damaged, each
+// with one line on stderr.
+TEST(HeadlessSession, DamagedServiceFilesAreKeptAsideWithOneLineEach) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  WriteFile(dir / "data" / "notifications.db", std::string(4096, 'Q'));
+  WriteFile(dir / "data" / "games.db", std::string(4096, 'G'));
+  const auto r = test::RunProgram(QUINTARO_EXE, {"--headless", "--now", "2026-12-23T10:00:00Z", "--data-dir",
+                                                 (dir / "data").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const char* name : {"notifications.db", "games.db"}) {
+    const std::string kept = std::string(name) + ".broken-20261223-100000";
+    EXPECT_NE(r.err.find("kept it as " + kept + " and started a fresh one\n"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / kept)) << kept;
+  }
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+}
+
 TEST(HeadlessSession, ABadScriptLineStopsTheRun) {
   TempDir dir;
   WriteFile(dir / "script.txt", "wait 1\nfly away\n");

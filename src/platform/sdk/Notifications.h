@@ -95,7 +95,9 @@ class SpawnDesktopNotifier final : public DesktopNotifier {
 class SqliteNotificationService final : public NotificationService {
  public:
   // The schedule file is `data_dir`/notifications.db. nullptr with `error` set when it cannot be used.
-  static std::unique_ptr<SqliteNotificationService> Open(const std::filesystem::path& data_dir, std::string* error);
+  // One that is damaged is kept aside (dated by `clock`) and a fresh one started; `note` says so.
+  static std::unique_ptr<SqliteNotificationService> Open(const std::filesystem::path& data_dir, std::string* error,
+                                                         std::string* note = nullptr, const Clock* clock = nullptr);
   static std::filesystem::path FileIn(const std::filesystem::path& data_dir);
   // A schedule for this session only, for when the data directory cannot be used.
   static std::unique_ptr<SqliteNotificationService> InMemory();
