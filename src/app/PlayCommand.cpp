@@ -25,6 +25,7 @@
 #include "platform/system/DirLock.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
+#include "platform/system/PrivateDir.h"
 #include "services/EngagementServices.h"
 #include "ui/Resources.h"
 
@@ -40,46 +41,6 @@ namespace fs = std::filesystem;
 constexpr int EXIT_IN_USE = 4;  // another game holds the data directory
 
 void Say(const std::string& line) { std::fprintf(stderr, "quintaro: %s\n", line.c_str()); }
-
-// A directory of this process's own under the system's temporary directory, removed with
-// everything in it at the end of the run. It is locked while the run uses it, so that the next
-// start of a game removes the ones killed runs left behind, and only those.
-constexpr const char* PRIVATE_DIR_PREFIX = "quintaro-readonly-";
-
-void RemoveStalePrivateDirs() {
-  std::error_code ec;
-  const fs::path base = fs::temp_directory_path(ec);
-  if (!ec) DirLock::RemoveUnheld(base, PRIVATE_DIR_PREFIX);
-}
-
-class PrivateDir {
- public:
-  PrivateDir() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::random_device random;
-    // create_directory is false for a name that is taken: another name, a few times over.
-    for (int attempt = 0; !ec && attempt < 16 && path_.empty(); ++attempt) {
-      const fs::path p = base / (PRIVATE_DIR_PREFIX + std::to_string(random()));
-      if (fs::create_directory(p, ec)) {
-        fs::permissions(p, fs::perms::owner_all, ec);
-        path_ = p;
-        lock_ = DirLock::Take(p).lock;
-      }
-    }
-  }
-  ~PrivateDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  PrivateDir(const PrivateDir&) = delete;
-  PrivateDir& operator=(const PrivateDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-  std::unique_ptr<DirLock> lock_;
-};
 
 // What the controller stands on for one run; it outlives the scene. The lock is taken first
 // and let go last.
@@ -111,7 +72,7 @@ void TellStoreProblems(KeyValueStore& store) {
 // game play on: a read-only directory shows what it holds, a directory that cannot be used at all
 // gives a store in memory; either way the game is told it cannot save. Returns 0 or an exit code.
 int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock) {
-  RemoveStalePrivateDirs();
+  PrivateDir::RemoveStale();
   const DirResult dir = DataDir(dataDir);
   std::string standing;  // why nothing of this session can be saved
   StoreOpenResult opened;
