@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace quintaro {
 
@@ -32,21 +31,9 @@ DirLock::Result DirLock::Take(const std::filesystem::path& dir) {
 
 DirLock::~DirLock() { ::close(static_cast<int>(handle_)); }
 
-int DirLock::RemoveUnheld(const std::filesystem::path& base, std::string_view prefix) {
-  std::error_code ec;
-  int removed = 0;
-  for (auto it = std::filesystem::directory_iterator(base, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    const std::filesystem::path dir = it->path();
-    if (!dir.filename().string().starts_with(prefix)) continue;
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    Result taken = Take(dir);
-    if (!taken.lock) continue;  // a running game's, or not ours to judge
-    std::error_code gone;
-    if (std::filesystem::remove_all(dir, gone) > 0 && !gone) ++removed;
-  }
-  return removed;
+bool DirLock::IsOwnDirectory(const std::filesystem::path& dir) {
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
 
 }  // namespace quintaro

@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <string>
-#include <system_error>
 
 namespace quintaro {
 
@@ -35,19 +34,10 @@ DirLock::Result DirLock::Take(const std::filesystem::path& dir) {
 
 DirLock::~DirLock() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
-int DirLock::RemoveUnheld(const std::filesystem::path& base, std::string_view prefix) {
+bool DirLock::IsOwnDirectory(const std::filesystem::path& dir) {
+  // The temporary directory is the user's own on Windows.
   std::error_code ec;
-  int removed = 0;
-  for (auto it = std::filesystem::directory_iterator(base, ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    const std::filesystem::path dir = it->path();
-    std::error_code fe;
-    if (!dir.filename().string().starts_with(prefix) || it->is_symlink(fe) || !it->is_directory(fe)) continue;
-    if (!Take(dir).lock) continue;  // a running game's (taken and let go again: its file is deleted below)
-    std::error_code gone;
-    if (std::filesystem::remove_all(dir, gone) > 0 && !gone) ++removed;
-  }
-  return removed;
+  return !std::filesystem::is_symlink(dir, ec) && std::filesystem::is_directory(dir, ec);
 }
 
 }  // namespace quintaro
