@@ -76,7 +76,7 @@ void Game::InitEngagement() {
     CrossPromotion::Handlers handlers;
     // Like the interstitial, the popup never comes over a running spin: it waits for the spin's end.
     handlers.show_banner = [this](const BannerPicture& picture, const std::string& link) {
-      if (!flags.isSpinning) return ShowBanner(picture, link);
+      if (!spin.isSpinning()) return ShowBanner(picture, link);
       engagement->waitingPromo.emplace(picture, link);
       Trace("promo").Str("what", "waiting").Str("reason", "spin");
     };

@@ -160,9 +160,9 @@ void Game::InitGameView() {
 
 void Game::UpdateButtonLooks() {
   // The three buttons do nothing from the spin's tap to the end of its count-up.
-  SetDisabledLook(screen.betOneButton, flags.isSpinning);
-  SetDisabledLook(screen.betMaxButton, flags.isSpinning);
-  SetDisabledLook(screen.spinButton, flags.isSpinning);
+  SetDisabledLook(screen.betOneButton, spin.isSpinning());
+  SetDisabledLook(screen.betMaxButton, spin.isSpinning());
+  SetDisabledLook(screen.spinButton, spin.isSpinning());
   // A press with no video loaded only says so. A green button reads as "go" however dim, so it
   // turns grey meanwhile, as dim as the greyed bets.
   if (freeScreen.videoButton && ads->rewarded) {
