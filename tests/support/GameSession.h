@@ -83,12 +83,12 @@ struct GameSession {
     app = std::make_unique<App>(options);
     app->GetScene().SetTrace(&trace);
     driver = std::make_unique<HeadlessDriver>(*app, clock);
-    game = BuildGameScene(*app, prefs, random);
+    // The behaviour is known at creation, as QUINTARO_ADS makes it known to the game.
+    const AdBehaviour ads = ParseAdBehaviour(o.ads);
+    game = BuildGameScene(*app, prefs, random, nullptr, &ads);
     // The audio backend's own record (plays and stops), apart from the game's "sound" lines; the
     // game turns the backend's trace off when it is created.
     app->GetAudio().SetTrace(&audioTrace);
-    // The ads were only requested so far: what they do once loaded can still be chosen.
-    if (!o.ads.empty()) game->Ads()->network.SetBehaviour(ParseAdBehaviour(o.ads));
     driver->RunFrames(1);
   }
 

@@ -114,8 +114,8 @@ void Game::ShowHistory() {
 
   const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, PANEL);
   Node* panel = frame.panel;
-  panel->SetLocalPosition({0, CabinetLift()});
-  const float room = std::min((canvas.W_WIDTH - MARGIN) / PANEL.x, (canvas.W_HEIGHT - 2 * CabinetLift() - MARGIN) / PANEL.y);
+  panel->SetLocalPosition({0, canvas.BANNER_COVER / 2});
+  const float room = std::min((canvas.W_WIDTH - MARGIN) / PANEL.x, (canvas.W_HEIGHT - canvas.BANNER_COVER - MARGIN) / PANEL.y);
   panel->SetLocalScale(std::min(1.0f, room));
   Node* close = Attach(CreateButton("Images/bt_close", {},
                                     [this, popup = Ref<Node>(frame.shade)] {

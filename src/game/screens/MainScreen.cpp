@@ -11,6 +11,7 @@
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
+#include "platform/scene/Sprite.h"
 #include "platform/system/NumberFormat.h"
 #include "reels/Reel.h"
 #include "ui/Blink.h"
@@ -125,6 +126,7 @@ void Game::InitGameView() {
     PlaySound(sounds.creditSound, 0.5f, 0);
     TraceCount("game", screen.creditNumber_game->Current());
   };
+  screen.creditNumber_game->SetOnJump([this] { TraceCount("game", screen.creditNumber_game->Current()); });
 
   struct ButtonSpec {
     const char* tap;
@@ -159,16 +161,21 @@ void Game::InitGameView() {
 }
 
 void Game::UpdateButtonLooks() {
-  // The bets do nothing from the spin's tap to its end. The spin button looks ready during a win's
-  // count-up, as it always has (with quick play a press completes the count), and with quick play
-  // also while the reels turn, which a press then brings to rest.
-  const bool counting = spin.isRunLineEffect();
-  const bool hurries = flags.isQuickPlay && spin.phase == SpinPhase::Reels;
+  // The three buttons do nothing from the spin's tap to the end of its count-up; with quick play the
+  // spin button stops turning reels and completes a count-up.
+  const bool hurries = flags.isQuickPlay && (spin.phase == SpinPhase::Reels || spin.phase == SpinPhase::CountUp);
   SetDisabledLook(screen.betOneButton, spin.isSpinning());
   SetDisabledLook(screen.betMaxButton, spin.isSpinning());
-  SetDisabledLook(screen.spinButton, spin.isSpinning() && !counting && !hurries);
-  // A press with no video loaded only says so.
-  if (freeScreen.videoButton && ads->rewarded) SetDisabledLook(freeScreen.videoButton, !ads->rewarded->IsLoaded());
+  SetDisabledLook(screen.spinButton, spin.isSpinning() && !hurries);
+  // A press with no video loaded only says so. A green button reads as "go" however dim, so it
+  // turns grey meanwhile, as dim as the greyed bets.
+  if (freeScreen.videoButton && ads->rewarded) {
+    const bool none = !ads->rewarded->IsLoaded();
+    SetDisabledLook(freeScreen.videoButton, none);
+    auto* image = freeScreen.videoButton->GetComponent<Image>();
+    if (none != (image->GetSprite() == Sprite::Load("Images/bt_gray")))
+      image->SetSprite(none ? "Images/bt_gray" : "Images/bt_green");
+  }
 }
 
 }  // namespace quintaro

@@ -126,9 +126,9 @@ void AddSymbols(Node* panel, const RowLook& row, float y) {
 void Game::ShowPayTable() {
   const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, PANEL);
   Node* panel = frame.panel;
-  // Over the cabinet, in the part of the screen the banner leaves free, as large as it fits there.
-  panel->SetLocalPosition({0, CabinetLift()});
-  const float room = std::min((canvas.W_WIDTH - MARGIN) / PANEL.x, (canvas.W_HEIGHT - 2 * CabinetLift() - MARGIN) / PANEL.y);
+  // In the part of the screen the banner leaves free, as large as it fits there.
+  panel->SetLocalPosition({0, canvas.BANNER_COVER / 2});
+  const float room = std::min((canvas.W_WIDTH - MARGIN) / PANEL.x, (canvas.W_HEIGHT - canvas.BANNER_COVER - MARGIN) / PANEL.y);
   panel->SetLocalScale(std::min(1.0f, room));
   Node* close = Attach(CreateButton("Images/bt_close", {},
                                     [this, popup = Ref<Node>(frame.shade)] {

@@ -17,8 +17,9 @@
 namespace quintaro {
 
 void Game::StartSpin() {
+  // From the tap to the end of the win's count-up a press does nothing and plays no sound, unless
+  // the player asked for quick play.
   if (spin.isSpinning()) {
-    // A press during a spin does nothing and plays nothing, unless the player asked for quick play.
     if (flags.isQuickPlay) HurrySpin();
     return;
   }

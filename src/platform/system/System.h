@@ -21,8 +21,8 @@ std::string LanguageCodeFor(std::string_view language, std::string_view country 
 std::optional<std::string> MessagesLocale(const std::function<const char*(const char*)>& getenv);
 
 // The link in the form it may be opened in, or nullopt when it must not be opened: an http or https
-// address with a host (normalised by the URL parser), or "market://details?id=<package>" with any further
-// "&key=value" parameters of plain or percent-encoded characters.
+// address with a host and no user information (normalised by the URL parser), or
+// "market://details?id=<package>" followed by any well-formed query ("&referrer=a=b").
 std::optional<std::string> OpenableLink(std::string_view link);
 
 // The app id of a store page link that passes OpenableLink ("com.example.app"); nullopt for any

@@ -220,6 +220,16 @@ TEST_F(SceneTest, PostedWorkRunsNextFrameAndHooksEveryFrame) {
   scene.RemoveFrameHook(id);
   scene.StepSeconds(0.01);
   EXPECT_EQ(hook, 2);
+
+  // A hook keeps its own state from frame to frame, and may remove itself as it runs.
+  std::vector<int> seen;
+  int self = 0;
+  self = scene.AddFrameHook([&, left = 3]() mutable {
+    seen.push_back(--left);
+    if (left == 0) scene.RemoveFrameHook(self);
+  });
+  for (int i = 0; i < 5; ++i) scene.StepSeconds(0.01);
+  EXPECT_EQ(seen, (std::vector<int>{2, 1, 0}));
 }
 
 // --- pointer -------------------------------------------------------------------------------------
