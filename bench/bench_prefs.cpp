@@ -60,7 +60,10 @@ void SettleSecure(SecurePrefs& prefs, const Settlement& s) {
   prefs.SetString("PendingSpin", "");
 }
 
-void BM_SettlementSecure(benchmark::State& state) {
+// Settlements one after the other through SecurePrefs over the guarded SQLite store, each made by
+// `settle`.
+template <typename Settle>
+void RunSecureSettlements(benchmark::State& state, Settle settle) {
   SecurePrefs::Derive();
   BenchDir dir;
   GuardedStore store(OpenStore(dir));
@@ -68,29 +71,24 @@ void BM_SettlementSecure(benchmark::State& state) {
   Settlement s;
   for (auto _ : state) {
     s.Next();
-    SettleSecure(prefs, s);
+    settle(prefs, s);
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_SettlementSecure(benchmark::State& state) { RunSecureSettlements(state, SettleSecure); }
 BENCHMARK(BM_SettlementSecure);
 
 // The same settlement with what this version adds to its transaction: the meters it counts in
 // (read, then the four that change written) and the recall of the last ten spins (read, the new
 // spin put in front, written). Against BM_SettlementSecure.
 void BM_SettlementSecureWithRecallAndMeters(benchmark::State& state) {
-  SecurePrefs::Derive();
-  BenchDir dir;
-  GuardedStore store(OpenStore(dir));
-  SecurePrefs prefs(store);
-  Settlement s;
-  for (auto _ : state) {
-    s.Next();
+  RunSecureSettlements(state, [](SecurePrefs& prefs, const Settlement& s) {
     auto batch = prefs.Transaction();
     SettleSecure(prefs, s);
     CountSpin(prefs, s.bet, s.spinCount % 7 == 0 ? 23 : 0);
     AddToRecall(prefs, RecallOf("2026-12-23 10:00:00", s.bet, {s.spinCount % 22, 16, 4}, s.credit + 3, s.credit, false));
-  }
-  state.SetItemsProcessed(state.iterations());
+  });
 }
 BENCHMARK(BM_SettlementSecureWithRecallAndMeters);
 

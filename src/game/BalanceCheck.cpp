@@ -14,12 +14,8 @@
 #include "game/SecurePrefs.h"
 #include "game/StoredRecall.h"
 #include "platform/scene/DebugLog.h"
-#include "platform/scene/Label.h"
 #include "platform/scene/Trace.h"
 #include "platform/system/NumberFormat.h"
-#include "ui/ElementFactory.h"
-#include "ui/Palette.h"
-#include "ui/Popup.h"
 
 namespace quintaro {
 
@@ -45,25 +41,11 @@ std::optional<Game::BalanceMismatch> Game::CheckBalance() {
 }
 
 void Game::ShowBalanceNotice(const BalanceMismatch& mismatch) {
-  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 360});
-  Attach(CreateLabel(COMMON_FONT, "Credits checked", 40, TEXT_COLOR, Vec2{500, 80}, 4), frame.panel, {0, 120})
-      ->GetComponent<Label>()
-      ->SetMaxLines(1);
-  Attach(CreateLabel(COMMON_FONT,
-                     fmt::format("The stored credits ({}) are not what play has made ({}). The game goes on with the "
-                                 "stored credits.",
-                                 FormatAmount(mismatch.credit), FormatAmount(mismatch.expected)),
-                     30, TEXT_COLOR, Vec2{500, 170}, 4),
-         frame.panel, {0, 10});
-  Node* ok = AttachCaptionedButton(frame.panel, {0, -120}, "Images/bt_green", {220, 60}, "OK",
-                                   [this, popup = Ref<Node>(frame.shade)] {
-                                     Node* b = popup.Get();
-                                     if (!b || b->IsDestroyed()) return;
-                                     b->Destroy();
-                                     TracePopup("balance", false);
-                                   });
-  RegisterTap("close", ok);
-  TracePopup("balance", true);
+  ShowNotice("Credits checked",
+             fmt::format("The stored credits ({}) are not what play has made ({}). The game goes on with the stored "
+                         "credits.",
+                         FormatAmount(mismatch.credit), FormatAmount(mismatch.expected)),
+             "balance");
 }
 
 }  // namespace quintaro

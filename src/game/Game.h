@@ -126,6 +126,12 @@ class Game : public Component {
   void ShowPayTable();
   // The last ten settled spins and the lifetime meters (screens/HistoryPopup.cpp).
   void ShowHistory();
+  // A transient popup in what the banner leaves of the screen, its panel laid out at `panelSize`
+  // and shrunk to fit, with a close button inside the corner of its frame (`inset` wide); traced
+  // as `name`. Returns the panel (screens/TransientPopups.cpp).
+  Node* CreateFittedPopup(Vec2 panelSize, float inset, const char* name);
+  // A small one-button notice over the game, traced as `name`.
+  void ShowNotice(const std::string& title, const std::string& body, const char* name);
   void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);

@@ -6,7 +6,6 @@
 // button, like the rules. It shows what was settled, nothing of how the outcome came about.
 //
 // Scripted sessions: "close" names its close button while it is open.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,6 @@ constexpr float RIGHT = PANEL.x / 2 - INSET;
 constexpr float LINE = 36;         // one line of an entry
 constexpr float ENTRY = 2 * LINE + 10;
 constexpr float LINE_BOX = 50;
-constexpr float MARGIN = 20;
 constexpr Color RECOVERED_COLOR{1, 0.65f, 0.2f, 1};
 constexpr Color DIM_TEXT{0.78f, 0.8f, 0.95f, 1};
 
@@ -112,19 +110,7 @@ void Game::ShowHistory() {
   StoredMeters stored = ReadMeters(host.prefs);
   if (!stored.hasBaseline) stored.meters.Rebase(money._credit);
 
-  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, PANEL);
-  Node* panel = frame.panel;
-  panel->SetLocalPosition({0, canvas.BANNER_COVER / 2});
-  const float room = std::min((canvas.W_WIDTH - MARGIN) / PANEL.x, (canvas.W_HEIGHT - canvas.BANNER_COVER - MARGIN) / PANEL.y);
-  panel->SetLocalScale(std::min(1.0f, room));
-  Node* close = Attach(CreateButton("Images/bt_close", {},
-                                    [this, popup = Ref<Node>(frame.shade)] {
-                                      Node* b = popup.Get();
-                                      if (!b || b->IsDestroyed()) return;
-                                      b->Destroy();
-                                      TracePopup("history", false);
-                                    }),
-                       panel, {PANEL.x / 2 - INSET - 20, PANEL.y / 2 - INSET - 20});
+  Node* panel = CreateFittedPopup(PANEL, INSET, "history");
 
   float y = PANEL.y / 2 - INSET - 24;
   Text(panel, "LAST 10 SPINS", palette::WHITE, {0, y}, 400, 4, TITLE_SIZE)->GetComponent<Label>()->SetOutline(palette::BLACK);
@@ -135,9 +121,6 @@ void Game::ShowHistory() {
     y -= ENTRY;
   }
   AddMeters(panel, stored.meters, PANEL.y / 2 - INSET - 80 - ENTRY * RECALL_LENGTH - 10);
-
-  RegisterTap("close", close);
-  TracePopup("history", true);
 }
 
 }  // namespace quintaro

@@ -10,7 +10,6 @@
 // engine's own table (WinAmount), so the screen and the machine agree.
 //
 // Scripted sessions: "paytable" names the glass; "close" the popup's close button while it is open.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@ constexpr float ROW_PITCH = 42;
 constexpr float LINE_BOX = 60;  // the box of a one-line text: room for its accents and descenders
 constexpr Vec2 PANEL{700, 1140};
 constexpr float INSET = 30;   // the panel's frame, kept clear
-constexpr float MARGIN = 20;  // kept clear around the panel, in the canvas
 // Right edges of the three pay columns, and the room the symbols have left of them: "2,000",
 // "4,000" and "10,000" side by side 12 units apart, and as much again before the symbols.
 constexpr float PAY_RIGHT[MAXBET] = {47, 174, PANEL.x / 2 - INSET};
@@ -124,20 +122,8 @@ void AddSymbols(Node* panel, const RowLook& row, float y) {
 }  // namespace
 
 void Game::ShowPayTable() {
-  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, PANEL);
-  Node* panel = frame.panel;
   // In the part of the screen the banner leaves free, as large as it fits there.
-  panel->SetLocalPosition({0, canvas.BANNER_COVER / 2});
-  const float room = std::min((canvas.W_WIDTH - MARGIN) / PANEL.x, (canvas.W_HEIGHT - canvas.BANNER_COVER - MARGIN) / PANEL.y);
-  panel->SetLocalScale(std::min(1.0f, room));
-  Node* close = Attach(CreateButton("Images/bt_close", {},
-                                    [this, popup = Ref<Node>(frame.shade)] {
-                                      Node* b = popup.Get();
-                                      if (!b || b->IsDestroyed()) return;
-                                      b->Destroy();
-                                      TracePopup("paytable", false);
-                                    }),
-                       panel, {PANEL.x / 2 - INSET - 20, PANEL.y / 2 - INSET - 20});
+  Node* panel = CreateFittedPopup(PANEL, INSET, "paytable");
 
   float y = PANEL.y / 2 - INSET - 24;
   Attach(FixedLabel("PAY TABLE", TITLE_SIZE, palette::WHITE, {400, LINE_BOX}, 4), panel, {0, y})
@@ -171,8 +157,6 @@ void Game::ShowPayTable() {
     y -= ROW_PITCH;
   }
 
-  RegisterTap("close", close);
-  TracePopup("paytable", true);
 }
 
 }  // namespace quintaro

@@ -4,22 +4,17 @@
 // address opens as it is, in the system's browser. With no page to open, a small popup says where
 // to find the app rather than the press doing nothing. What the press stores is not touched here.
 //
-// Scripted sessions: "close" names the popup's OK button while it is open.
+// Scripted sessions: "close" names the notice's OK button while it is open.
 #include <fmt/format.h>
 
 #include <optional>
 #include <string>
 
 #include "game/Game.h"
-#include "game/GameEngagement.h"
-#include "platform/scene/Label.h"
 #include "platform/scene/Trace.h"
 #include "platform/system/BuildSettings.h"
 #include "platform/system/System.h"
 #include "services/EngagementServices.h"
-#include "ui/ElementFactory.h"
-#include "ui/Palette.h"
-#include "ui/Popup.h"
 
 namespace quintaro {
 
@@ -48,22 +43,7 @@ std::optional<std::string> Game::OpenStoreLink(const std::string& link, bool rev
 }
 
 void Game::ShowWhereToFind(const std::string& app) {
-  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 320});
-  Attach(CreateLabel(COMMON_FONT, "Find it in your app store", 40, TEXT_COLOR, Vec2{500, 100}, 4), frame.panel, {0, 100})
-      ->GetComponent<Label>()
-      ->SetMaxLines(1);
-  Attach(CreateLabel(COMMON_FONT, fmt::format("On your phone, look for {} in its app store.", app), 30, TEXT_COLOR,
-                     Vec2{500, 140}, 4),
-         frame.panel, {0, 10});
-  Node* ok = AttachCaptionedButton(frame.panel, {0, -100}, "Images/bt_green", {220, 60}, "OK",
-                                   [this, popup = Ref<Node>(frame.shade)] {
-                                     Node* b = popup.Get();
-                                     if (!b || b->IsDestroyed()) return;
-                                     b->Destroy();
-                                     TracePopup("where", false);
-                                   });
-  RegisterTap("close", ok);
-  TracePopup("where", true);
+  ShowNotice("Find it in your app store", fmt::format("On your phone, look for {} in its app store.", app), "where");
 }
 
 }  // namespace quintaro
