@@ -12,6 +12,7 @@
 #include "engine/PendingSpin.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
+#include "support/CaseNames.h"
 #include "support/GameSession.h"
 
 namespace quintaro {
@@ -136,12 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"spin count negative", Int("SpinCount", -9)},
         HostileCase{"open count largest int", Int("OpenCount", MAX32), 300, 3, 0, 0, MAX32},
         HostileCase{"open count negative", Int("OpenCount", -3)}),
-    [](const auto& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    test::CaseName{});
 
 }  // namespace
 }  // namespace quintaro

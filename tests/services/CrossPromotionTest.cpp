@@ -11,6 +11,7 @@
 
 #include "platform/store/Crypto.h"
 #include "platform/system/BuildSettings.h"
+#include "support/CaseNames.h"
 #include "support/Env.h"
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
@@ -236,12 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "unsafe link"},
         BadCase{"query on a dot-dot name", "{base}/pics/..?v=2|https://example.com/get", 200, 0,
                 "unsafe picture name"}),
-    [](const auto& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    test::CaseName{});
 
 TEST_F(PromoTest, DamagedCacheFileIsFetchedAgain) {
   std::filesystem::create_directories(dir_.path() / "cache");
