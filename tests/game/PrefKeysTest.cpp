@@ -1,6 +1,8 @@
 // A store that holds values the game never writes (a damaged file, a row copied under another key,
 // a support tool used carelessly) must still give a game that plays by the rules: bets of 1..3 that
 // cost what they say, balances and totals that never go negative or wrap.
+#include "game/PrefKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "engine/PendingSpin.h"
-#include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
 #include "support/CaseNames.h"
 #include "support/GameSession.h"
