@@ -111,7 +111,7 @@ Chart ReturnChart(const BetFigures& f) {
   Block(s, "shaped", SeriesRows(f.shaped->series));
   Block(s, "bare", SeriesRows(f.bare->series));
   fmt::format_to(std::back_inserter(s),
-                 "set title 'Return to player at bet {0}: running value with its 95 % band'\n"
+                 "set title 'Return to player at bet {0}: running value with its 95 % band'\nset key center right\n"
                  "set xlabel 'spins (millions)'\nset ylabel 'return (paid / staked)'\n"
                  "set style fill transparent solid 0.25 noborder\n"
                  "plot $bare using ($1/1e6):3:4 with filledcurves lc rgb '{1}' title 'bare machine, 95 % band', \\\n"
@@ -196,10 +196,11 @@ Chart SessionChart(const BetFigures& f) {
       "set multiplot layout 2,1\n"
       "set title 'Sessions at bet {0}: {1} players of {2} credits, no rewards, at most {3} spins each'\n"
       "set xlabel 'spins played'\nset ylabel 'chance of having gone bust'\nset key top left\n"
+      "set xrange [0:{3}]\nset yrange [0:*]\n"
       "plot $barebust using 1:2 with steps lw 1.5 lc rgb '{4}' title 'bare machine ({5:.4f} at the end)', \\\n"
       "  $bust using 1:2 with steps lw 1.5 lc rgb '{6}' title 'as the game plays ({7:.4f} at the end)'\n"
       "set title 'Credit at the end of the session (bins of {8}; the last holds {9} or more)'\n"
-      "set xlabel 'credit'\nset ylabel 'share of sessions'\nset key top right\n"
+      "set xlabel 'credit'\nset ylabel 'share of sessions'\nset key top right\nset xrange [0:{13}]\n"
       "set style fill solid 0.6 noborder\nset boxwidth {10} absolute\n"
       "plot $credit using ($1+{11}):3 with boxes lc rgb '{4}' title 'bare machine', \\\n"
       "  $credit using ($1+{12}):2 with boxes lc rgb '{6}' title 'as the game plays'\n"
@@ -207,7 +208,8 @@ Chart SessionChart(const BetFigures& f) {
       f.exact.bet, f.sessions->sessions, CREDITS, f.sessions->spins, kBareColour, f.bare_sessions->bust_share(),
       kShapedColour, f.sessions->bust_share(), SessionResult::CREDIT_BIN,
       SessionResult::CREDIT_BIN * (SessionResult::CREDIT_BINS - 1), SessionResult::CREDIT_BIN * 0.4,
-      SessionResult::CREDIT_BIN * 0.3, SessionResult::CREDIT_BIN * 0.7);
+      SessionResult::CREDIT_BIN * 0.3, SessionResult::CREDIT_BIN * 0.7,
+      SessionResult::CREDIT_BIN * SessionResult::CREDIT_BINS);
   return RunGnuplot(s);
 }
 

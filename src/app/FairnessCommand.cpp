@@ -122,6 +122,30 @@ std::vector<DieharderRow> ParseDieharder(const std::string& out) {
   return rows;
 }
 
+// dieharder's output less the line it gives its generator: for piped input its speed and seed
+// columns are the pipe's throughput and a seed nothing uses, and they change from run to run.
+std::string WithoutGeneratorHeader(const std::string& out) {
+  std::string kept;
+  bool skip_next = false;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t end = out.find('\n', start);
+    end = end == std::string::npos ? out.size() : end + 1;
+    const std::string_view line(out.data() + start, end - start);
+    start = end;
+    if (skip_next) {
+      skip_next = false;
+      continue;
+    }
+    if (line.find("rands/second") != std::string_view::npos) {
+      skip_next = true;  // the header and the row under it
+      continue;
+    }
+    kept += line;
+  }
+  return kept;
+}
+
 DieharderOutcome RunDieharder(const DieharderJob& job, std::uint64_t stream_seed) {
   GameRandom random(stream_seed);
   std::vector<std::uint8_t> bytes;
@@ -140,7 +164,7 @@ DieharderOutcome RunDieharder(const DieharderJob& job, std::uint64_t stream_seed
     o.error = "cannot run dieharder (" + run.error + "); it comes with Debian's dieharder package";
     return o;
   }
-  o.raw = run.out + run.err;
+  o.raw = WithoutGeneratorHeader(run.out) + run.err;
   o.rows = ParseDieharder(run.out);
   if (run.exit_code != 0 || o.rows.empty()) {
     std::string args;
@@ -334,7 +358,7 @@ constexpr const char* kRule =
 std::vector<DieharderJob> Jobs(const FairnessOptions& o) {
   std::vector<DieharderJob> jobs;
   for (const StreamInfo& s : kStreams) {
-    const std::vector<std::string> base = {"dieharder", "-g", "200", "-S", "1"};
+    const std::vector<std::string> base = {"dieharder", "-g", "200"};
     if (o.dieharder == "all") {
       auto argv = base;
       argv.push_back("-a");
@@ -536,7 +560,7 @@ void HtmlDieharder(std::string& h, const Report& r) {
   fmt::format_to(std::back_inserter(h),
                  "<h2>The generator through dieharder</h2>\n<p>dieharder {} read each stream from the game's own "
                  "generator code on a pipe ({} run{}, set \"{}\"). Its output is kept in dieharder-raw.txt and "
-                 "dieharder-bounded.txt.</p>\n",
+                 "dieharder-bounded.txt, less its generator line (the pipe's speed and an unused seed).</p>\n",
                  HtmlEscape(r.dieharder_version), r.jobs.size(), r.jobs.size() == 1 ? "" : "s",
                  HtmlEscape(r.options.dieharder));
   for (const StreamInfo& s : kStreams) {

@@ -341,12 +341,12 @@ int RunPar(const Args& args) {
   if (o.json) {
     JsonWriter w(true);
     if (reports.size() == 1) {
-      BetJson(w, reports[0]);
+      BetJson(w, reports[0], true);
     } else {
       w.BeginObject();
       w.Key("bets");
       w.BeginArray();
-      for (const BetReport& r : reports) BetJson(w, r);
+      for (const BetReport& r : reports) BetJson(w, r, true);
       w.EndArray();
       w.EndObject();
     }

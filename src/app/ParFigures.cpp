@@ -72,7 +72,7 @@ void SeriesJson(JsonWriter& w, const std::vector<SeriesPoint>& series) {
   w.EndArray();
 }
 
-void SimulationJson(JsonWriter& w, const SimulationResult& r, bool shaped) {
+void SimulationJson(JsonWriter& w, const SimulationResult& r, bool shaped, bool with_speed) {
   w.BeginObject();
   w.Key("spins");
   w.Int(r.tally.spins);
@@ -88,9 +88,11 @@ void SimulationJson(JsonWriter& w, const SimulationResult& r, bool shaped) {
     }
   }
   CountsJson(w, "counts", r.tally.counts);
-  if (shaped) {
+  if (with_speed) {
     w.Key("spins_per_second");
     w.Int(std::llround(r.spins_per_second));
+  }
+  if (shaped) {
     w.Key("lucky");
     w.Int(r.tally.lucky);
     CountsJson(w, "lucky_counts", r.tally.lucky_counts);
@@ -134,7 +136,7 @@ void SessionsJson(JsonWriter& w, const SessionResult& s) {
 
 }  // namespace
 
-void BetJson(JsonWriter& w, const BetReport& b) {
+void BetJson(JsonWriter& w, const BetReport& b, bool with_speed) {
   const ExactPar& p = b.exact;
   w.BeginObject();
   w.Key("bet");
@@ -151,11 +153,11 @@ void BetJson(JsonWriter& w, const BetReport& b) {
   w.EndObject();
   if (b.simulation) {
     w.Key("simulation");
-    SimulationJson(w, *b.simulation, true);
+    SimulationJson(w, *b.simulation, true, with_speed);
   }
   if (b.bare) {
     w.Key("bare");
-    SimulationJson(w, *b.bare, false);
+    SimulationJson(w, *b.bare, false, false);
   }
   if (b.sessions) {
     w.Key("sessions");

@@ -38,8 +38,9 @@ struct BetReport {
 BetReport ComputeBet(int bet, const FigureOptions& options, const SimulationProgress& progress = {});
 
 // The bet's object: {"bet", "exact", and with a simulation "simulation", "bare", "sessions",
-// "bare_sessions"}. The simulation's counts are the ones the fairness report tests.
-void BetJson(JsonWriter& w, const BetReport& b);
+// "bare_sessions"}. The simulation's counts are the ones the fairness report tests. Its speed is left
+// out unless asked for: it is the one figure a rerun does not repeat.
+void BetJson(JsonWriter& w, const BetReport& b, bool with_speed = false);
 
 // The charts of every bet as SVG files and their data as CSV, into dir; the names of the files
 // written, or the one-line reason none could be drawn (then nothing is written).
