@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/WinEvaluation.h"
-#include "platform/ChildProcess.h"
+#include "platform/system/ChildProcess.h"
 
 namespace quintaro::cli {
 

@@ -27,11 +27,11 @@
 #include "engine/Fairness.h"
 #include "engine/MachineModel.h"
 #include "engine/ParSheet.h"
-#include "platform/ChildProcess.h"
-#include "platform/Desktop.h"
-#include "platform/FileDigest.h"
-#include "platform/Paths.h"
-#include "platform/Trace.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/Desktop.h"
+#include "platform/store/FileDigest.h"
+#include "platform/system/Paths.h"
+#include "platform/scene/Trace.h"
 
 namespace quintaro::cli {
 

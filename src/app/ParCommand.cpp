@@ -22,8 +22,8 @@
 #include "engine/MachineModel.h"
 #include "engine/ParSheet.h"
 #include "engine/WinEvaluation.h"
-#include "platform/Paths.h"
-#include "platform/Trace.h"
+#include "platform/system/Paths.h"
+#include "platform/scene/Trace.h"
 
 namespace quintaro::cli {
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/WinEvaluation.h"
-#include "platform/Paths.h"
+#include "platform/system/Paths.h"
 
 namespace quintaro::cli {
 

@@ -12,7 +12,7 @@
 
 #include "app/Charts.h"
 #include "engine/ParSheet.h"
-#include "platform/Trace.h"
+#include "platform/scene/Trace.h"
 
 namespace quintaro::cli {
 
