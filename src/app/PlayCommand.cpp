@@ -98,7 +98,8 @@ void TellStoreProblems(KeyValueStore& store) {
 // directory is refused (EXIT_IN_USE) before anything is read or written. Any other trouble lets the
 // game play on: a read-only directory shows what it holds, a directory that cannot be used at all
 // gives a store in memory; either way the game is told it cannot save. Returns 0 or an exit code.
-int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock) {
+int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock,
+              StoreSync sync = StoreSync::Full) {
   const DirResult dir = DataDir(dataDir);
   std::string standing;  // why nothing of this session can be saved
   StoreOpenResult opened;
@@ -115,7 +116,7 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
     if (dir.readOnly) {
       standing = dir.error;
     } else {
-      opened = SqliteStore::Open(dir.dir, clock);
+      opened = SqliteStore::Open(dir.dir, clock, sync);
       if (!opened.note.empty()) Say(opened.note);
       if (opened.store) s.dataDir = dir.dir;
       else standing = opened.error;
@@ -191,6 +192,10 @@ int RunWindow(const Args& args) {
         return 2;
       }
       dataDir = PathFromText(args[++i]);
+    } else if (args[i] == "--store-sync") {
+      // A player's game always waits for the disk: a power cut must not take a settled spin.
+      std::fprintf(stderr, "quintaro: --store-sync is for headless sessions only (quintaro --headless ...)\n");
+      return 2;
     } else if (args[i] == "--fullscreen") {
       fullscreen = true;
     } else if (args[i] == "--frames" && i + 1 < args.size()) {
@@ -247,7 +252,7 @@ int RunHeadlessSession(const Args& args) {
   const int code = RunHeadless(options, [&](App& app, const HeadlessOptions& o) {
     std::optional<std::filesystem::path> dir;
     if (!o.dataDir.empty()) dir = PathFromText(o.dataDir);
-    refused = OpenStore(s, dir, app.GetClock());
+    refused = OpenStore(s, dir, app.GetClock(), o.storeSyncOff ? StoreSync::Off : StoreSync::Full);
     if (refused) {
       app.Quit(refused);
       return;
@@ -256,7 +261,7 @@ int RunHeadlessSession(const Args& args) {
     // session's virtual clock only while the game runs.
     OpenServices(s, app.GetClock(), true);
     const AdBehaviour ads = AdsFromEnvironment();
-    BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
+    BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads, o.storeSyncOff);
   });
   return refused ? refused : code;
 }

@@ -89,6 +89,13 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       }
       out.width = w;
       out.height = h;
+    } else if (a == "--store-sync") {
+      if (!value(v)) return false;
+      if (v != "off" && v != "full") {
+        error = "--store-sync wants off or full, not '" + v + "'";
+        return false;
+      }
+      out.storeSyncOff = v == "off";
     } else {
       error = "unknown option '" + a + "' for --headless";
       return false;

@@ -41,6 +41,8 @@ struct HeadlessOptions {
   std::string trace;           // file; empty for none
   int width = 640;
   int height = 1136;
+  // --store-sync off: the store's commits do not wait for the disk (QA runs bound by the CPU).
+  bool storeSyncOff = false;
 };
 
 // Parses the flags after --headless. False with one line in `error` on bad input.
