@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/PosixOnly.h"
 #include "support/RunProgram.h"
+
+// Built beside the tests on Linux only (tests/CMakeLists.txt).
+#ifndef QUINTARO_BIASED_EXE
+#define QUINTARO_BIASED_EXE ""
+#endif
 
 namespace {
 
@@ -38,13 +44,16 @@ std::string SimulationCounts(const std::string& json, int bet) {
 class FairnessCommand : public ::testing::Test {
  protected:
   void SetUp() override {
+    QUINTARO_SKIP_ON_WINDOWS("dieharder and gnuplot run as child programs on Linux only");
     dir_ = fs::temp_directory_path() /
            ("quintaro-fairness-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
 
   // A dieharder on PATH that reads a little of its input and gives one result with this verdict.
   void StandIn(const std::string& verdict) {

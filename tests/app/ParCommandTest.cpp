@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PosixOnly.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -82,6 +83,7 @@ TEST_F(ParCommand, JsonGivesTheFullCycleCountsForEveryBet) {
 }
 
 TEST_F(ParCommand, SimulationIsReproducibleAndWritesThePlot) {
+  QUINTARO_SKIP_ON_WINDOWS("the chart is drawn by gnuplot, run as a child program on Linux only");
   const std::string args = "--bet 2 --spins 20000 --seed 7 --threads 2 --json --svg '" + (dir_ / "p.svg").string() + "'";
   const ParRun a = Par(args);
   const ParRun b = Par(args);
@@ -122,6 +124,7 @@ std::vector<double> LastRow(const std::string& csv, const std::string& machine) 
 }
 
 TEST_F(ParCommand, HtmlWritesTheChartsAndTheBareBandHoldsTheExactReturn) {
+  QUINTARO_SKIP_ON_WINDOWS("the charts are drawn by gnuplot, run as a child program on Linux only");
   const std::string html = (dir_ / "charts").string();
   const ParRun r = Par("--spins 1000000 --threads 2 --html '" + html + "'");
   ASSERT_EQ(r.exit_code, 0) << r.err;
