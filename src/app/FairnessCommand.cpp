@@ -23,6 +23,7 @@
 
 #include "app/BuildCommit.h"
 #include "app/Cli.h"
+#include "app/CliNumbers.h"
 #include "app/ParFigures.h"
 #include "engine/Fairness.h"
 #include "engine/MachineModel.h"
@@ -209,26 +210,12 @@ struct FairnessOptions {
   bool help = false;
 };
 
-struct UsageError {
-  std::string message;
-};
-
-template <typename T>
-T Number(std::string_view option, std::string_view text, T min, T max) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    throw UsageError{fmt::format("{} wants a whole number from {} to {}, not \"{}\"", option, min, max, text)};
-  }
-  return value;
-}
-
 std::vector<int> TestIds(const std::string& text) {
   std::vector<int> ids;
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t comma = std::min(text.find(',', start), text.size());
-    ids.push_back(Number<int>("--dieharder", std::string_view(text).substr(start, comma - start), 0, 999));
+    ids.push_back(ParseNumber<int>("--dieharder", std::string_view(text).substr(start, comma - start), 0, 999));
     start = comma + 1;
   }
   return ids;
@@ -254,11 +241,11 @@ FairnessOptions Parse(const Args& args) {
       return args[++i];
     };
     if (arg == "--spins") {
-      o.spins = Number<std::int64_t>(arg, value(), 1, kMaxSpins);
+      o.spins = ParseNumber<std::int64_t>(arg, value(), 1, kMaxSpins);
     } else if (arg == "--seed") {
-      o.seed = Number<std::uint64_t>(arg, value(), 0, UINT64_MAX);
+      o.seed = ParseNumber<std::uint64_t>(arg, value(), 0, UINT64_MAX);
     } else if (arg == "--threads") {
-      o.threads = Number<int>(arg, value(), 1, kMaxThreads);
+      o.threads = ParseNumber<int>(arg, value(), 1, kMaxThreads);
     } else if (arg == "--dieharder") {
       o.dieharder = value();
       if (o.dieharder != "quick" && o.dieharder != "all") o.ids = TestIds(o.dieharder);

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "app/Cli.h"
+#include "app/CliNumbers.h"
 #include "app/ParFigures.h"
 #include "engine/MachineModel.h"
 #include "engine/ParSheet.h"
@@ -44,20 +45,6 @@ struct ParOptions {
   std::optional<std::string> html;
   bool help = false;
 };
-
-struct UsageError {
-  std::string message;
-};
-
-template <typename T>
-T ParseNumber(std::string_view option, std::string_view text, T min, T max) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    throw UsageError{fmt::format("{} wants a whole number from {} to {}, not \"{}\"", option, min, max, text)};
-  }
-  return value;
-}
 
 ParOptions ParseOptions(const Args& args) {
   ParOptions o;
