@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace quintaro {
 
 WalCheckpointer::WalCheckpointer(sqlite3* writer, std::string file, int pages, bool sync_off)
@@ -26,7 +28,7 @@ int WalCheckpointer::OnCommit(void* self, sqlite3* db, const char*, int pages) {
   if (pages < c.lastPages_) c.next_ = c.pages_;
   c.lastPages_ = pages;
   c.written_.store(true, std::memory_order_release);
-  if (pages >= BEHIND * c.pages_) {
+  if (pages >= std::max(LIMIT, c.pages_ + 1)) {
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   } else if (pages >= c.next_) {
     c.next_ = pages + c.pages_;

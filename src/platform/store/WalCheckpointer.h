@@ -5,10 +5,11 @@
 // a thread of its own, over a connection of its own. A passive checkpoint never waits for the
 // writer and never makes it wait. When the writer committed while it ran, part of the WAL is
 // left uncopied, and the checkpoint is tried again RETRY later, whether or not the writer has
-// paused: sooner or later one falls between two commits and copies the WAL whole, and the
-// writer's next commit starts it over from its beginning (cut back to the store's
-// journal_size_limit). So back-to-back commits, a headless session's thousands of spins, keep
-// the WAL within a few thresholds.
+// paused. Sooner or later one falls between two commits and copies the WAL whole, and the writer's
+// next commit starts it over from its beginning (cut back to the store's journal_size_limit).
+// So back-to-back commits, a headless session's thousands of spins, keep the WAL near one
+// threshold; should the disk be too slow for any checkpoint to fit between two commits, the
+// writer checkpoints once itself at LIMIT pages, as SQLite would, and the WAL stays under 4 MB.
 //
 // The thread starts with the first checkpoint asked for; the destructor lets a running
 // checkpoint end and stops it. Destroy this before the writing connection.
@@ -29,9 +30,10 @@ class WalCheckpointer {
  public:
   static constexpr int PAGES = 500;  // about 2 MB of 4 KB pages
   static constexpr std::chrono::milliseconds RETRY{5};
-  // Should the background never catch up (a disk slower than the writer's commits), past this
-  // many thresholds the writer checkpoints once itself, as SQLite would.
-  static constexpr int BEHIND = 4;
+  // The writer's own checkpoint, when the background has not caught up by then (never in play,
+  // where a settlement is one transaction seconds from the next): 900 pages of 4 KB and their
+  // frame headers are 3.7 MB.
+  static constexpr int LIMIT = 900;
 
   // Takes over the automatic checkpoint of `writer`, the connection to `file`. `sync_off`: the
   // store's commits do not wait for the disk (StoreSync::Off), and neither do its checkpoints.

@@ -147,10 +147,10 @@ TEST_F(SqliteFile, TheWalIsCopiedInTheBackgroundAndStartsOverAfterEachBurst) {
   sqlite3_close(db);
 }
 
-// A writer that never pauses (a headless QA run's back-to-back spins) still keeps its WAL within
-// a few thresholds: the background tries its checkpoint again until one copies the WAL whole, and
-// even a background that never caught up would leave the writer to checkpoint at BEHIND
-// thresholds. Once the WAL starts over it is cut back to the journal limit.
+// A writer that never pauses (a headless QA run's back-to-back spins) still keeps its WAL under
+// 4 MB: the background tries its checkpoint again until one copies the WAL whole, and even a
+// background that never caught up would leave the writer to checkpoint at 900 pages. Once the
+// WAL starts over it is cut back to the journal limit.
 TEST_F(SqliteFile, TheWalStaysBoundedWhileTheWriterNeverPauses) {
   auto opened = SqliteStore::Open(dir.path(), clock, StoreSync::Off);
   ASSERT_TRUE(opened.store) << opened.error;
@@ -161,8 +161,9 @@ TEST_F(SqliteFile, TheWalStaysBoundedWhileTheWriterNeverPauses) {
     ASSERT_TRUE(store.SetString("k" + std::to_string(i % 500), std::string(600, static_cast<char>('a' + i % 26))));
     if (i % 50 == 0) largest = std::max(largest, fs::file_size(wal));
   }
-  // 500-page thresholds of 4 KB pages, four behind at the most, and a commit's worth beyond.
-  EXPECT_LT(largest, std::uintmax_t{4 * 500 + 16} * 4096 + 32);
+  // 900 frames of a 4 KB page and its 24-byte header at the most, and a commit's worth beyond.
+  EXPECT_LT(largest, std::uintmax_t{900 + 16} * (4096 + 24) + 32);
+  EXPECT_LT(largest, std::uintmax_t{4} << 20);
   EXPECT_GT(largest, 0u);
   store.SettleCheckpoints();
   ASSERT_TRUE(store.SetString("after", "the WAL starts over"));
