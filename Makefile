@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps configure bench contact-sheet assets package clean asan clang fuzz web web-serve web-test windows windows-test windows-package
+.PHONY: play test build deps configure bench fairness-report contact-sheet assets package clean asan clang fuzz web web-serve web-test windows windows-test windows-package
 FUZZ_SECONDS ?= 20
 
 play: build
@@ -25,6 +25,13 @@ build: configure
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The full fairness report: 10^8 shaped and bare spins per bet and dieharder -a on both streams, into
+# $(FAIRNESS_DIR) (report.html, report.json, the charts and dieharder's output). CI runs a quick one.
+FAIRNESS_DIR ?= $(BUILD_DIR)/fairness
+FAIRNESS_THREADS ?= 4
+fairness-report: build
+	./$(BUILD_DIR)/quintaro fairness --spins 100000000 --threads $(FAIRNESS_THREADS) --dieharder all --out $(FAIRNESS_DIR)
 
 # build/quintaro_<version>_<arch>.deb (cmake/Package.cmake).
 package: build
@@ -67,7 +74,7 @@ web-serve: web
 web-test: web build
 	tools/web/run-tests.sh
 
-# Windows, cross-built here with mingw-w64 and tested under wine (see README, "Windows").
+# Windows, cross-built here with mingw-w64 and tested under wine (see docs/windows.md).
 # The libraries are built once from Debian's sources into ~/.cache/quintaro-deps/win-<hash>; a build
 # directory made against another library prefix is configured afresh.
 WIN_BUILD_DIR ?= build-win

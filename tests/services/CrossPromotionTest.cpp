@@ -11,6 +11,7 @@
 
 #include "platform/store/Crypto.h"
 #include "platform/system/BuildSettings.h"
+#include "support/CaseNames.h"
 #include "support/Env.h"
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
@@ -255,12 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "unsafe link"},
         BadCase{"line break inside the link", "{base}/pics/promo.png|https://example.com/\nget", 200, 0,
                 "unsafe link"}),
-    [](const auto& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    test::CaseName{});
 
 TEST_F(PromoTest, DamagedCacheFileIsFetchedAgain) {
   std::filesystem::create_directories(dir_.path() / "cache");

@@ -8,6 +8,7 @@
 
 #include "platform/scene/Button.h"
 #include "platform/scene/Trace.h"
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 #include "ui/ElementFactory.h"
 
@@ -58,12 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptCase{"bad size", {"--size", "640by1136"}, false, "--size"},
         OptCase{"tiny size", {"--size", "4x4"}, false, "--size"},
         OptCase{"missing value", {"--trace"}, false, "needs a value"}),
-    [](const auto& p) {
-      std::string s = p.param.name;
-      for (auto& c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return s;
-    });
+    test::CaseName{});
 
 TEST(HeadlessOptionsValues, AreKept) {
   HeadlessOptions o;

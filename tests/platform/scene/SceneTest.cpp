@@ -8,6 +8,7 @@
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
+#include "support/CaseNames.h"
 
 namespace quintaro {
 namespace {
@@ -190,12 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedStepCase{"remainders carry over", {0.003, 0.003, 0.003, 0.003}, 2},
                       FixedStepCase{"a stall is bounded", {10.0}, 50},
                       FixedStepCase{"a zero frame runs none", {0.0}, 0}),
-    [](const auto& p) {
-      std::string s = p.param.name;
-      for (auto& c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return s;
-    });
+    test::CaseName{});
 
 TEST_F(SceneTest, GameTimeAndFrameDuration) {
   Node* n = Attached("N");
