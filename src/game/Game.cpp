@@ -12,7 +12,6 @@
 #include "game/PrefKeys.h"
 #include "game/RewardPeriods.h"
 #include "game/SecurePrefs.h"
-#include "game/StoredRecall.h"
 #include "platform/loop/App.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Trace.h"

@@ -1,11 +1,9 @@
 #include "game/StoredRecall.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "game/PrefKeys.h"
-#include "engine/Saturating.h"
 
 namespace quintaro {
 
