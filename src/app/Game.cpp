@@ -19,6 +19,7 @@
 #include "engine/Random.h"
 #include "platform/Trace.h"
 #include "reels/Reel.h"
+#include "services/EngagementServices.h"
 #include "services/GameEngagement.h"
 #include "ui/Blink.h"
 #include "ui/Resources.h"
@@ -117,6 +118,7 @@ void Game::Start() {
 
   flags.isSound = ParseTruth(prefs.GetString(prefkey::IS_SOUND), true);
   flags.isReview = ParseTruth(prefs.GetString(prefkey::IS_REVIEW), false);
+  ReadPlayerOptions();
 
   // A stored time that does not parse falls back the same way a missing one does.
   auto readTime = [&](const PrefKey& key) {
@@ -192,6 +194,20 @@ void Game::Start() {
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));
   StartSequence(DecodeWinPictures());
+}
+
+void Game::ReadPlayerOptions() {
+  SecurePrefs& prefs = host.prefs;
+  options.volume = prefs.GetInt(prefkey::VOLUME);
+  host.app.GetAudio().SetOutputVolume(static_cast<float>(options.volume) / 100.0f);
+  // Never set by the player: the system's reduced-motion setting, where one can be read. It is
+  // read afresh at every start and not stored, so a later change of the system's setting counts.
+  const std::string calm = prefs.GetString(prefkey::IS_CALM.name, "");
+  if (calm.empty()) {
+    options.isCalm = host.services && host.services->GetSystem().PrefersReducedMotion().value_or(false);
+  } else {
+    options.isCalm = ParseTruth(calm, false);
+  }
 }
 
 void Game::RecoverPendingSpin() {

@@ -31,6 +31,7 @@
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
 #include "platform/Trace.h"
+#include "ui/OptionsPage.h"
 #include "ui/Palette.h"
 #include "ui/Resources.h"
 
@@ -151,6 +152,8 @@ class Game : public Component {
   Reel* ReelAt(int machine, int reel) const;
   Number* CreditCounter() const { return screen.creditNumber_game; }
   bool IsSound() const { return flags.isSound; }
+  bool IsCalm() const { return options.isCalm; }
+  int Volume() const { return options.volume; }
   bool IsReview() const { return flags.isReview; }
   bool IsFreeView() const { return flags.isFreeView; }
   bool IsHourly() const { return rewards.hourly.isDue; }
@@ -247,7 +250,17 @@ class Game : public Component {
     Node* closeButton = nullptr;
     Node* leaderboardButton = nullptr;
     Ref<Node> mainLeaderboard;  // the main screen's button of the same tap name
+    Node* page = nullptr;        // the popup's shade with its panel: hidden while the options page shows
+    std::unique_ptr<OptionsPage> options;
+    OptionsPage::Switch calmSwitch;
+    OptionsPage::Stepper volumeStepper;
   };
+  // The options page's settings (ui/SettingsPopup.cpp).
+  struct PlayerOptions {
+    bool isCalm = false;  // the light show without flashing (engine/LightEffects.cpp)
+    int volume = 100;     // percent, in steps of VOLUME_STEP
+  };
+  static constexpr int VOLUME_STEP = 10;
   struct Sounds {
     AudioClip buttonSound, stopSound, winSound, adjustSound, creditSound;
     std::vector<AudioClip> reelSound;
@@ -300,6 +313,15 @@ class Game : public Component {
   // The settings popup (ui/SettingsPopup.cpp).
   void OnSoundSwitch();
   void OnInfoClose();
+  // The options page (ui/SettingsPopup.cpp): built with the settings popup, opened by its OPTIONS
+  // button and left by its back button, both without an interstitial.
+  void ReadPlayerOptions();
+  void InitOptionsView();
+  void OnOptions();
+  void OnOptionsBack();
+  void OnCalmSwitch();
+  // Stores the volume (clamped to 0..100 on the steps) and applies it at the audio output.
+  void SetVolume(int percent);
   // Advertising (ads/GameAds.cpp): creation, start-up and the per-frame pump.
   void CreateAds();  // the network and the ad components, before the canvas (it needs the banner's height)
   void InitAds();
@@ -330,6 +352,7 @@ class Game : public Component {
   MainScreen screen;
   FreeScreen freeScreen;
   InfoScreen infoScreen;
+  PlayerOptions options;
   Sounds sounds;
   int keyHandler = 0;
   struct RecoveredReport {

@@ -195,7 +195,8 @@ int Get(SecurePrefs& prefs, const Command& c) {
     return EXIT_NO_VALUE;
   }
   if (const PrefKey* known = FindGamePrefKey(c.key); !Accepted(known, *typed)) {
-    Error(fmt::format("{} is rejected: the game accepts {} to {}, not {}", c.key, known->low, known->high,
+    const std::string steps = known->step > 1 ? fmt::format(" in steps of {}", known->step) : "";
+    Error(fmt::format("{} is rejected: the game accepts {} to {}{}, not {}", c.key, known->low, known->high, steps,
                       TypedText(*typed)));
     return EXIT_NO_VALUE;
   }
