@@ -108,6 +108,9 @@ class Game : public Component {
   void UpdateResult();
   void OnNumberAnimationEnded();
   Sequence ShowLightEffect(int stage);
+  // The ring with calm lights on: `lit` lights (from the top left, clockwise) at once, the rest
+  // one after another until the ring is full, then steady.
+  Sequence ShowCalmLights(int lit);
   Sequence RunLineEffect(int machine, int payline);
   Sequence DecodeWinPictures();
 

@@ -146,14 +146,20 @@ void Game::StopSpin() {
   Node* pop = CreateImage(picture, {}, Color::White());
   pop->SetParent(screen.effectLayer);
   pop->SetLocalPosition({0, 0});
-  pop->SetLocalScale(0);
   auto* effect = pop->AddComponent<Effect>();
-  effect->_period = 1;
-  effect->_times = 2;
-  effect->_start = 0.75f;
-  effect->_bound = 1;
-  effect->timer = 0;
-  effect->isRunningPop = true;
+  if (options.isCalm) {
+    // Calm lights: no growing and shrinking, the picture fades in and out at its size.
+    pop->GetComponent<Image>()->SetColor({1, 1, 1, 0});
+    effect->RunFade(2, 1, 0, 1);
+  } else {
+    pop->SetLocalScale(0);
+    effect->_period = 1;
+    effect->_times = 2;
+    effect->_start = 0.75f;
+    effect->_bound = 1;
+    effect->timer = 0;
+    effect->isRunningPop = true;
+  }
   Trace("result").Str("picture", picture);
 }
 

@@ -98,7 +98,9 @@ TEST(OptionsPage, TheVolumeStepsByTenBetweenSilenceAndFull) {
   EXPECT_EQ(s.Events("volume").size(), 11u);
   // The sounds the game asks for keep the volumes they always had: the output does the rest.
   for (const auto& l : s.Events("sound")) {
-    if (l.Str("clip") == "buttonSound") EXPECT_EQ(l.Num("volume"), 1);
+    if (l.Str("clip") == "buttonSound") {
+      EXPECT_EQ(l.Num("volume"), 1);
+    }
   }
 }
 

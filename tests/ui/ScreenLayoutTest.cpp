@@ -17,6 +17,7 @@
 #include "platform/Sprite.h"
 #include "services/EngagementSession.h"
 #include "support/LoopbackHttpsServer.h"
+#include "support/Luminance.h"
 #include "support/Pictures.h"
 #include "ui/AdScreen.h"
 #include "ui/Effect.h"
@@ -108,12 +109,9 @@ void ExpectNoTextOverlaps(Node* root, const std::string& where) {
   });
 }
 
-// WCAG's relative luminance of an sRGB colour in 0..1.
-double Luminance(double r, double g, double b) {
-  auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-double Contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
+// WCAG's luminance and contrast (support/Luminance.h).
+using testing::Contrast;
+using testing::Luminance;
 
 // Every text against what is drawn behind it (measured on the screen with the texts taken away),
 // or against its own full outline: at least 4.5 : 1. The dim digits behind the meters are not text
