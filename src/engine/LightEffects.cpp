@@ -6,6 +6,7 @@
 // after another, and stays lit once full; after a win it is lit whole and steady from the
 // settlement on. Either way it stays lit until the next spin. The switch can be used at any time:
 // the running show notices at its next step and hands over to the other one.
+#include <algorithm>
 #include <cstddef>
 
 #include "app/Game.h"
@@ -18,7 +19,7 @@ namespace quintaro {
 namespace {
 
 constexpr int LIGHTS = 56;
-// The calm ring fills in this long, then stays lit; while lit it looks at the flags this often.
+// The calm ring fills in this long, then stays lit; it looks at the flags this often.
 constexpr double CALM_FILL_SECONDS = 5;
 constexpr double CALM_LOOK_SECONDS = 0.05;
 
@@ -53,22 +54,22 @@ Sequence Game::ShowLightEffect(int stage) {
 }
 
 Sequence Game::ShowCalmLights(int lit) {
-  for (int k = 0; k < static_cast<int>(screen.lightImages.size()); ++k)
-    screen.lightImages[static_cast<std::size_t>(k)]->SetEnabled(k < lit);
-  // The show goes dark with the spin, and hands back to the flashing one when calm is switched off.
-  auto goOn = [this] {
-    if (flags.isRunningLightEffect && options.isCalm) return true;
-    StartSequence(ShowLightEffect(168));  // all dark, and the show ends there unless calm was switched off
-    return false;
-  };
-  for (int n = lit; n < LIGHTS;) {
-    co_await Wait(CALM_FILL_SECONDS / LIGHTS);
-    if (!goOn()) co_return;
-    screen.lightImages[static_cast<std::size_t>(n++)]->SetEnabled(true);
-  }
+  const int count = static_cast<int>(screen.lightImages.size());
+  auto light = [this](int k) { return screen.lightImages[static_cast<std::size_t>(k)]; };
+  for (int k = 0; k < count; ++k) light(k)->SetEnabled(k < lit);
+  const double start = GetScene().GameTime();
+  int shown = std::clamp(lit, 0, count);
   for (;;) {
     co_await Wait(CALM_LOOK_SECONDS);
-    if (!goOn()) co_return;
+    // The show goes dark with the spin, and hands back to the flashing one when calm is switched off.
+    if (!flags.isRunningLightEffect || !options.isCalm) {
+      StartSequence(ShowLightEffect(168));
+      co_return;
+    }
+    // Filled by the clock rather than a light a wait: full after CALM_FILL_SECONDS at any frame rate.
+    const double elapsed = GetScene().GameTime() - start;
+    const int due = std::min(count, lit + static_cast<int>(elapsed / CALM_FILL_SECONDS * count));
+    while (shown < due) light(shown++)->SetEnabled(true);
   }
 }
 
