@@ -15,6 +15,7 @@
 #include "engine/PendingSpin.h"
 #include "engine/Saturating.h"
 #include "platform/App.h"
+#include "platform/KeyboardFocus.h"
 #include "platform/Label.h"
 #include "engine/Random.h"
 #include "platform/Trace.h"
@@ -303,7 +304,13 @@ void Game::RegisterTap(std::string name, Node* node) { GetScene().Taps().Registe
 // --- keys -------------------------------------------------------------------------------------
 
 void Game::InstallKeys() {
+  focus = GetNode().AddComponent<KeyboardFocus>();
+  // Back (Esc) answers a dialog on top as its refusal ("LATER", "CANCEL"), closes the ad once it
+  // can be closed, turns back from the options page, and otherwise closes the popup on top.
+  focus->SetBackTaps({"adclose", "cancel", "back", "close"});
   keyHandler = GetScene().AddKeyHandler([this](const KeyEvent& e) {
+    // Tab, Shift+Tab and the arrows move the focus; Enter and Space press the button in focus.
+    if (focus->OnKey(e.name)) return;
     // Keys act like a tap on the button they name, so a popup that covers the button (and takes
     // its taps) also stops its key.
     auto press = [this](const char* tap) {
@@ -311,17 +318,20 @@ void Game::InstallKeys() {
       if (!n || !n->ActiveInHierarchy()) return false;
       const Vec2 p = n->WorldPosition();
       if (GetScene().HitTest(p) != n) return false;
-      GetScene().PointerDown({0, p});
-      GetScene().PointerUp({0, p});
+      GetScene().PointerDown({0, p, true});
+      GetScene().PointerUp({0, p, true});
       return true;
     };
-    if (e.name == "space" || e.name == "return" || e.name == "keypad enter") press("spin");
-    else if (e.name == "b") press("betone");
-    else if (e.name == "m") press("betmax");
-    else if (e.name == "f") press("free");
-    else if (e.name == "s") press("settings");
-    // Back answers a dialog on top as its refusal ("LATER", "CANCEL"), otherwise closes the popup on top.
-    else if (e.name == "escape" || e.name == "ac back") press("cancel") || press("close");
+    const std::string& k = e.name;
+    if (k == "space" || k == "return" || k == "keypad enter") press("spin");
+    else if (k == "b") press("betone");
+    else if (k == "m") press("betmax");
+    else if (k == "f") press("free");
+    else if (k == "s") press("settings");
+    else if (k == "escape" || k == "ac back") focus->Back();
+    else if (k == "f1" || k == "?") ToggleKeyList();
+    else if (k == "-" || k == "keypad -") SetVolume(options.volume - VOLUME_STEP);
+    else if (k == "=" || k == "+" || k == "keypad +") SetVolume(options.volume + VOLUME_STEP);
   });
 }
 

@@ -41,6 +41,7 @@ class App;
 class Blink;
 class Button;
 class Image;
+class KeyboardFocus;
 class Label;
 class Number;
 class Random;
@@ -123,6 +124,8 @@ class Game : public Component {
   void InitInfoView();
   void OnSetting();
   void ShowRules();
+  // The list of keys over everything (F1, "?"); a second call closes it.
+  void ToggleKeyList();
   void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);
@@ -165,6 +168,7 @@ class Game : public Component {
   Number* FreeCreditCounter() const { return freeScreen.creditNumber_free; }
   Label* HourlyText() const { return rewards.hourly.countdown; }
   Label* DailyText() const { return rewards.daily.countdown; }
+  KeyboardFocus* Focus() const { return focus; }
   // The advertising objects (for QA behaviour and tests); null only before creation.
   GameAds* Ads() const { return ads.get(); }
 
@@ -358,6 +362,12 @@ class Game : public Component {
   PlayerOptions options;
   Sounds sounds;
   int keyHandler = 0;
+  KeyboardFocus* focus = nullptr;  // on the controller's node, made with the keys
+  struct KeyList {
+    Ref<Node> popup;
+    Ref<Node> lentClose;  // the button that had the tap name "close" before the list took it
+  };
+  KeyList keyList;
   struct RecoveredReport {
     int win = 0;
     int type = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/ResourceCache.h"
 #include "platform/SceneRenderer.h"
@@ -228,9 +229,15 @@ struct App::Impl {
           }
           std::string name = SDL_GetKeyName(ev.key.keysym.sym);
           for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          // Shift+Tab goes back; "?" comes as the text it types, whatever key the layout puts it on.
+          if (ev.key.keysym.sym == SDLK_TAB && (ev.key.keysym.mod & KMOD_SHIFT)) name = "shift+tab";
+          if (name == "?") break;
           scene->Key(KeyEvent{std::move(name)});
           break;
         }
+        case SDL_TEXTINPUT:
+          if (std::string_view(ev.text.text) == "?") scene->Key(KeyEvent{"?"});
+          break;
         case SDL_WINDOWEVENT:
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:

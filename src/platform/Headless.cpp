@@ -183,9 +183,20 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string&
     c.word = w[1];
     return c;
   }
-  if (cmd == "key" || cmd == "screenshot") {
+  if (cmd == "key") {
+    // A key's name may have words of its own: "keypad enter", "keypad -".
+    if (w.size() < 2) {
+      error = "key wants a key name";
+      return std::nullopt;
+    }
+    c.kind = ScriptCommand::Key;
+    c.word = w[1];
+    for (std::size_t i = 2; i < w.size(); ++i) c.word.append(" ").append(w[i]);
+    return c;
+  }
+  if (cmd == "screenshot") {
     if (!argc(1)) return std::nullopt;
-    c.kind = cmd == "key" ? ScriptCommand::Key : ScriptCommand::Screenshot;
+    c.kind = ScriptCommand::Screenshot;
     c.word = w[1];
     return c;
   }
@@ -251,9 +262,17 @@ bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
   Scene& scene = app_.GetScene();
   switch (c->kind) {
     case ScriptCommand::None: return true;
+    case ScriptCommand::Key:
+      if (c->word == "ctrl+q" || c->word == "ctrl+w") {
+        // As in the window: leaving is going to the background, then the end of the session.
+        scene.Trace().Event("key").Str("key", c->word);
+        app_.NotifyPause(true);
+        quit_ = true;
+        return true;
+      }
+      return RunInput(scene, *c, error);
     case ScriptCommand::TapPoint:
-    case ScriptCommand::TapName:
-    case ScriptCommand::Key: return RunInput(scene, *c, error);
+    case ScriptCommand::TapName: return RunInput(scene, *c, error);
     case ScriptCommand::Wait:
       if (c->seconds > 0) Wait(c->seconds);
       return true;
