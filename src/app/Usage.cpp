@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "app/Cli.h"
-#include "app/KeyHelp.h"
+#include "game/KeyHelp.h"
 
 namespace quintaro::cli {
 

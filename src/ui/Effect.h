@@ -4,9 +4,9 @@
 // RunFade is the pop's calm form: an opacity pulse that, like the pop, destroys its node at the end.
 #pragma once
 
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/Scene.h"
+#include "platform/scene/Geometry.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Scene.h"
 
 namespace quintaro {
 

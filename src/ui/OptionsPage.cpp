@@ -2,9 +2,9 @@
 
 #include <cassert>
 
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 #include "ui/Popup.h"

@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Geometry.h"
-#include "platform/Scene.h"
+#include "platform/scene/Geometry.h"
+#include "platform/scene/Scene.h"
 
 namespace quintaro {
 

@@ -1,6 +1,6 @@
 // The list of keys is one list: `quintaro --help`, the manual page and the README say exactly
 // what the game's table says (the same keys, in the same order, with the same words).
-#include "app/KeyHelp.h"
+#include "game/KeyHelp.h"
 
 #include <gtest/gtest.h>
 
