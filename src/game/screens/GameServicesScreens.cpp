@@ -125,7 +125,7 @@ void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
     Attach(CreateLabel(COMMON_FONT, title, 26, color, Vec2{270, 50}, LEFT), panel, {-80, y});
     const std::string status = done                ? "UNLOCKED"
                                : entry.progress > 0 ? FormatAmount(static_cast<std::int64_t>(entry.progress)) + "%"
-                                                    : "palette::LOCKED";
+                                                    : "LOCKED";
     Attach(CreateLabel(COMMON_FONT, status, 22, color, Vec2{140, 50}, RIGHT), panel, {140, y});
     y -= 60;
   }
