@@ -355,6 +355,7 @@ Vec2 App::DrawableSize() const {
 void App::SetCanvas(Vec2 canvas) {
   if (canvas.x <= 0 || canvas.y <= 0) return;
   impl_->canvas = canvas;
+  impl_->scene->Root().SetSize(canvas);
   impl_->UpdateViewport();
 }
 float App::ScreenDpi() const { return impl_->dpi; }

@@ -242,7 +242,13 @@ void KeyboardFocus::ShowRing() {
   // Over everything, also what was made after it.
   if (root.ChildCount() > 0 && root.Child(root.ChildCount() - 1) != ring) ring->SetParent(&root);
   ring->SetActive(true);
-  const Rect around = n->WorldRect();
+  // Kept whole on the canvas: a button at its edge gets the ring over its own rim there.
+  Rect around = n->WorldRect();
+  const float total = GAP + 2 * EDGE + BAND;
+  const Vec2 canvas = root.Size();
+  const float left = std::max(around.x, -canvas.x / 2 + total), right = std::min(around.Right(), canvas.x / 2 - total);
+  const float bottom = std::max(around.y, -canvas.y / 2 + total), top = std::min(around.Top(), canvas.y / 2 - total);
+  if (right > left && top > bottom) around = {left, bottom, right - left, top - bottom};
   if (around.x == ringAround_.x && around.y == ringAround_.y && around.w == ringAround_.w && around.h == ringAround_.h)
     return;
   ringAround_ = around;
