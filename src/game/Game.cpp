@@ -209,6 +209,8 @@ void Game::ReadPlayerOptions() {
   } else {
     options.isCalm = ParseTruth(calm, false);
   }
+  // Only when on, so that a session without calm lights traces what it always did.
+  if (options.isCalm) Trace("calm").Str("from", calm.empty() ? "system" : "stored");
 }
 
 void Game::RecoverPendingSpin() {
@@ -297,6 +299,10 @@ void Game::TraceSound(std::string_view clip, float volume, float delay) {
 
 void Game::TraceCount(std::string_view counter, std::int64_t value) {
   Trace("count").Str("counter", counter).Int("value", value);
+}
+
+void Game::Announce(const std::string& text) {
+  if (host.services) host.services->GetSystem().Announce(text);
 }
 
 void Game::RegisterTap(std::string name, Node* node) { GetScene().Taps().Register(std::move(name), node); }

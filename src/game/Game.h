@@ -275,6 +275,8 @@ class Game : public Component {
     std::unique_ptr<SoundSource> reelSource;
   };
 
+  // Says a result to the player's screen reader where the system has a way (the page).
+  void Announce(const std::string& text);
   // Trace helpers (cheap when no trace is written).
   TraceEvent Trace(std::string_view event);
   void TraceSound(std::string_view clip, float volume, float delay);

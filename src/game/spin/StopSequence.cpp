@@ -193,6 +193,9 @@ void Game::UpdateResult() {
       .Int("type", machine.win_type[0].empty() ? 0 : machine.win_type[0][0])
       .Ints("rest", rest);
 
+  Announce(money._win == 0 ? std::string("No win")
+                            : fmt::format("Win {} credit{}", money._win, money._win == 1 ? "" : "s"));
+
   // The score and achievement reports, after everything above is stored (only after a win, signed in).
   ReportResult(newTotal);
 }

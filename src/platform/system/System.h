@@ -36,12 +36,16 @@ class System {
   // The system's reduced-motion setting: true when the player has asked for less motion, nullopt
   // where there is none to read.
   virtual std::optional<bool> PrefersReducedMotion() const { return std::nullopt; }
+  // Says a short text to the player's screen reader, where the system has a way (the page's live
+  // region); elsewhere nothing happens.
+  virtual void Announce(std::string_view text) { (void)text; }
 };
 
-// The system's own answer (ReducedMotionLinux.cpp, ReducedMotionWindows.cpp, ReducedMotionWeb.cpp):
+// The system's own answer (AccessibilityLinux.cpp, AccessibilityWindows.cpp, AccessibilityWeb.cpp):
 // GNOME's enable-animations through GSettings, Windows' client-area animation, the page's
 // prefers-reduced-motion.
 std::optional<bool> SystemPrefersReducedMotion();
+void SystemAnnounce(std::string_view text);
 
 class SdlSystem final : public System {
  public:
@@ -49,6 +53,7 @@ class SdlSystem final : public System {
   std::string Language() const override;
   bool OpenLink(std::string_view link) override;
   std::optional<bool> PrefersReducedMotion() const override { return SystemPrefersReducedMotion(); }
+  void Announce(std::string_view text) override { SystemAnnounce(text); }
 };
 
 // Fixed answers, and the links that would have been opened.
@@ -62,8 +67,11 @@ class RecordingSystem final : public System {
   const std::vector<std::string>& Opened() const { return opened_; }
   std::optional<bool> PrefersReducedMotion() const override { return reducedMotion_; }
   void SetReducedMotion(std::optional<bool> reduced) { reducedMotion_ = reduced; }
+  void Announce(std::string_view text) override { announced_.emplace_back(text); }
+  const std::vector<std::string>& Announced() const { return announced_; }
 
  private:
+  std::vector<std::string> announced_;
   std::optional<bool> reducedMotion_;
   std::string os_;
   std::string language_;

@@ -1,7 +1,9 @@
-// The desktop's reduced-motion setting on a free desktop: GNOME's (and its followers')
-// org.gnome.desktop.interface enable-animations, read through GSettings. A system without that
-// schema, or without the key in it, has no setting to follow.
+// What a free desktop tells about the player's needs: the reduced-motion setting, GNOME's (and
+// its followers') org.gnome.desktop.interface enable-animations, read through GSettings. A system
+// without that schema, or without the key in it, has no setting to follow.
 #include <gio/gio.h>
+
+#include <string_view>
 
 #include "platform/system/System.h"
 
@@ -25,5 +27,8 @@ std::optional<bool> SystemPrefersReducedMotion() {
   g_settings_schema_unref(schema);
   return reduced;
 }
+
+// A free desktop has no screen reader channel the game speaks to: the player hears the sounds.
+void SystemAnnounce(std::string_view) {}
 
 }  // namespace quintaro

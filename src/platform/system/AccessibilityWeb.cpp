@@ -1,5 +1,8 @@
-// The page's reduced-motion setting: the browser's prefers-reduced-motion media query.
+// The page's reduced-motion setting (the browser's prefers-reduced-motion media query), and what
+// the page says to a screen reader: the text of its live region (web/index.html, web/page.js).
 #include <emscripten.h>
+
+#include <string>
 
 #include "platform/system/System.h"
 
@@ -13,6 +16,8 @@ EM_JS(int, quintaro_prefers_reduced_motion, (), {
   return q.matches ? 1 : 0;
 });
 
+EM_JS(void, quintaro_announce, (const char* text), { Module.quintaroAnnounce(UTF8ToString(text)); });
+
 }  // namespace
 
 namespace quintaro {
@@ -22,5 +27,7 @@ std::optional<bool> SystemPrefersReducedMotion() {
   if (answer < 0) return std::nullopt;
   return answer == 1;
 }
+
+void SystemAnnounce(std::string_view text) { quintaro_announce(std::string(text).c_str()); }
 
 }  // namespace quintaro
