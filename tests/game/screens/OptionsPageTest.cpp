@@ -104,6 +104,17 @@ TEST(OptionsPage, TheVolumeStepsByTenBetweenSilenceAndFull) {
   }
 }
 
+TEST(OptionsPage, TheMinusAndPlusKeysSetTheVolumeAnywhere) {
+  GameSession s;
+  const std::pair<const char*, int> keys[] = {{"-", 90}, {"keypad -", 80}, {"=", 90}, {"+", 100}, {"keypad +", 100}};
+  for (const auto& [key, volume] : keys) {
+    std::string error;
+    ASSERT_TRUE(s.driver->Execute(std::string("key ") + key, error)) << error;
+    EXPECT_EQ(s.game->Volume(), volume) << key;
+  }
+  EXPECT_EQ(s.prefs.GetInt("Volume", -1), 100);
+}
+
 TEST(OptionsPage, CalmFollowsTheSystemOnlyWhileNeverSet) {
   struct Case {
     std::optional<bool> system;

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,6 +91,32 @@ TEST_F(AppWindowTest, KeysArriveByNameAndQuitEndsTheLoop) {
   SDL_PushEvent(&q);
   EXPECT_EQ(app->Run(), 0);  // returns after the first frames
   EXPECT_TRUE(app->QuitRequested());
+}
+
+// Shift+Tab has a name of its own; "?" comes as the text it types, whichever key the layout puts it
+// on (here shift and the slash of a US keyboard), and only once.
+TEST_F(AppWindowTest, ShiftTabAndTheQuestionMarkArriveByName) {
+  std::vector<std::string> keys;
+  app->GetScene().AddKeyHandler([&](const KeyEvent& k) { keys.push_back(k.name); });
+  auto press = [](SDL_Keycode sym, Uint16 mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  };
+  press(SDLK_TAB, KMOD_NONE);
+  press(SDLK_TAB, KMOD_LSHIFT);
+  press(SDLK_SLASH, KMOD_LSHIFT);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "?");
+  SDL_PushEvent(&text);
+  press(SDLK_QUESTION, KMOD_NONE);  // a layout with a key of its own for it: the text says it
+  press(SDLK_KP_MINUS, KMOD_NONE);
+  press(SDLK_F1, KMOD_NONE);
+  app->Frame(0);
+  EXPECT_EQ(keys, (std::vector<std::string>{"tab", "shift+tab", "/", "?", "keypad -", "f1"}));
 }
 
 // The window keeps its frame in a texture and redraws only what changed into it: a frame that

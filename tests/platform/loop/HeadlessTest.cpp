@@ -134,6 +134,17 @@ TEST_F(DriverTest, PauseResumeKeyAndQuit) {
   EXPECT_EQ(clicks, 0);  // nothing after quit
 }
 
+// Key names may have words of their own; Ctrl+Q leaves as a window's does: to the background, then
+// the end of the session.
+TEST_F(DriverTest, KeysOfSeveralWordsAndCtrlQ) {
+  std::vector<std::string> seen;
+  app->SetPauseHandler([&](bool p) { seen.push_back(p ? "pause" : "resume"); });
+  app->GetScene().AddKeyHandler([&](const KeyEvent& k) { seen.push_back("key " + k.name); });
+  EXPECT_EQ(Run("key keypad   enter\nkey shift+tab\nkey ctrl+q\ntap 200 -300\n"), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"key keypad enter", "key shift+tab", "pause"}));
+  EXPECT_EQ(clicks, 0);
+}
+
 struct BadLine {
   const char* script;
   const char* message;
@@ -157,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Headless, BadScripts,
                                            BadLine{"tap nothere\ntap 200 -300\n", "no button named 'nothere' (known: spin)"},
                                            BadLine{"quit now\ntap 200 -300\n", "session.txt:1: quit takes 0 arguments"},
                                            BadLine{"screenshot\ntap 200 -300\n", "screenshot takes 1 argument"},
+                                           BadLine{"key\ntap 200 -300\n", "session.txt:1: key wants a key name"},
                                            BadLine{"screenshot /no/such/dir/x.png\ntap 200 -300\n", "cannot write"}));
 
 TEST(RunHeadless, BootsPlaysTheScriptAndWritesTheTrace) {
