@@ -5,10 +5,6 @@
 #include <charconv>
 #include <string_view>
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
-#include "engine/PendingSpin.h"
 #include "engine/Random.h"
 #include "engine/Saturating.h"
 #include "game/GameAds.h"
@@ -43,13 +39,6 @@ bool ParseTruth(std::string_view text, bool fallback) {
   if (t == "true") return true;
   if (t == "false") return false;
   return fallback;
-}
-
-// The stored balance as the game reads it: the larger of the 64-bit and the 32-bit read (300 when
-// there is none), never negative (engine/Saturating.h).
-std::int64_t StoredCredit(SecurePrefs& prefs) {
-  return std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), 0),
-                                CountInDomain(prefs.GetInt(prefkey::CREDIT, CREDITS), CREDITS));
 }
 
 }  // namespace
@@ -138,13 +127,13 @@ void Game::Start() {
     prefs.SetString(prefkey::AD, FormatDateTime(rewards.ad));
   }
 
-  // A stored number outside what play could have made reads as its default (engine/Saturating.h).
-  money.spin_count = CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0);
-  money._credit = StoredCredit(prefs);
-  money._bet = BetInDomain(prefs.GetInt(prefkey::BET));
+  // A stored number outside what play could have made reads as its default (PrefKeys.h).
+  money.spin_count = prefs.GetInt(prefkey::SPIN_COUNT);
+  money._credit = prefs.GetLong(prefkey::CREDIT);
+  money._bet = prefs.GetInt(prefkey::BET);
   money._win = 0;
   money.lucky_timer = 0;
-  flags.isSpinning = false;
+  spin.phase = SpinPhase::Idle;
 
   // Reel positions "a|b|c"; the game itself always wrote them, so three integers in 0..21. A part
   // that is missing or out of range (an old or foreign store) keeps that reel's default.
@@ -177,7 +166,7 @@ void Game::Start() {
   InstallKeys();
 
   // The rules greet the first six starts.
-  const int openCount = CountInDomain(prefs.GetInt(prefkey::OPEN_COUNT), 0);
+  const int openCount = prefs.GetInt(prefkey::OPEN_COUNT);
   if (openCount >= 6) {
     WWWBannerInfo();
   } else {
@@ -211,42 +200,6 @@ void Game::ReadPlayerOptions() {
   }
   // Only when on, so that a session without calm lights traces what it always did.
   if (options.isCalm) Trace("calm").Str("from", calm.empty() ? "system" : "stored");
-}
-
-void Game::RecoverPendingSpin() {
-  SecurePrefs& prefs = host.prefs;
-  const std::string record = prefs.GetString(prefkey::PENDING_SPIN);
-  if (record.empty()) return;
-  const std::optional<PendingSpin> spin = ParsePendingSpin(record);
-  if (!spin) {
-    // Not a spin this game decided: nothing to pay. Cleared, so it is not looked at again.
-    prefs.SetString(prefkey::PENDING_SPIN, "");
-    Trace("recovered").Str("rejected", record);
-    return;
-  }
-  // The bet was stored as taken at the tap; what the settlement would have added comes now.
-  const MachineModel settled = SettledModel(*spin);
-  const std::array<int, REEL_SIZE> rest = RestingPositions(settled);
-  const std::int64_t credit = AddSaturating<std::int64_t>(StoredCredit(prefs), spin->win);
-  const std::int64_t total = AddSaturating<std::int64_t>(
-      CountInDomain<std::int64_t>(prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)), 0), spin->win);
-  {
-    auto batch = prefs.Transaction();
-    prefs.SetLong(prefkey::CREDIT, credit);
-    prefs.SetLong(prefkey::WIN_ALL, total);
-    prefs.SetInt(prefkey::BET, spin->bet);
-    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0), 1));
-    prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
-    prefs.SetString(prefkey::PENDING_SPIN, "");
-  }
-  Trace("recovered")
-      .Ints("stops", spin->stops)
-      .Int("type", spin->type)
-      .Int("win", spin->win)
-      .Int("bet", spin->bet)
-      .Int("credit", credit)
-      .Ints("rest", rest);
-  if (spin->win > 0) recoveredReport = RecoveredReport{spin->win, spin->type, total};
 }
 
 void Game::Update(float) {

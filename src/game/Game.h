@@ -3,9 +3,10 @@
 // Components (Reel, Number, Timer, Blink, Effect, the ad buttons) know nothing of it; it gives them
 // their inputs and handlers.
 //
-// The class is declared here and defined in src/game/ by subject: the spin in spin/SpinStart.cpp
-// and spin/StopSequence.cpp, the lights in spin/LightEffects.cpp, the screens in screens/, the
-// lifecycle in Game.cpp. The state is grouped into small plain structs so
+// The class is declared here and defined in src/game/ by subject: the spin in spin/ (the press in
+// SpinStart.cpp, the one sequence that runs it in PlaySpin.cpp, the reels' stops and the win in
+// StopSequence.cpp, its stored record in Settlement.cpp, the lights in LightEffects.cpp), the
+// screens in screens/, the lifecycle in Game.cpp. The state is grouped into small plain structs so
 // this header reads as a table of contents.
 //
 // Lifecycle, driven by the platform: construction; Awake (creation: canvas, frame rate, fixed
@@ -100,10 +101,11 @@ class Game : public Component {
   void OnMaxBet();
   void OnBetOne();
   void PlaySound(const AudioClip& clip, float volumn, float delay);
+  // The spin from the tap to its end, as one sequence (spin/PlaySpin.cpp).
+  Sequence PlaySpin();
   void SpinReels();
   void OnReelBroke(int gap, int machine, int tag);
   void OnReelStopped(int machine, int tag);
-  Sequence AdjustReel(int machine, int tag);
   void OnReelAdjusted(int machine, int tag);
   void StopSpin();
   void UpdateResult();
@@ -149,7 +151,7 @@ class Game : public Component {
   std::int64_t Credit() const { return money._credit; }
   int Bet() const { return money._bet; }
   int Win() const { return money._win; }
-  bool IsSpinning() const { return flags.isSpinning; }
+  bool IsSpinning() const { return spin.isSpinning(); }
   bool IsRunningLightEffect() const { return flags.isRunningLightEffect; }
   const MachineModel& Model() const { return machine; }
   const std::vector<Image*>& LightImages() const { return screen.lightImages; }
@@ -195,9 +197,23 @@ class Game : public Component {
     int spin_count = 0;
     int lucky_timer = 0;
   };
+  // Where the spin is. Only PlaySpin moves it on; everything else reads it.
+  enum class SpinPhase {
+    Idle,     // no spin: the buttons act
+    Reels,    // from the tap that took the bet until the last reel rests
+    Nudges,   // the marked symbols move onto the payline, left to right, up to the settlement
+    CountUp,  // a settled win is counted up on the credit meter while its cells glow
+  };
+  struct Spin {
+    SpinPhase phase = SpinPhase::Idle;
+    // What the reels and the credit meter report, awaited by PlaySpin.
+    std::array<Signal, REEL_SIZE> reelStopped, reelAdjusted;
+    Signal countedUp;
+    // The flags the rest of the game knows the spin by, read from the phase.
+    bool isSpinning() const { return phase != SpinPhase::Idle; }
+    bool isRunLineEffect() const { return phase == SpinPhase::CountUp; }
+  };
   struct Flags {
-    bool isSpinning = false;
-    bool isRunLineEffect = false;
     bool isRunningLightEffect = false;
     bool isSound = false;
     bool isFreeView = false;
@@ -287,8 +303,22 @@ class Game : public Component {
   void LoadSounds();
   void InstallKeys();
 
+  // The spin's steps that PlaySpin runs (spin/SpinStart.cpp, spin/PlaySpin.cpp).
+  void TakeBet();
+  void EndSpin();
+  // A settlement's record, written in one transaction: the balance, the total of wins, the bet,
+  // the count of settled spins, the resting positions, and the pending spin cleared. The live
+  // spin and the recovery at start both write it here (spin/Settlement.cpp). Returns the new
+  // total of wins.
+  struct Settled {
+    std::int64_t credit = 0;
+    int win = 0;
+    int bet = 0;
+    std::array<int, REEL_SIZE> rest{};
+  };
+  std::int64_t WriteSettlement(const Settled& spin);
   // A spin that was taken but never settled (the game ended in between) is settled at start,
-  // before anything else, exactly as its settlement would have been (Game.cpp).
+  // before anything else, exactly as its settlement would have been (spin/Settlement.cpp).
   void RecoverPendingSpin();
   // Its score and achievements wait for the start-up sign-in (Engagement.cpp).
   void ReportRecovered();
@@ -353,6 +383,7 @@ class Game : public Component {
   std::array<std::string, 11> achievementID;
   CanvasSize canvas;
   Money money;
+  Spin spin;
   Flags flags;
   Rewards rewards;
   MachineModel machine;

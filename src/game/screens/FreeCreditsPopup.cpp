@@ -234,7 +234,7 @@ void Game::OnFreeClose() {
   if (popupCount->Current() < popupCount->Target()) {
     popupCount->SetNumber(popupCount->Target());
     const Number* mainCount = screen.creditNumber_game;
-    const bool settled = flags.isSpinning && flags.isRunLineEffect;
+    const bool settled = spin.isRunLineEffect();
     if (settled && mainCount->Current() >= mainCount->Target()) OnNumberAnimationEnded();
   }
   if (!flags.isAdShown) {
@@ -253,7 +253,7 @@ void Game::OnFreeClose() {
 void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
   // An ad over a running spin would hide its stops, its win and its count: the popup just closes,
   // and the interstitial comes when the spin has ended.
-  if (flags.isSpinning) {
+  if (spin.isSpinning()) {
     view->SetActive(false);
     TracePopup(popup, false);
     flags.isInterstitialWaiting = true;

@@ -159,10 +159,10 @@ void Game::InitGameView() {
 void Game::UpdateButtonLooks() {
   // The bets do nothing from the spin's tap to its end; the spin button does nothing while the
   // reels turn and nudge, and completes the count during a win's count-up.
-  const bool counting = flags.isSpinning && flags.isRunLineEffect;
-  SetDisabledLook(screen.betOneButton, flags.isSpinning);
-  SetDisabledLook(screen.betMaxButton, flags.isSpinning);
-  SetDisabledLook(screen.spinButton, flags.isSpinning && !counting);
+  const bool counting = spin.isRunLineEffect();
+  SetDisabledLook(screen.betOneButton, spin.isSpinning());
+  SetDisabledLook(screen.betMaxButton, spin.isSpinning());
+  SetDisabledLook(screen.spinButton, spin.isSpinning() && !counting);
   // A press with no video loaded only says so.
   if (freeScreen.videoButton && ads->rewarded) SetDisabledLook(freeScreen.videoButton, !ads->rewarded->IsLoaded());
 }

@@ -44,7 +44,7 @@ Sequence Game::ShowLightEffect(int stage) {
   if (!flags.isRunningLightEffect) co_return;
   if (options.isCalm) {
     // A win lights the ring at once; the idle show fills it.
-    StartSequence(ShowCalmLights(flags.isRunLineEffect ? LIGHTS : 0));
+    StartSequence(ShowCalmLights(spin.isRunLineEffect() ? LIGHTS : 0));
     co_return;
   }
   for (int k = 0; k < static_cast<int>(screen.lightImages.size()); ++k)
@@ -74,7 +74,7 @@ Sequence Game::ShowCalmLights(int lit) {
 }
 
 Sequence Game::RunLineEffect(int m, int payline) {
-  if (!flags.isRunLineEffect) co_return;
+  if (!spin.isRunLineEffect()) co_return;
   const auto& positions = machine.win_position[static_cast<std::size_t>(m)];
   if (positions.empty()) co_return;
   const std::vector<int> pos = positions[static_cast<std::size_t>(payline)];
