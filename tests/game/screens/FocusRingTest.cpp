@@ -15,6 +15,7 @@
 #include "platform/scene/Sprite.h"
 #include "services/CrossPromotion.h"
 #include "support/Luminance.h"
+#include "support/ScreenPixels.h"
 
 namespace quintaro {
 namespace {
@@ -22,18 +23,9 @@ namespace {
 using testing::EngagementSession;
 using testing::SessionSetup;
 
-struct Pixels {
-  int x0, y0, x1, y1;
-};
+using Pixels = testing::PixelBox;
 
-Pixels ToPixels(EngagementSession& s, const Rect& r) {
-  const float ppu = s.app->PixelsPerUnit();
-  const Vec2 canvas = s.game->Canvas();
-  const Vec2 px = s.app->DrawableSize();
-  const float ox = (px.x - canvas.x * ppu) / 2, oy = (px.y - canvas.y * ppu) / 2;
-  return {static_cast<int>(ox + (r.x + canvas.x / 2) * ppu), static_cast<int>(oy + (canvas.y / 2 - r.Top()) * ppu),
-          static_cast<int>(ox + (r.Right() + canvas.x / 2) * ppu), static_cast<int>(oy + (canvas.y / 2 - r.y) * ppu)};
-}
+Pixels ToPixels(EngagementSession& s, const Rect& r) { return testing::CanvasToPixels(*s.app, s.game->Canvas(), r); }
 
 // Every pixel of the bars (the ring's children `first` to `last`), given to `each`.
 void ForBars(EngagementSession& s, Node* ring, int first, int last, const std::function<void(int, int)>& each) {

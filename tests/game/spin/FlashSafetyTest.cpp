@@ -16,6 +16,7 @@
 #include "platform/scene/Image.h"
 #include "support/GameSession.h"
 #include "support/Luminance.h"
+#include "support/ScreenPixels.h"
 
 namespace quintaro {
 namespace {
@@ -95,18 +96,9 @@ TEST(FlashCounting, CountsPairsOfOpposingChanges) {
   for (const Case& c : cases) EXPECT_EQ(MostFlashes(c.lum, c.window), c.flashes) << c.what;
 }
 
-// Pixel rectangle of a canvas rectangle on the drawn frame.
-struct PixelBox {
-  int x0, y0, x1, y1;
-};
-PixelBox ToPixels(GameSession& s, const Rect& r) {
-  const float ppu = s.app->PixelsPerUnit();
-  const Vec2 canvas = s.game->Canvas();
-  const Vec2 px = s.app->DrawableSize();
-  const float ox = (px.x - canvas.x * ppu) / 2, oy = (px.y - canvas.y * ppu) / 2;
-  return {static_cast<int>(ox + (r.x + canvas.x / 2) * ppu), static_cast<int>(oy + (canvas.y / 2 - r.Top()) * ppu),
-          static_cast<int>(ox + (r.Right() + canvas.x / 2) * ppu), static_cast<int>(oy + (canvas.y / 2 - r.y) * ppu)};
-}
+using testing::PixelBox;
+
+PixelBox ToPixels(GameSession& s, const Rect& r) { return testing::CanvasToPixels(*s.app, s.game->Canvas(), r); }
 
 // Every `step`-th pixel of every `step`-th row.
 double MeanLuminance(const Sprite& shot, const PixelBox& b, int step = 1) {
