@@ -1,7 +1,8 @@
 // The red and the blue symbols are told apart by their lightness, not by their hue alone: the mean
 // relative luminance of the red and the blue seven, and of the red and the blue bar, lie at least
 // 0.1 apart, on the reels (the symbol pictures, over their opaque pixels) and in the pay table
-// printed on the cabinet (the glyphs' own pixels, told from the glass behind them).
+// printed on the cabinet (the glyphs' own pixels, told from the glass behind them); and they keep
+// apart as a protanope or a deuteranope sees them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,26 @@ double SymbolMean(int code) {
   const Sprite s = Sprite::Load("Images/item_" + std::to_string(code));
   EXPECT_TRUE(s) << code;
   return OpaqueMean(s);
+}
+
+// The luminance a protanope (0) or a deuteranope (1) sees of the picture's opaque pixels
+// (Viénot, Brettel and Mollon's simulation in linear RGB).
+double SimulatedMean(int code, int kind) {
+  const Sprite s = Sprite::Load("Images/item_" + std::to_string(code));
+  const double m[2][3] = {{0.11238, 0.88762, 0}, {0.29275, 0.70725, 0}};
+  auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) {
+      const std::uint32_t p = s.PixelRgba(x, y);
+      if ((p & 255) < 250) continue;
+      const double r = lin((p >> 24 & 255) / 255.0), g = lin((p >> 16 & 255) / 255.0), b = lin((p >> 8 & 255) / 255.0);
+      const double rg = m[kind][0] * r + m[kind][1] * g;
+      sum += 0.2126 * rg + 0.7152 * rg + 0.0722 * b;
+      ++n;
+    }
+  return n ? sum / n : -1;
 }
 
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
@@ -76,6 +97,16 @@ TEST(SymbolLightness, RedAndBlueSymbolsDifferInLightnessOnTheReels) {
   const double red7 = SymbolMean(2), blue7 = SymbolMean(4);
   std::printf("reels: red seven %.3f, blue seven %.3f\n", red7, blue7);
   EXPECT_GE(std::fabs(red7 - blue7), APART);
+  // Seen without the red or the green cones the red symbols darken the most, and still stay well
+  // lighter than the blue ones.
+  for (int kind : {0, 1}) {
+    const double r7 = SimulatedMean(2, kind), b7 = SimulatedMean(4, kind);
+    const double rBar = SimulatedMean(70, kind), bBar = SimulatedMean(50, kind);
+    std::printf("%s: red seven %.3f, blue seven %.3f, red bar %.3f, blue bar %.3f\n",
+                kind ? "deuteranope" : "protanope", r7, b7, rBar, bBar);
+    EXPECT_GE(r7 - b7, APART / 2) << kind;
+    EXPECT_GE(rBar - bBar, APART / 2) << kind;
+  }
   for (int mark = 0; mark <= 3; ++mark) {
     const double red = SymbolMean(70 + mark), blue = SymbolMean(50 + mark);
     std::printf("reels: red bar %d %.3f, blue bar %d %.3f\n", 70 + mark, red, 50 + mark, blue);
