@@ -274,7 +274,7 @@ class Game : public Component {
     Node* leaderboardButton = nullptr;
     Ref<Node> mainLeaderboard;  // the main screen's button of the same tap name
     Node* page = nullptr;        // the popup's shade with its panel: hidden while the options page shows
-    std::unique_ptr<OptionsPage> options;
+    std::unique_ptr<OptionsPage> optionsPage;
     OptionsPage::Switch calmSwitch;
     OptionsPage::Stepper volumeStepper;
   };
@@ -352,9 +352,10 @@ class Game : public Component {
   // The settings popup (screens/SettingsPopup.cpp).
   void OnSoundSwitch();
   void OnInfoClose();
+  // The options page's settings read at start (Game.cpp).
+  void ReadPlayerOptions();
   // The options page (screens/SettingsPopup.cpp): built with the settings popup, opened by its OPTIONS
   // button and left by its back button, both without an interstitial.
-  void ReadPlayerOptions();
   void InitOptionsView();
   void OnOptions();
   void OnOptionsBack();

@@ -92,9 +92,9 @@ void Game::InitInfoView() {
 }
 
 void Game::InitOptionsView() {
-  infoScreen.options = std::make_unique<OptionsPage>(views.infoView, Vec2{canvas.W_WIDTH, canvas.W_HEIGHT},
+  infoScreen.optionsPage = std::make_unique<OptionsPage>(views.infoView, Vec2{canvas.W_WIDTH, canvas.W_HEIGHT},
                                                      [this] { OnOptionsBack(); });
-  OptionsPage& page = *infoScreen.options;
+  OptionsPage& page = *infoScreen.optionsPage;
   RegisterTap("back", page.BackButton());
   infoScreen.calmSwitch =
       page.AddSwitch("Steady lights, no flashing", "CALM LIGHTS", options.isCalm, [this] { OnCalmSwitch(); });
@@ -109,13 +109,13 @@ void Game::InitOptionsView() {
 void Game::OnOptions() {
   PlaySound(sounds.buttonSound, 1, 0);
   infoScreen.page->SetActive(false);
-  infoScreen.options->SetShown(true);
+  infoScreen.optionsPage->SetShown(true);
   TracePopup("options", true);
 }
 
 void Game::OnOptionsBack() {
   PlaySound(sounds.buttonSound, 1, 0);
-  infoScreen.options->SetShown(false);
+  infoScreen.optionsPage->SetShown(false);
   infoScreen.page->SetActive(true);
   TracePopup("options", false);
 }
@@ -130,13 +130,15 @@ void Game::OnCalmSwitch() {
 
 void Game::SetVolume(int percent) {
   const int v = std::clamp(percent / VOLUME_STEP * VOLUME_STEP, 0, 100);
+  if (v != options.volume) {
+    options.volume = v;
+    host.app.GetAudio().SetOutputVolume(static_cast<float>(v) / 100.0f);
+    host.prefs.SetInt(prefkey::VOLUME, v);
+    if (infoScreen.volumeStepper.value) infoScreen.volumeStepper.value->SetText(VolumeText(v));
+    Trace("volume").Int("percent", v);
+  }
+  // After the change: the click is heard at the new volume.
   PlaySound(sounds.buttonSound, 1, 0);
-  if (v == options.volume) return;
-  options.volume = v;
-  host.app.GetAudio().SetOutputVolume(static_cast<float>(v) / 100.0f);
-  host.prefs.SetInt(prefkey::VOLUME, v);
-  if (infoScreen.volumeStepper.value) infoScreen.volumeStepper.value->SetText(VolumeText(v));
-  Trace("volume").Int("percent", v);
 }
 
 void Game::OnSetting() {
