@@ -16,8 +16,8 @@ namespace {
 // buttons) that can come and go.
 class KeyboardFocusTest : public ::testing::Test {
  protected:
+  MemoryTrace trace;  // before the scene, which writes to it until it goes
   Scene scene;
-  MemoryTrace trace;
   KeyboardFocus* focus = nullptr;
   std::vector<std::string> pressed;
 
