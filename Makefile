@@ -67,7 +67,7 @@ web-serve: web
 web-test: web build
 	tools/web/run-tests.sh
 
-# Windows, cross-built here with mingw-w64 and tested under wine (see README, "Windows").
+# Windows, cross-built here with mingw-w64 and tested under wine (see docs/windows.md).
 # The libraries are built once from Debian's sources into ~/.cache/quintaro-deps/win-<hash>; a build
 # directory made against another library prefix is configured afresh.
 WIN_BUILD_DIR ?= build-win

@@ -33,7 +33,7 @@ Module.preRun.push(function () {
 });
 
 // One copy to IndexedDB at a time; a commit during a copy asks for one more after it. `syncs` keeps
-// the figures the README's loss window is measured from.
+// the figures docs/web.md's loss window is measured from.
 // `windowMs` holds, for the last 100 requests, the time from the request (a commit) until a copy that
 // holds it is in IndexedDB: the time in which killing the tab loses that commit.
 Module.quintaroSyncs = {requested: 0, started: 0, done: 0, failed: 0, busy: false, again: false,

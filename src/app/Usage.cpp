@@ -13,8 +13,11 @@ void PrintUsage() {
       "  quintaro [--data-dir DIR] [--fullscreen] [--frames N]\n"
       "                                 play in a window (--frames: quit after N frames)\n"
       "  quintaro --headless [--seed N] [--now ISO-UTC] [--data-dir DIR]\n"
-      "           [--script FILE|-] [--trace FILE] [--size WxH]\n"
-      "                                 scripted session on a virtual clock\n"
+      "           [--script FILE|-] [--trace FILE] [--size WxH] [--frames N]\n"
+      "           [--http-latency SECONDS]\n"
+      "                                 scripted session on a virtual clock (web answers\n"
+      "                                 arrive SECONDS after their request, default 0.25)\n"
+      "  Flags go in any order, as --flag VALUE or --flag=VALUE.\n"
       "  quintaro par [--bet B] [--spins N] [--seed S] [--threads T] [--json] [--svg FILE]\n"
       "                                 the machine's PAR sheet\n"
       "  quintaro prefs [--data-dir DIR] get KEY [--type T] [--default D]\n"
@@ -35,7 +38,8 @@ void PrintUsage() {
       "\n"
       "Script lines (--headless --script), one a line:\n"
       "  tap NAME | tap X Y | key KEY | wait SECONDS | pause | resume | screenshot FILE.png | quit\n"
-      "  (KEY as the keys are named: space, return, escape, tab, shift+tab, up, f1, -, keypad +, ctrl+q...)\n"
+      "  (KEY in any case: Escape, space, Return, tab, shift+tab, up, f1, -, keypad +, ctrl+q, ...;\n"
+      "   lines up to 4096 bytes)\n"
       "\n"
       "One game at a time per data directory: a second one, or prefs set, exits with code 4.");
 }

@@ -57,15 +57,21 @@ Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, 
   CanvasSize c;
   c.S_WIDTH = screenWidth;
   c.S_HEIGHT = screenHeight;
-  // The design rectangle is fitted into the part of the screen above the banner (the whole screen
-  // without one): 1136 units high where that part is relatively wider than 640 : 1136, else 640
-  // units wide; the canvas is the whole screen at that scale.
+  // The design rectangle fills the screen: 1136 units high on a screen relatively wider than
+  // 640 : 1136, else 640 units wide.
+  auto fit = [&](float height) {
+    const float unitsPerPixel = screenWidth / height > CANVAS_RATIO ? 1136.0f / height : 640.0f / screenWidth;
+    c.W_WIDTH = screenWidth * unitsPerPixel;
+    c.W_HEIGHT = screenHeight * unitsPerPixel;
+    return unitsPerPixel;
+  };
+  fit(screenHeight);
+  // Where the banner's strip would reach the buttons (a short or wide window), the design
+  // rectangle is fitted into the screen above the strip instead, and the cabinet stands
+  // CabinetLift() above the centre. Elsewhere the banner covers only the cabinet's foot.
   const float strip = std::clamp(bannerPixels, 0.0f, screenHeight * 0.5f);
-  const float gameHeight = screenHeight - strip;
-  const float unitsPerPixel = screenWidth / gameHeight > CANVAS_RATIO ? 1136.0f / gameHeight : 640.0f / screenWidth;
-  c.W_WIDTH = screenWidth * unitsPerPixel;
-  c.W_HEIGHT = screenHeight * unitsPerPixel;
-  c.BANNER_STRIP = strip * unitsPerPixel;
+  if (strip > 0 && -c.W_HEIGHT / 2 + strip * c.W_HEIGHT / screenHeight > BUTTON_ROW_BOTTOM)
+    c.BANNER_STRIP = strip * fit(screenHeight - strip);
   // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
   const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
   c.BANNER_HEIGHT = std::max(100.0f, std::min(h, 0.15f * c.W_HEIGHT));
@@ -80,7 +86,11 @@ void Game::Awake() {
   // There is no physics to configure; the canvas, the frame rate and the fixed step are ours.
   const Vec2 screenPx = host.app.ScreenSize();
   CreateAds();
-  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi(), ads->network.AdaptiveBannerPixels());
+  // Decided once: a banner that can never load keeps no strip free.
+  const AdMode banner = host.adBehaviour.For(AdKind::Banner);
+  const bool bannerCanShow = banner != AdMode::NoFill && banner != AdMode::FailLoad;
+  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi(),
+                             bannerCanShow ? ads->network.AdaptiveBannerPixels() : 0.0f);
   host.app.SetCanvas({canvas.W_WIDTH, canvas.W_HEIGHT});  // the camera shows the whole canvas
   host.app.SetTargetFrameRate(60);
   GetScene().SetFixedStep(0.005);

@@ -143,6 +143,8 @@ class Game : public Component {
   void WWWBannerInfo();
   // The promotional popup over everything; nothing when one is already open.
   void ShowBanner(const BannerPicture& texture, const std::string& bannerLink);
+  // At the end of a spin: the promotion that arrived during it, if any.
+  void ShowWaitingPromotion();
   // The app went to the background (true) or came back (false).
   void OnApplicationPause(bool paused);
   bool IsBanner() const { return flags.isBanner; }
@@ -174,11 +176,14 @@ class Game : public Component {
   // The advertising objects (for QA behaviour and tests); null only before creation.
   GameAds* Ads() const { return ads.get(); }
 
+  // The lower edge of the main screen's button row: its centre at -400, its pictures 88 high.
+  static constexpr float BUTTON_ROW_BOTTOM = -444;
   // The design canvas of a screen of that many pixels, and the banner height its density gives.
-  // With the banner's height in pixels (known for a width before it loads), the 640 x 1136 design
-  // rectangle is fitted into the screen above the banner's strip instead of into the whole screen:
-  // the canvas still fills the screen, BANNER_STRIP design units at its bottom are left to the
-  // banner, and the cabinet stands CabinetLift() above the centre, so the two never overlap.
+  // `bannerPixels` is the height of the banner's strip (known for a width before it loads; 0 when
+  // no banner can be shown). Where that strip would reach the button row, the 640 x 1136 design
+  // rectangle is fitted into the screen above it instead of into the whole screen: the canvas
+  // still fills the screen, BANNER_STRIP design units at its bottom are left to the banner, and
+  // the cabinet stands CabinetLift() above the centre. Elsewhere BANNER_STRIP is 0.
   struct CanvasSize {
     float S_WIDTH = 0, S_HEIGHT = 0, W_WIDTH = 0, W_HEIGHT = 0, BANNER_HEIGHT = 100;
     float BANNER_STRIP = 0;

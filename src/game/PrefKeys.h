@@ -2,7 +2,7 @@
 // default a missing or rejected entry reads as (fixed, or computed from the current time) and
 // the range of values the game accepts. Game code names keys only through the constants here and
 // reads through SecurePrefs' keyed overloads, so the default and the range are stated once; the
-// prefs tool and the README list the same table. A key missing here is invisible to support.
+// prefs tool and docs/tools.md list the same table. A key missing here is invisible to support.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
 // The headless script parser, line by line: a line is a command or one line of error, and what
 // it parses to is within the command's limits.
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,21 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(!command->word.empty());
           FUZZ_CHECK(line.find(command->word) != std::string_view::npos);
           break;
-        case C::Key: {
-          // A key's name is the line's words after "key", joined by single spaces, in order.
-          FUZZ_CHECK(!command->word.empty() && command->word.front() != ' ' && command->word.back() != ' ');
-          std::size_t at = line.find("key") + 3;
-          for (std::size_t from = 0; from < command->word.size();) {
-            const std::size_t space = std::min(command->word.find(' ', from), command->word.size());
-            const std::string_view piece = std::string_view(command->word).substr(from, space - from);
-            FUZZ_CHECK(!piece.empty());
-            at = line.find(piece, at);
-            FUZZ_CHECK(at != std::string_view::npos);
-            at += piece.size();
-            from = space + 1;
-          }
+        case C::Key:
+          // A key the window knows, by the name the window gives it.
+          FUZZ_CHECK(!command->word.empty());
+          FUZZ_CHECK(quintaro::CanonicalKeyName(command->word) == command->word);
           break;
-        }
         default: break;
       }
     }

@@ -68,6 +68,7 @@ void Game::EndSpin() {
     ShowReviewAlert(ask);
   }
   ShowWaitingInterstitial();
+  ShowWaitingPromotion();
 }
 
 }  // namespace quintaro

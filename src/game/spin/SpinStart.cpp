@@ -16,15 +16,8 @@
 namespace quintaro {
 
 void Game::StartSpin() {
-  if (spin.isSpinning()) {
-    // During a win's count-up a tap completes the count: the spin then ends exactly as when the
-    // count reaches its target. While the reels still turn it does nothing.
-    if (spin.isRunLineEffect() && screen.creditNumber_game->Current() < screen.creditNumber_game->Target()) {
-      PlaySound(sounds.buttonSound, 1, 0);
-      screen.creditNumber_game->Complete();
-    }
-    return;
-  }
+  // From the tap to the end of the win's count-up a press does nothing and plays no sound.
+  if (spin.isSpinning()) return;
   PlaySound(sounds.buttonSound, 1, 0);
 
   if (!CanSpin(money._credit, money._bet)) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/store/KeepAside.h"
 #include "platform/store/WalCheckpointer.h"
 #include "platform/store/WalFiles.h"
 
@@ -39,17 +40,6 @@ bool MeansBrokenFile(int rc) {
 // sqlite3_bind_text takes a null pointer as SQL NULL, which the NOT NULL columns refuse; an
 // empty view may well carry one.
 const char* TextPtr(std::string_view s) { return s.empty() ? "" : s.data(); }
-
-std::string DatedSuffix(const Clock& clock) {
-  // "2026-12-23 10:00:00" -> "20261223-100000": sortable, and no characters a shell or
-  // another file system would trip over.
-  std::string out;
-  for (char c : FormatDateTime(clock.UtcNow())) {
-    if (c >= '0' && c <= '9') out += c;
-    else if (c == ' ') out += '-';
-  }
-  return out;
-}
 
 struct Broken {
   std::string reason;
@@ -202,25 +192,6 @@ std::optional<std::string> ReadBytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Renames `file` and its companions aside under one dated name. Returns the new name of the
-// main file, or an error line.
-std::variant<fs::path, std::string> KeepAside(const fs::path& file, const Clock& clock) {
-  const std::string base = file.string() + ".broken-" + DatedSuffix(clock);
-  std::error_code ec;
-  fs::path aside = base;
-  for (int n = 2; fs::exists(aside, ec) || fs::exists(aside.string() + "-wal", ec); ++n)
-    aside = base + "." + std::to_string(n);
-  // The main file first: if that cannot move, nothing has changed. The WAL must go with it,
-  // or the fresh store would replay the old store's frames.
-  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
-    const fs::path from = file.string() + companion;
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, aside.string() + companion, ec);
-    if (ec) return "cannot move " + from.string() + " aside: " + ec.message();
-  }
-  return aside;
-}
-
 }  // namespace
 
 StoreOpenResult SqliteStore::Open(const fs::path& dataDir, const Clock& clock) {
@@ -318,6 +289,12 @@ bool SqliteStore::Written(int rc) {
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
   std::string error = ok ? std::string() : file_.string() + ": " + sqlite3_errmsg(impl_->db.get());
   if (!ok && readOnly_) error = file_.string() + ": the file is read-only";
+  // Committed, but into a journal that cannot be copied into the file: it grows with every commit
+  // and the file falls behind, which is a store in trouble all the same.
+  if (ok && impl_->checkpointer) {
+    if (const std::string failed = impl_->checkpointer->Failure(); !failed.empty())
+      error = file_.string() + ": its journal cannot be copied into it: " + failed;
+  }
   if (error != impl_->lastError) {
     impl_->lastError = std::move(error);
     ProblemChanged();

@@ -27,7 +27,8 @@ int WalCheckpointer::OnCommit(void* self, sqlite3* db, const char*, int pages) {
   c.lastPages_ = pages;
   c.written_.store(true, std::memory_order_release);
   if (pages >= BEHIND * c.pages_) {
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    c.Note(rc, db);
   } else if (pages >= c.next_) {
     c.next_ = pages + c.pages_;
     c.Ask();
@@ -42,6 +43,21 @@ void WalCheckpointer::Ask() {
     if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
   }
   wake_.notify_one();
+}
+
+void WalCheckpointer::Note(int rc, sqlite3* db) {
+  // Busy or locked: someone else holds the file for a moment, and a later checkpoint copies the
+  // rest. Anything else is a file the journal cannot be copied into.
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return;
+  std::string failure = rc == SQLITE_OK ? std::string() : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const std::lock_guard lock(mutex_);
+  failure_ = std::move(failure);
+}
+
+std::string WalCheckpointer::Failure() const {
+  const std::lock_guard lock(mutex_);
+  return failure_;
 }
 
 namespace {
@@ -79,7 +95,8 @@ void WalCheckpointer::Work() {
     int log = -1, copied = -1;
     // Busy (a tool holding the file) or short: nothing is lost, a later one copies the rest.
     const int rc = db ? sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) : SQLITE_ERROR;
-      lock.lock();
+    if (db) Note(rc, db);
+    lock.lock();
     running_ = false;
     pending_ = rc != SQLITE_OK || copied < log;
     ++runs_;

@@ -41,11 +41,15 @@ class WalCheckpointer {
   void Settle();
   // Checkpoints run so far.
   int Runs() const;
+  // Why the last checkpoint could not copy the journal into the file (an I/O error, a full disk),
+  // or empty when it could or only found the file busy. Read from the writer's thread.
+  std::string Failure() const;
 
  private:
   static int OnCommit(void* self, sqlite3* db, const char* name, int pages);
   void Ask();
   void Work();
+  void Note(int rc, sqlite3* db);  // the outcome of a checkpoint, for Failure()
 
   sqlite3* writer_;
   std::string file_;
@@ -59,6 +63,7 @@ class WalCheckpointer {
   bool asked_ = false, running_ = false, stop_ = false;
   bool pending_ = false;  // the last checkpoint left part of the WAL uncopied
   int runs_ = 0;
+  std::string failure_;
   std::thread thread_;
 };
 

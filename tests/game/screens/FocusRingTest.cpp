@@ -87,9 +87,9 @@ void ExpectATabShowsARing(EngagementSession& s, const std::string& where) {
   EXPECT_GE(best, 3.0) << "ring " << light << " against " << around;
   EXPECT_GE(testing::Contrast(light, 0.0), 3.0);
 
-  // A click (here on nothing: the canvas' top left corner) takes the ring away.
+  // A click (here on nothing: the canvas' bottom left corner) takes the ring away.
   const Vec2 canvas = s.game->Canvas();
-  s.Run("tap " + std::to_string(-canvas.x / 2 + 3) + " " + std::to_string(canvas.y / 2 - 3));
+  s.Run("tap " + std::to_string(-canvas.x / 2 + 3) + " " + std::to_string(-canvas.y / 2 + 3));
   s.driver->RunFrames(1);
   EXPECT_FALSE(ring->ActiveSelf());
   EXPECT_EQ(focus->Focused(), nullptr);
