@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,44 +21,34 @@ namespace {
 
 constexpr double APART = 0.1;
 
-// The mean luminance of the picture's opaque pixels.
-double OpaqueMean(const Sprite& s) {
-  double sum = 0;
-  int n = 0;
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) {
-      const std::uint32_t p = s.PixelRgba(x, y);
-      if ((p & 255) < 250) continue;
-      sum += testing::PixelLuminance(p);
-      ++n;
-    }
-  return n ? sum / n : -1;
-}
-
-double SymbolMean(int code) {
+// The mean over the symbol picture's opaque pixels of `luminance`, which reads a pixel.
+double OpaqueMean(int code, const std::function<double(std::uint32_t)>& luminance) {
   const Sprite s = Sprite::Load("Images/item_" + std::to_string(code));
   EXPECT_TRUE(s) << code;
-  return OpaqueMean(s);
-}
-
-// The luminance a protanope (0) or a deuteranope (1) sees of the picture's opaque pixels
-// (Viénot, Brettel and Mollon's simulation in linear RGB).
-double SimulatedMean(int code, int kind) {
-  const Sprite s = Sprite::Load("Images/item_" + std::to_string(code));
-  const double m[2][3] = {{0.11238, 0.88762, 0}, {0.29275, 0.70725, 0}};
-  auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
   double sum = 0;
   int n = 0;
   for (int y = 0; y < s.Height(); ++y)
     for (int x = 0; x < s.Width(); ++x) {
       const std::uint32_t p = s.PixelRgba(x, y);
       if ((p & 255) < 250) continue;
-      const double r = lin((p >> 24 & 255) / 255.0), g = lin((p >> 16 & 255) / 255.0), b = lin((p >> 8 & 255) / 255.0);
-      const double rg = m[kind][0] * r + m[kind][1] * g;
-      sum += 0.2126 * rg + 0.7152 * rg + 0.0722 * b;
+      sum += luminance(p);
       ++n;
     }
   return n ? sum / n : -1;
+}
+
+double SymbolMean(int code) { return OpaqueMean(code, testing::PixelLuminance); }
+
+// The luminance a protanope (0) or a deuteranope (1) sees (Viénot, Brettel and Mollon's simulation
+// in linear RGB: red and green seen as one mix of the two).
+double SimulatedMean(int code, int kind) {
+  const double mix[2][2] = {{0.11238, 0.88762}, {0.29275, 0.70725}};
+  auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return OpaqueMean(code, [&](std::uint32_t p) {
+    const double r = lin((p >> 24 & 255) / 255.0), g = lin((p >> 16 & 255) / 255.0), b = lin((p >> 8 & 255) / 255.0);
+    const double rg = mix[kind][0] * r + mix[kind][1] * g;
+    return 0.2126 * rg + 0.7152 * rg + 0.0722 * b;
+  });
 }
 
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
