@@ -5,7 +5,7 @@ PRESET ?= default
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps configure bench contact-sheet assets package clean asan clang fuzz web web-serve web-test windows windows-test windows-package
+.PHONY: play test build deps configure bench fairness-report contact-sheet assets package clean asan clang fuzz web web-serve web-test windows windows-test windows-package
 FUZZ_SECONDS ?= 20
 
 play: build
@@ -25,6 +25,13 @@ build: configure
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The full fairness report: 10^8 shaped and bare spins per bet and dieharder -a on both streams, into
+# $(FAIRNESS_DIR) (report.html, report.json, the charts and dieharder's output). CI runs a quick one.
+FAIRNESS_DIR ?= $(BUILD_DIR)/fairness
+FAIRNESS_THREADS ?= 4
+fairness-report: build
+	./$(BUILD_DIR)/quintaro fairness --spins 100000000 --threads $(FAIRNESS_THREADS) --dieharder all --out $(FAIRNESS_DIR)
 
 # build/quintaro_<version>_<arch>.deb (cmake/Package.cmake).
 package: build

@@ -71,7 +71,8 @@ void TellStoreProblems(KeyValueStore& store) {
 // directory is refused (EXIT_IN_USE) before anything is read or written. Any other trouble lets the
 // game play on: a read-only directory shows what it holds, a directory that cannot be used at all
 // gives a store in memory; either way the game is told it cannot save. Returns 0 or an exit code.
-int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock) {
+int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock,
+              StoreSync sync = StoreSync::Full) {
   PrivateDir::RemoveStale();
   const DirResult dir = DataDir(dataDir);
   std::string standing;  // why nothing of this session can be saved
@@ -89,7 +90,7 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
     if (dir.readOnly) {
       standing = dir.error;
     } else {
-      opened = SqliteStore::Open(dir.dir, clock);
+      opened = SqliteStore::Open(dir.dir, clock, sync);
       if (!opened.note.empty()) Say(opened.note);
       if (opened.store) s.dataDir = dir.dir;
       else standing = opened.error;
@@ -204,7 +205,7 @@ int RunHeadlessSession(const HeadlessOptions& options) {
   const int code = RunHeadless(options, [&](App& app, const HeadlessOptions& o) {
     std::optional<std::filesystem::path> dir;
     if (!o.dataDir.empty()) dir = PathFromText(o.dataDir);
-    refused = OpenStore(s, dir, app.GetClock());
+    refused = OpenStore(s, dir, app.GetClock(), o.storeSyncOff ? StoreSync::Off : StoreSync::Full);
     if (refused) {
       app.Quit(refused);
       return;
@@ -213,7 +214,7 @@ int RunHeadlessSession(const HeadlessOptions& options) {
     // session's virtual clock only while the game runs.
     OpenServices(s, app.GetClock(), true, o.httpLatency);
     const AdBehaviour ads = AdsFromEnvironment();
-    BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
+    BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads, o.storeSyncOff);
     QuitAfterFrames(app, o.frames);
   });
   return refused ? refused : code;

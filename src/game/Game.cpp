@@ -185,11 +185,14 @@ void Game::Start() {
   prefs.SetInt(prefkey::OPEN_COUNT, AddSaturating(openCount, 1));
   SignInSilently();
 
-  Trace("start")
-      .Int("credit", money._credit)
-      .Int("bet", money._bet)
-      .Ints("reels", machine.reel_index[0])
-      .Int("open_count", AddSaturating(openCount, 1));
+  {
+    TraceEvent start = Trace("start");
+    start.Int("credit", money._credit)
+        .Int("bet", money._bet)
+        .Ints("reels", machine.reel_index[0])
+        .Int("open_count", AddSaturating(openCount, 1));
+    if (host.storeSyncOff) start.Str("store_sync", "off");
+  }
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));

@@ -68,6 +68,9 @@ struct GameHost {
   EngagementServices* services = nullptr;
   // How the local ad network fills and fails (QUINTARO_ADS, read by the front door).
   AdBehaviour adBehaviour{};
+  // The store's commits do not wait for the disk (a headless QA run's --store-sync off): the
+  // trace's start line says so, and says nothing when they do.
+  bool storeSyncOff = false;
 };
 
 class Game : public Component {

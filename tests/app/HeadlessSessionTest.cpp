@@ -270,5 +270,42 @@ TEST(HeadlessSession, ABadScriptLineStopsTheRun) {
   EXPECT_EQ(RunQuintaro("--headless --seed x"), 2);
 }
 
+// --store-sync off is a QA run's: the start line names it, the rest of the trace is the same as
+// with the disk waited for, and a player's window game refuses it.
+TEST(HeadlessSession, StoreSyncOffIsNamedInTheStartLineAndOnlyThere) {
+  TempDir dir;
+  WriteFile(dir / "script.txt", "tap close\ntap spin\nwait 6\ntap spin\nwait 6\nquit\n");
+  std::string traces[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string trace = (dir / ("trace" + std::to_string(i))).string();
+    ASSERT_EQ(RunQuintaro("--headless --seed 3 --now 2026-12-23T10:00:00Z --data-dir " +
+                          (dir / ("data" + std::to_string(i))).string() + " --script " + (dir / "script.txt").string() +
+                          " --trace " + trace + (i == 1 ? " --store-sync off" : " --store-sync full")),
+              0);
+    traces[i] = ReadFile(trace);
+  }
+  EXPECT_EQ(traces[0].find("store_sync"), std::string::npos);
+  const std::size_t start = traces[1].find("\"event\": \"start\"");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t line_end = traces[1].find('\n', start);
+  EXPECT_NE(traces[1].substr(start, line_end - start).find("\"store_sync\": \"off\""), std::string::npos) << traces[1];
+  EXPECT_EQ(traces[1].find("store_sync", line_end), std::string::npos);
+  std::string without = traces[1];
+  without.erase(without.find(", \"store_sync\": \"off\""), std::string(", \"store_sync\": \"off\"").size());
+  EXPECT_EQ(without, traces[0]);
+
+  for (const char* args : {"--store-sync off", "--store-sync full --frames 1", "--headless --store-sync sometimes"}) {
+    const auto r = test::RunProgram(QUINTARO_EXE, [&] {
+      std::vector<std::string> argv;
+      std::istringstream words(args);
+      for (std::string w; words >> w;) argv.push_back(w);
+      return argv;
+    }());
+    EXPECT_EQ(r.exit_code, 2) << args;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find("--store-sync"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace quintaro

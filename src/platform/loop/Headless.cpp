@@ -142,6 +142,14 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       }
       out.httpLatency = seconds;
       out.headlessOnly.push_back(a);
+    } else if (a == "--store-sync") {
+      if (!value(v)) return false;
+      if (v != "off" && v != "full") {
+        error = "--store-sync wants off or full, not '" + v + "'";
+        return false;
+      }
+      out.storeSyncOff = v == "off";
+      out.headlessOnly.push_back(a);
     } else {
       error = "unknown argument '" + args[i] + "'";
       return false;

@@ -56,6 +56,8 @@ struct HeadlessOptions {
   bool fullscreen = false;     // a window only
   // The flags given that only a headless session takes (a window refuses them).
   std::vector<std::string> headlessOnly;
+  // --store-sync off: the store's commits do not wait for the disk (QA runs bound by the CPU).
+  bool storeSyncOff = false;
 };
 
 // Parses the game's flags: in any order, each as "--flag value" or "--flag=value". False with one

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -201,6 +202,33 @@ TEST_F(SqliteFile, TheGameReportsAFailingCheckpointAsAStoreError) {
   EXPECT_NE(trace.find("\"event\": \"store_error\", \"reason\": \"" + problem + "\""), std::string::npos) << trace;
   EXPECT_NE(trace.find("\"event\": \"settle\""), std::string::npos) << "the game plays on";
 #endif
+}
+
+// A writer that never pauses (a headless QA run's back-to-back spins) still keeps its WAL under
+// 4 MB: the background tries its checkpoint again until one copies the WAL whole, and even a
+// background that never caught up would leave the writer to checkpoint at 900 pages. Once the
+// WAL starts over it is cut back to the journal limit.
+TEST_F(SqliteFile, TheWalStaysBoundedWhileTheWriterNeverPauses) {
+  auto opened = SqliteStore::Open(dir.path(), clock, StoreSync::Off);
+  ASSERT_TRUE(opened.store) << opened.error;
+  auto& store = *opened.store;
+  const fs::path wal = file().string() + "-wal";
+  std::uintmax_t largest = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    ASSERT_TRUE(store.SetString("k" + std::to_string(i % 500), std::string(600, static_cast<char>('a' + i % 26))));
+    if (i % 50 == 0) largest = std::max(largest, fs::file_size(wal));
+  }
+  // 900 frames of a 4 KB page and its 24-byte header at the most, and a commit's worth beyond.
+  EXPECT_LT(largest, std::uintmax_t{900 + 16} * (4096 + 24) + 32);
+  EXPECT_LT(largest, std::uintmax_t{4} << 20);
+  EXPECT_GT(largest, 0u);
+  store.SettleCheckpoints();
+  ASSERT_TRUE(store.SetString("after", "the WAL starts over"));
+  EXPECT_LE(fs::file_size(wal), std::uintmax_t{SqliteStore::JOURNAL_LIMIT});
+  opened.store.reset();
+  auto again = OpenClean();
+  EXPECT_EQ(again->GetString("k499"), std::string(600, static_cast<char>('a' + 19'999 % 26)));
+  EXPECT_EQ(again->GetString("after"), "the WAL starts over");
 }
 
 TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
