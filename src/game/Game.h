@@ -32,6 +32,7 @@
 #include "platform/scene/Trace.h"
 #include "platform/sdk/AdNetworkConfig.h"
 #include "platform/system/Clock.h"
+#include "ui/OptionsPage.h"
 #include "ui/Palette.h"
 #include "ui/Resources.h"
 
@@ -41,6 +42,7 @@ class App;
 class Blink;
 class Button;
 class Image;
+class KeyboardFocus;
 class Label;
 class Number;
 class Random;
@@ -112,6 +114,9 @@ class Game : public Component {
   void UpdateResult();
   void OnNumberAnimationEnded();
   Sequence ShowLightEffect(int stage);
+  // The ring with calm lights on: `lit` lights (from the top left, clockwise) at once, the rest
+  // one after another until the ring is full, then steady.
+  Sequence ShowCalmLights(int lit);
   Sequence RunLineEffect(int machine, int payline);
   Sequence DecodeWinPictures();
 
@@ -124,6 +129,8 @@ class Game : public Component {
   void InitInfoView();
   void OnSetting();
   void ShowRules();
+  // The list of keys over everything (F1, "?"); a second call closes it.
+  void ToggleKeyList();
   void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);
@@ -158,6 +165,8 @@ class Game : public Component {
   Reel* ReelAt(int machine, int reel) const;
   Number* CreditCounter() const { return screen.creditNumber_game; }
   bool IsSound() const { return flags.isSound; }
+  bool IsCalm() const { return options.isCalm; }
+  int Volume() const { return options.volume; }
   bool IsReview() const { return flags.isReview; }
   bool IsFreeView() const { return flags.isFreeView; }
   bool IsHourly() const { return rewards.hourly.isDue; }
@@ -166,6 +175,7 @@ class Game : public Component {
   Number* FreeCreditCounter() const { return freeScreen.creditNumber_free; }
   Label* HourlyText() const { return rewards.hourly.countdown; }
   Label* DailyText() const { return rewards.daily.countdown; }
+  KeyboardFocus* Focus() const { return focus; }
   // The advertising objects (for QA behaviour and tests); null only before creation.
   GameAds* Ads() const { return ads.get(); }
 
@@ -271,7 +281,17 @@ class Game : public Component {
     Node* closeButton = nullptr;
     Node* leaderboardButton = nullptr;
     Ref<Node> mainLeaderboard;  // the main screen's button of the same tap name
+    Node* page = nullptr;        // the popup's shade with its panel: hidden while the options page shows
+    std::unique_ptr<OptionsPage> optionsPage;
+    OptionsPage::Switch calmSwitch;
+    OptionsPage::Stepper volumeStepper;
   };
+  // The options page's settings (screens/SettingsPopup.cpp).
+  struct PlayerOptions {
+    bool isCalm = false;  // the light show without flashing (spin/LightEffects.cpp)
+    int volume = 100;     // percent, in steps of VOLUME_STEP
+  };
+  static constexpr int VOLUME_STEP = 10;
   struct Sounds {
     AudioClip buttonSound, stopSound, winSound, adjustSound, creditSound;
     std::vector<AudioClip> reelSound;
@@ -279,6 +299,8 @@ class Game : public Component {
     std::unique_ptr<SoundSource> reelSource;
   };
 
+  // Says a result to the player's screen reader where the system has a way (the page).
+  void Announce(const std::string& text);
   // Trace helpers (cheap when no trace is written).
   TraceEvent Trace(std::string_view event);
   void TraceSound(std::string_view clip, float volume, float delay);
@@ -338,6 +360,16 @@ class Game : public Component {
   // The settings popup (screens/SettingsPopup.cpp).
   void OnSoundSwitch();
   void OnInfoClose();
+  // The options page's settings read at start (Game.cpp).
+  void ReadPlayerOptions();
+  // The options page (screens/SettingsPopup.cpp): built with the settings popup, opened by its OPTIONS
+  // button and left by its back button, both without an interstitial.
+  void InitOptionsView();
+  void OnOptions();
+  void OnOptionsBack();
+  void OnCalmSwitch();
+  // Stores the volume (clamped to 0..100 on the steps) and applies it at the audio output.
+  void SetVolume(int percent);
   // Advertising (GameAds.cpp): creation, start-up and the per-frame pump.
   void CreateAds();  // the network and the ad components, before the canvas (it needs the banner's height)
   void InitAds();
@@ -369,8 +401,15 @@ class Game : public Component {
   MainScreen screen;
   FreeScreen freeScreen;
   InfoScreen infoScreen;
+  PlayerOptions options;
   Sounds sounds;
   int keyHandler = 0;
+  KeyboardFocus* focus = nullptr;  // on the controller's node, made with the keys
+  struct KeyList {
+    Ref<Node> popup;
+    Ref<Node> lentClose;  // the button that had the tap name "close" before the list took it
+  };
+  KeyList keyList;
   struct RecoveredReport {
     int win = 0;
     int type = 0;

@@ -10,8 +10,8 @@ namespace {
 
 using namespace prefkey;
 
-constexpr std::array KEYS{IS_SOUND, IS_REVIEW, HOURLY,     DAILY,   AD,      SPIN_COUNT,    CREDIT,
-                          BET,      REEL1,     OPEN_COUNT, WIN_ALL, BANNER, AUTHENTICATED, PENDING_SPIN};
+constexpr std::array KEYS{IS_SOUND, IS_REVIEW, HOURLY,     DAILY,   AD,      SPIN_COUNT,    CREDIT,      BET,
+                          REEL1,    OPEN_COUNT, WIN_ALL, BANNER, AUTHENTICATED, PENDING_SPIN, IS_CALM, VOLUME};
 
 std::string Span(std::int64_t seconds) {
   if (seconds % 3600 == 0) return fmt::format("{} hour{}", seconds / 3600, seconds == 3600 ? "" : "s");
