@@ -81,7 +81,33 @@ document.addEventListener("visibilitychange", function () {
 Module.quintaroFirstFrame = function () {
   window.quintaroFirstFrameAt = performance.now();
   if (Module.onFirstFrame) Module.onFirstFrame();
+  // The keys go to the game at once, without a click first.
+  if (Module.canvas && document.activeElement === document.body) Module.canvas.focus({preventScroll: true});
 };
+
+// What the game says to a screen reader: the live region's text. A mark that changes every time
+// makes a repeated text ("No win" twice) be read again.
+var quintaroSaidMark = false;
+Module.quintaroAnnounce = function (text) {
+  var said = document.getElementById("said");
+  if (!said) return;
+  quintaroSaidMark = !quintaroSaidMark;
+  said.textContent = text + (quintaroSaidMark ? "\u00a0" : "");
+};
+
+// No keyboard trap: Tab past the game's last button (Shift+Tab before its first) and Esc with
+// nothing to close take the keyboard on to the rest of the page. The game is asked first, and the
+// key then never reaches it; SDL, listening on the canvas, would have kept it.
+addEventListener("keydown", function (e) {
+  if (!window.quintaro || !window.quintaro.ready || e.target !== Module.canvas) return;
+  var leave = false;
+  if (e.key === "Tab") leave = Module._quintaro_hook_focus_edge(e.shiftKey ? 0 : 1) === 1;
+  else if (e.key === "Escape") leave = Module._quintaro_hook_can_go_back() === 0;
+  if (!leave) return;
+  e.stopImmediatePropagation();
+  Module._quintaro_hook_focus_leave();
+  if (e.key === "Escape") Module.canvas.blur();  // a Tab moves the browser's focus on by itself
+}, true);
 Module.quintaroNotice = function (text) {
   if (Module.notice) Module.notice(text);
   else console.warn(text);

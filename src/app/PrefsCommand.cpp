@@ -198,7 +198,8 @@ int Get(SecurePrefs& prefs, const Command& c) {
   if (const PrefKey* known = FindGamePrefKey(c.key); !Accepted(known, *typed)) {
     const std::string range = known->high == PrefKey::ANY_HIGH ? fmt::format("{} and above", known->low)
                                                                 : fmt::format("{} to {}", known->low, known->high);
-    Error(fmt::format("{} is rejected: the game accepts {}, not {}", c.key, range, TypedText(*typed)));
+    const std::string steps = known->step > 1 ? fmt::format(" in steps of {}", known->step) : "";
+    Error(fmt::format("{} is rejected: the game accepts {}{}, not {}", c.key, range, steps, TypedText(*typed)));
     return EXIT_NO_VALUE;
   }
   std::printf("%s\n", TypedText(*typed).c_str());

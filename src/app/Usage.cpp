@@ -1,13 +1,14 @@
 #include <cstdio>
 
 #include "app/Cli.h"
+#include "game/KeyHelp.h"
 
 namespace quintaro::cli {
 
 void PrintVersion() { std::printf("quintaro %s\n", QUINTARO_VERSION); }
 
 void PrintUsage() {
-  std::puts(
+  std::fputs(
       "Usage:\n"
       "  quintaro [--data-dir DIR] [--fullscreen] [--frames N]\n"
       "                                 play in a window (--frames: quit after N frames)\n"
@@ -34,23 +35,19 @@ void PrintUsage() {
       "  quintaro history [--data-dir DIR] [--json]\n"
       "                                 the last ten spins and the lifetime meters\n"
       "  quintaro --version             the game's version\n"
-      "\n"
-      "Keys in the window:\n"
-      "  Space, Enter     spin\n"
-      "  B                bet one\n"
-      "  M                bet max\n"
-      "  F                free credits\n"
-      "  S                settings\n"
-      "  P                the pay table (or a tap on the cabinet's pay table)\n"
-      "  H                the last ten spins and the player's meters\n"
-      "  Esc              answer a dialog as its refusal, or close the topmost popup\n"
-      "  F11              fullscreen on or off\n"
-      "  Ctrl+Q, Ctrl+W   quit\n"
+      "\n",
+      stdout);
+  std::puts("Keys in the window:");
+  for (const KeyHelp& key : KEY_HELP)
+    std::printf("  %-16.*s %.*s\n", static_cast<int>(key.keys.size()), key.keys.data(),
+                static_cast<int>(key.action.size()), key.action.data());
+  std::puts(
       "The mouse or a touch screen presses the buttons.\n"
       "\n"
       "Script lines (--headless --script), one a line:\n"
       "  tap NAME | tap X Y | key KEY | wait SECONDS | pause | resume | screenshot FILE.png | quit\n"
-      "  (KEY in any case: Escape, space, Return, ...; lines up to 4096 bytes)\n"
+      "  (KEY in any case: Escape, space, Return, tab, shift+tab, up, f1, -, keypad +, ctrl+q, ...;\n"
+      "   lines up to 4096 bytes)\n"
       "\n"
       "One game at a time per data directory: a second one, or prefs set, exits with code 4.");
 }

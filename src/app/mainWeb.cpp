@@ -76,6 +76,7 @@ int main() {
 
   AppOptions ao;
   ao.clock = p.clock.get();
+  web::KeepKeysOnCanvas();
   try {
     p.app = std::make_unique<App>(ao);
   } catch (const std::exception& e) {

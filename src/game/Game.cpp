@@ -13,10 +13,12 @@
 #include "game/RewardPeriods.h"
 #include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
+#include "platform/scene/KeyboardFocus.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Trace.h"
 #include "platform/system/BuildSettings.h"
 #include "reels/Reel.h"
+#include "services/EngagementServices.h"
 #include "ui/Blink.h"
 #include "ui/Resources.h"
 
@@ -119,7 +121,7 @@ void Game::Start() {
 
   flags.isSound = ParseTruth(prefs.GetString(prefkey::IS_SOUND), true);
   flags.isReview = ParseTruth(prefs.GetString(prefkey::IS_REVIEW), false);
-  flags.isQuickPlay = ParseTruth(prefs.GetString(prefkey::IS_QUICK_PLAY), false);
+  ReadPlayerOptions();
 
   // A stored time that does not parse falls back the same way a missing one does.
   auto readTime = [&](const PrefKey& key) {
@@ -202,6 +204,23 @@ void Game::Start() {
   StartSequence(DecodeWinPictures());
 }
 
+void Game::ReadPlayerOptions() {
+  SecurePrefs& prefs = host.prefs;
+  options.volume = prefs.GetInt(prefkey::VOLUME);
+  host.app.GetAudio().SetOutputVolume(static_cast<float>(options.volume) / 100.0f);
+  // Never set by the player: the system's reduced-motion setting, where one can be read. It is
+  // read afresh at every start and not stored, so a later change of the system's setting counts.
+  const std::string calm = prefs.GetString(prefkey::IS_CALM.name, "");
+  if (calm.empty()) {
+    options.isCalm = host.services && host.services->GetSystem().PrefersReducedMotion().value_or(false);
+  } else {
+    options.isCalm = ParseTruth(calm, false);
+  }
+  options.isQuickPlay = ParseTruth(prefs.GetString(prefkey::IS_QUICK_PLAY), false);
+  // Only when on, so that a session without calm lights traces what it always did.
+  if (options.isCalm) Trace("calm").Str("from", calm.empty() ? "system" : "stored");
+}
+
 void Game::Update(float) {
   UpdateAds();
   UpdateButtonLooks();
@@ -254,6 +273,10 @@ void Game::TraceCount(std::string_view counter, std::int64_t value) {
   Trace("count").Str("counter", counter).Int("value", value);
 }
 
+void Game::Announce(const std::string& text) {
+  if (host.services) host.services->GetSystem().Announce(text);
+}
+
 void Game::RegisterTap(std::string name, Node* node) { GetScene().Taps().Register(std::move(name), node); }
 
 // --- keys -------------------------------------------------------------------------------------
@@ -264,7 +287,13 @@ bool Game::MainScreenOnTop() {
 }
 
 void Game::InstallKeys() {
+  focus = GetNode().AddComponent<KeyboardFocus>();
+  // Back (Esc) answers a dialog on top as its refusal ("LATER", "CANCEL"), closes the ad once it
+  // can be closed, turns back from the options page, and otherwise closes the popup on top.
+  focus->SetBackTaps({"adclose", "cancel", "back", "close"});
   keyHandler = GetScene().AddKeyHandler([this](const KeyEvent& e) {
+    // Tab, Shift+Tab and the arrows move the focus; Enter and Space press the button in focus.
+    if (focus->OnKey(e.name)) return;
     // Keys act like a tap on the button they name, so a popup that covers the button (and takes
     // its taps) also stops its key.
     auto press = [this](const char* tap) {
@@ -272,20 +301,23 @@ void Game::InstallKeys() {
       if (!n || !n->ActiveInHierarchy()) return false;
       const Vec2 p = n->WorldPosition();
       if (GetScene().HitTest(p) != n) return false;
-      GetScene().PointerDown({0, p});
-      GetScene().PointerUp({0, p});
+      GetScene().PointerDown({0, p, true});
+      GetScene().PointerUp({0, p, true});
       return true;
     };
-    if (e.name == "space" || e.name == "return" || e.name == "keypad enter") press("spin");
-    else if (e.name == "b") press("betone");
-    else if (e.name == "m") press("betmax");
-    else if (e.name == "f") press("free");
-    else if (e.name == "s") press("settings");
-    else if (e.name == "p") press("paytable");
+    const std::string& k = e.name;
+    if (k == "space" || k == "return" || k == "keypad enter") press("spin");
+    else if (k == "b") press("betone");
+    else if (k == "m") press("betmax");
+    else if (k == "f") press("free");
+    else if (k == "s") press("settings");
+    else if (k == "p") press("paytable");
     // The recall has no button on the main screen: H opens it whenever the main screen is on top.
-    else if (e.name == "h" && MainScreenOnTop()) ShowHistory();
-    // Back answers a dialog on top as its refusal ("LATER", "CANCEL"), otherwise closes the popup on top.
-    else if (e.name == "escape" || e.name == "ac back") press("cancel") || press("close");
+    else if (k == "h" && MainScreenOnTop()) ShowHistory();
+    else if (k == "escape" || k == "ac back") focus->Back();
+    else if (k == "f1" || k == "?") ToggleKeyList();
+    else if (k == "-" || k == "keypad -") SetVolume(options.volume - VOLUME_STEP);
+    else if (k == "=" || k == "+" || k == "keypad +") SetVolume(options.volume + VOLUME_STEP);
   });
 }
 

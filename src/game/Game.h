@@ -33,6 +33,7 @@
 #include "platform/scene/Trace.h"
 #include "platform/sdk/AdNetworkConfig.h"
 #include "platform/system/Clock.h"
+#include "ui/OptionsPage.h"
 #include "ui/Palette.h"
 #include "ui/Resources.h"
 
@@ -42,6 +43,7 @@ class App;
 class Blink;
 class Button;
 class Image;
+class KeyboardFocus;
 class Label;
 class Number;
 class Random;
@@ -113,6 +115,9 @@ class Game : public Component {
   void UpdateResult();
   void OnNumberAnimationEnded();
   Sequence ShowLightEffect(int stage);
+  // The ring with calm lights on: `lit` lights (from the top left, clockwise) at once, the rest
+  // one after another until the ring is full, then steady.
+  Sequence ShowCalmLights(int lit);
   Sequence RunLineEffect(int machine, int payline);
   Sequence DecodeWinPictures();
 
@@ -127,14 +132,18 @@ class Game : public Component {
   void ShowRules();
   // The pay table, large enough to read on the smallest window (screens/PayTablePopup.cpp).
   void ShowPayTable();
-  // The last ten settled spins and the lifetime meters (screens/HistoryPopup.cpp).
-  void ShowHistory();
-  // A transient popup in what the banner leaves of the screen, its panel laid out at `panelSize`
-  // and shrunk to fit, with a close button inside the corner of its frame (`inset` wide); traced
-  // as `name`. Returns the panel (screens/TransientPopups.cpp).
-  Node* CreateFittedPopup(Vec2 panelSize, float inset, const char* name);
+  // The last ten settled spins and the lifetime meters (screens/HistoryPopup.cpp), over the main
+  // screen or, from the options page, over it (`layer`).
+  void ShowHistory(Node* layer = nullptr);
+  // A transient popup in `layer`, in what the banner leaves of the screen, its panel laid out at
+  // `panelSize` and shrunk to fit, with a close button inside the corner of its frame (`inset`
+  // wide); traced as `name`. Returns the panel (screens/TransientPopups.cpp).
+  Node* CreateFittedPopup(Node* layer, Vec2 panelSize, float inset, const char* name);
+  void CloseTransient(Node* shade, const char* name, const Ref<Node>& closeBefore);
   // A small one-button notice over the game, traced as `name`.
   void ShowNotice(const std::string& title, const std::string& body, const char* name);
+  // The list of keys over everything (F1, "?"); a second call closes it.
+  void ToggleKeyList();
   void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);
@@ -174,6 +183,8 @@ class Game : public Component {
   Reel* ReelAt(int machine, int reel) const;
   Number* CreditCounter() const { return screen.creditNumber_game; }
   bool IsSound() const { return flags.isSound; }
+  bool IsCalm() const { return options.isCalm; }
+  int Volume() const { return options.volume; }
   bool IsReview() const { return flags.isReview; }
   bool IsFreeView() const { return flags.isFreeView; }
   bool IsHourly() const { return rewards.hourly.isDue; }
@@ -182,6 +193,7 @@ class Game : public Component {
   Number* FreeCreditCounter() const { return freeScreen.creditNumber_free; }
   Label* HourlyText() const { return rewards.hourly.countdown; }
   Label* DailyText() const { return rewards.daily.countdown; }
+  KeyboardFocus* Focus() const { return focus; }
   // The advertising objects (for QA behaviour and tests); null only before creation.
   GameAds* Ads() const { return ads.get(); }
 
@@ -239,7 +251,6 @@ class Game : public Component {
     bool isAdShown = false;
     bool isBanner = false;  // the promotional popup is on screen
     bool isInterstitialWaiting = false;  // a popup closed during a spin: its interstitial comes at the spin's end
-    bool isQuickPlay = false;  // SPIN hurries a spin along: its reels to rest, its count-up to the end
   };
   // One of the two timed rewards of the free credits popup: when it falls due, whether it is on
   // offer, and its part of the popup (made the first time the popup opens).
@@ -292,7 +303,19 @@ class Game : public Component {
     Node* closeButton = nullptr;
     Node* leaderboardButton = nullptr;
     Ref<Node> mainLeaderboard;  // the main screen's button of the same tap name
+    Node* page = nullptr;        // the popup's shade with its panel: hidden while the options page shows
+    std::unique_ptr<OptionsPage> optionsPage;
+    OptionsPage::Switch calmSwitch;
+    OptionsPage::Stepper volumeStepper;
+    OptionsPage::Switch quickPlaySwitch;
   };
+  // The options page's settings (screens/SettingsPopup.cpp).
+  struct PlayerOptions {
+    bool isCalm = false;  // the light show without flashing (spin/LightEffects.cpp)
+    int volume = 100;     // percent, in steps of VOLUME_STEP
+    bool isQuickPlay = false;  // SPIN hurries a spin along: its reels to rest, its count-up to the end
+  };
+  static constexpr int VOLUME_STEP = 10;
   struct Sounds {
     AudioClip buttonSound, stopSound, winSound, adjustSound, creditSound;
     std::vector<AudioClip> reelSound;
@@ -300,6 +323,8 @@ class Game : public Component {
     std::unique_ptr<SoundSource> reelSource;
   };
 
+  // Says a result to the player's screen reader where the system has a way (the page).
+  void Announce(const std::string& text);
   // Trace helpers (cheap when no trace is written).
   TraceEvent Trace(std::string_view event);
   void TraceSound(std::string_view clip, float volume, float delay);
@@ -375,6 +400,17 @@ class Game : public Component {
   // The settings popup (screens/SettingsPopup.cpp).
   void OnSoundSwitch();
   void OnInfoClose();
+  // The options page's settings read at start (Game.cpp).
+  void ReadPlayerOptions();
+  // The options page (screens/SettingsPopup.cpp): built with the settings popup, opened by its OPTIONS
+  // button and left by its back button, both without an interstitial.
+  void InitOptionsView();
+  void OnOptions();
+  void OnOptionsBack();
+  void OnCalmSwitch();
+  void OnQuickPlaySwitch();
+  // Stores the volume (clamped to 0..100 on the steps) and applies it at the audio output.
+  void SetVolume(int percent);
   // Advertising (GameAds.cpp): creation, start-up and the per-frame pump.
   void CreateAds();  // the network and the ad components, before the canvas (it needs the banner's height)
   void InitAds();
@@ -406,8 +442,15 @@ class Game : public Component {
   MainScreen screen;
   FreeScreen freeScreen;
   InfoScreen infoScreen;
+  PlayerOptions options;
   Sounds sounds;
   int keyHandler = 0;
+  KeyboardFocus* focus = nullptr;  // on the controller's node, made with the keys
+  struct KeyList {
+    Ref<Node> popup;
+    Ref<Node> lentClose;  // the button that had the tap name "close" before the list took it
+  };
+  KeyList keyList;
   struct RecoveredReport {
     int win = 0;
     int type = 0;

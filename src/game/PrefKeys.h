@@ -33,11 +33,14 @@ struct PrefKey {
   std::int64_t low = ANY_LOW;         // numbers the game accepts; any other reads as the default
   std::int64_t high = ANY_HIGH;
   bool readByGame = true;             // false: written for the record, never read back
+  std::int64_t step = 1;              // accepted numbers lie on steps of this from `low`
 
   // Game code writes `prefs.SetInt(prefkey::BET, 2)`: a key stands for its name.
   constexpr operator std::string_view() const { return name; }
-  constexpr bool Accepts(std::int64_t value) const { return value >= low && value <= high; }
-  constexpr bool Ranged() const { return low != ANY_LOW || high != ANY_HIGH; }
+  constexpr bool Accepts(std::int64_t value) const {
+    return value >= low && value <= high && (step <= 1 || (value - low) % step == 0);
+  }
+  constexpr bool Ranged() const { return low != ANY_LOW || high != ANY_HIGH || step > 1; }
 };
 
 namespace prefkey {
@@ -60,6 +63,13 @@ inline constexpr PrefKey AUTHENTICATED{"Authenticated", PrefType::String, "truth
 // The spin whose bet was taken and whose outcome was decided, until it is settled: empty text
 // when there is none (the entry is overwritten, never deleted).
 inline constexpr PrefKey PENDING_SPIN{"PendingSpin", PrefType::String, "pending spin", 0, ""};
+// The options page. "isCalm" is written only when the player uses the switch: while it has never
+// been, the game follows the system's reduced-motion setting where it can read one (never in a
+// headless session).
+inline constexpr PrefKey IS_CALM{"isCalm", PrefType::String, "truth value", 0, "False"};
+// The output volume in percent; anything off the steps of 10 from 0 to 100 reads as 100.
+inline constexpr PrefKey VOLUME{"Volume", PrefType::Int, "decimal", 100, {}, PrefKey::NOT_COMPUTED, 0, 100,
+                                true, 10};
 // The last ten settled spins, newest first (engine/SpinRecall.h), written with each settlement.
 inline constexpr PrefKey HISTORY{"History", PrefType::String, "spin recall", 0, ""};
 // The lifetime meters (engine/Meters.h), each written with what it counts. The baseline is the

@@ -39,6 +39,11 @@ void Effect::StopPop() {
   isRunningPop = false;
 }
 
+void Effect::RunFade(float period, int times, float start, float bound) {
+  RunEffect(period, times, start, bound);
+  isFading = true;
+}
+
 void Effect::Update(float dt) {
   if (isRunningEffect) {
     timer += dt;
@@ -50,10 +55,14 @@ void Effect::Update(float dt) {
     GetNode().SetLocalScale(_start + (_bound - _start) * p);
   }
   if (_times >= 1 && timer > _period * static_cast<float>(_times)) {
-    if (isRunningEffect)
-      StopEffect();
-    else if (isRunningPop)
+    if (isRunningEffect && isFading) {
+      isRunningEffect = false;
       StopPop();
+    } else if (isRunningEffect) {
+      StopEffect();
+    } else if (isRunningPop) {
+      StopPop();
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Frame-by-frame pulses on a node with an image: an opacity pulse of the image (RunEffect) or a
 // scale pulse of the node (RunPop), each over `_times` periods (0 or less: until stopped). The pop
 // destroys its node when it ends. The fields are public because the win caption sets them directly.
+// RunFade is the pop's calm form: an opacity pulse that, like the pop, destroys its node at the end.
 #pragma once
 
 #include "platform/scene/Geometry.h"
@@ -15,6 +16,7 @@ class Effect : public Component {
   void StopEffect();
   void RunPop(float period, int times, float start, float bound);
   void StopPop();
+  void RunFade(float period, int times, float start, float bound);
 
   void Start() override;
   void Update(float dt) override;
@@ -27,6 +29,7 @@ class Effect : public Component {
   Color base_color;
   bool isRunningEffect = false;
   bool isRunningPop = false;
+  bool isFading = false;  // the opacity pulse was begun by RunFade
   Ref<Image> image;
 
  private:

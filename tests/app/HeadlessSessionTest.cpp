@@ -86,6 +86,67 @@ TEST(HeadlessSession, AnArabicLocaleShowsTheMetersAsTheCLocaleDoes) {
   EXPECT_TRUE(shots[0] == shots[1]) << "the screens differ";
 }
 
+// The whole game played from the keyboard alone, as a player who cannot use a pointer would: no
+// line of the script is a tap. Each step shows in the trace, in order.
+TEST(HeadlessSession, AKeyboardOnlySessionTakesTheWholeTour) {
+  TempDir dir;
+  const char* script =
+      "# the first start: the rules greet it; the 4-hour reward falls due after ten minutes\n"
+      "wait 601\n"
+      "key tab\nkey return\nwait 0.1\n"                     // the rules' close: the focus goes to settings
+      "key shift+tab\nkey return\nwait 8\n"                 // back past the first button: spin
+      "key left\nkey left\nkey return\nwait 0.1\n"          // bet one: the bet goes to 1
+      "key right\nkey right\nkey return\nwait 8\n"          // and spin at 1
+      "key left\nkey left\nkey left\nkey left\nkey return\nwait 2\n"  // free credits
+      "key tab\nkey return\nwait 0.1\n"                     // the 4-hour reward; the focus goes on to the video
+      "key return\nwait 35\n"                               // watch it to its end
+      "key escape\nwait 1\n"                                // close the popup (no ad after a video)
+      "key s\nwait 0.1\n"                                   // settings
+      "key tab\nkey return\nwait 0.1\n"                     // sound off
+      "key tab\nkey return\nwait 1\n"                       // achievements: sign in first
+      "key tab\nkey return\nwait 1\n"                       // SIGN IN, then the board opens
+      "key escape\nwait 0.1\n"
+      "key tab\nkey return\nwait 1\n"                       // the leaderboard
+      "key escape\nwait 0.1\n"
+      "key escape\nwait 1\n"                                // close settings: an interstitial
+      "key escape\nwait 1\n"                                // closes it once it can be closed
+      "key ctrl+q\n";
+  WriteFile(dir / "script.txt", script);
+  const std::string trace = (dir / "trace.jsonl").string();
+  ASSERT_EQ(RunQuintaro("--headless --seed 3 --now 2026-12-23T10:00:00Z --data-dir " + (dir / "data").string() +
+                        " --script " + (dir / "script.txt").string() + " --trace " + trace),
+            0);
+  const std::string text = ReadFile(trace);
+  EXPECT_EQ(text.find("\"event\": \"tap\""), std::string::npos);
+  const char* steps[] = {
+      R"("event": "popup", "name": "rules", "open": false)",
+      R"("event": "spin", "bet": 3)",
+      R"("event": "focus", "name": "betone")",
+      R"("event": "spin", "bet": 1)",
+      R"("event": "popup", "name": "free", "open": true)",
+      R"("event": "reward", "reward": "hourly")",
+      R"("event": "reward", "reward": "video")",
+      R"("event": "popup", "name": "free", "open": false)",
+      R"("event": "sound_switch", "on": false)",
+      R"("event": "popup", "name": "achievements", "open": true)",
+      R"("event": "popup", "name": "achievements", "open": false)",
+      R"("event": "popup", "name": "leaderboard", "open": true)",
+      R"("event": "popup", "name": "leaderboard", "open": false)",
+      R"("event": "popup", "name": "settings", "open": false)",
+      R"("event": "ad", "kind": "interstitial", "what": "show")",
+      R"("event": "focus", "name": "adclose")",
+      R"("event": "ad", "kind": "interstitial", "what": "closed")",
+      R"("event": "key", "key": "ctrl+q")",
+      R"("event": "notification", "what": "send")",  // leaving is going to the background
+  };
+  std::size_t at = 0;
+  for (const char* step : steps) {
+    const std::size_t found = text.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << step;
+    at = found;
+  }
+}
+
 // The flags in any order, as "--flag value" or "--flag=value", make the same session; a key name
 // in another case is the same key.
 TEST(HeadlessSession, FlagsInAnyOrderAndKeyNamesInAnyCase) {

@@ -149,6 +149,10 @@ TEST_F(PrefsTool, KeysListsEveryGameKeyWithItsValueOrWhyNot) {
   const Outcome bet = Prefs({"get", "Bet"});
   EXPECT_EQ(bet.code, 1);
   EXPECT_EQ(bet.err, "quintaro prefs: Bet is rejected: the game accepts 1 to 3, not 7\n");
+  ASSERT_EQ(Prefs({"set", "Volume", "55"}).code, 0);
+  const Outcome volume = Prefs({"get", "Volume"});
+  EXPECT_EQ(volume.code, 1);
+  EXPECT_EQ(volume.err, "quintaro prefs: Volume is rejected: the game accepts 0 to 100 in steps of 10, not 55\n");
 
   EXPECT_EQ(lines["Credit"].find("reads as"), std::string::npos) << lines["Credit"];
 }

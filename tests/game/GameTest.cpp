@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "support/GameSession.h"
 #include "support/TraceLines.h"
 #include "ui/AdScreen.h"
+#include "ui/Effect.h"
 #include "ui/ElementFactory.h"
 #include "ui/Number.h"
 
@@ -508,6 +510,79 @@ TEST(GameLights, StartUpFlashesTheWholeRingThenChases) {
   run.Tap("spin");
   run.driver->Wait(0.31);
   EXPECT_EQ(lit(), 0);
+}
+
+int LitLights(const Game& game) {
+  int n = 0;
+  for (Image* l : game.LightImages()) n += l->IsEnabled() ? 1 : 0;
+  return n;
+}
+
+TEST(GameLights, CalmLightsFillTheRingThenStayLitUntilTheSpin) {
+  GameRun run;
+  // Switched on from the options page while the flashing show runs: the next step hands over.
+  run.Tap("settings");
+  run.Tap("options");
+  run.Tap("calm");
+  run.Tap("back");
+  run.driver->Wait(0.31);
+  EXPECT_EQ(LitLights(*run.game), 0);
+  // One light after another, clockwise from the top left: 56 in five seconds.
+  run.driver->Wait(1);
+  const int early = LitLights(*run.game);
+  EXPECT_GE(early, 10);
+  EXPECT_LE(early, 12);
+  for (int k = 0; k < early; ++k) EXPECT_TRUE(run.game->LightImages()[static_cast<std::size_t>(k)]->IsEnabled()) << k;
+  run.driver->Wait(3.8);
+  EXPECT_LT(LitLights(*run.game), 56);
+  run.driver->Wait(0.25);
+  EXPECT_EQ(LitLights(*run.game), 56);
+  run.driver->Wait(10);
+  EXPECT_EQ(LitLights(*run.game), 56);  // steady, for good
+  // Switched off again: the flashing show, from its flashing stages.
+  run.Tap("options");
+  run.Tap("calm");
+  run.driver->Wait(0.06);
+  EXPECT_EQ(LitLights(*run.game), 56);
+  run.driver->Wait(0.3);
+  EXPECT_EQ(LitLights(*run.game), 0);
+}
+
+TEST(GameLights, WithCalmLightsAWinLightsTheWholeRingAndAPictureFades) {
+  testing::GameSession s(testing::WithPrefs([](SecurePrefs& p) { p.SetString("isCalm", "True"); }));
+  for (int v : {7, 8, 10, 2}) s.random.Push(v);  // the first spin: three white bars, 75 credits
+  s.Tap("close");
+  s.Tap("spin");
+  s.Wait(0.06);
+  EXPECT_EQ(LitLights(*s.game), 0);  // dark while the reels turn
+  for (int i = 0; i < 600 && s.Events("settle").empty(); ++i) s.Frames(1);
+  ASSERT_EQ(s.Events("settle").size(), 1u);
+  s.Frames(1);
+  EXPECT_EQ(LitLights(*s.game), 56);  // at once, no filling
+  // The result picture keeps its size and fades in and out over two seconds, then goes.
+  ASSERT_EQ(s.Events("result").size(), 1u);
+  Node* layer = s.app->GetScene().Find("GameView");
+  Image* picture = nullptr;
+  std::function<void(Node*)> find = [&](Node* n) {
+    for (const auto& c : n->Children()) {
+      if (auto* e = c->GetComponent<Effect>()) picture = c->GetComponent<Image>(), (void)e;
+      find(c.get());
+    }
+  };
+  find(layer);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetNode().LocalScale().x, 1.0f);
+  s.Wait(1);
+  EXPECT_NEAR(picture->GetColor().a, 1.0f, 0.05f);
+  EXPECT_EQ(picture->GetNode().LocalScale().x, 1.0f);
+  s.Wait(1.1);
+  picture = nullptr;
+  find(layer);
+  EXPECT_EQ(picture, nullptr);
+  // Lit through the count-up and after it, until the next spin.
+  s.Wait(8);
+  EXPECT_FALSE(s.game->IsSpinning());
+  EXPECT_EQ(LitLights(*s.game), 56);
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST(PrefText, FloatTextIsShortestAndParsesBack) {
 
 TEST(PrefKeys, TheTableHoldsEachKeyOnce) {
   const auto keys = GamePrefKeys();
-  EXPECT_EQ(keys.size(), 24u);
+  EXPECT_EQ(keys.size(), 26u);
   for (const auto& k : keys) EXPECT_EQ(FindGamePrefKey(k.name), &k) << k.name;
   EXPECT_EQ(FindGamePrefKey("Credit")->type, PrefType::Long);
   EXPECT_EQ(FindGamePrefKey("credit"), nullptr);
@@ -310,6 +310,13 @@ TEST(PrefKeys, KeyedReadsTakeTheTablesDefaultAndRange) {
     if (c.stored) prefs.SetString(prefkey::BET, c.stored);
     else prefs.DeleteKey(prefkey::BET);
     EXPECT_EQ(prefs.GetInt(prefkey::BET), c.bet) << (c.stored ? c.stored : "missing");
+  }
+  // The volume must also lie on its steps of 10.
+  const Case volumes[] = {{nullptr, 100}, {"50", 50}, {"0", 0}, {"55", 100}, {"110", 100}, {"-10", 100}};
+  for (const Case& c : volumes) {
+    if (c.stored) prefs.SetString(prefkey::VOLUME, c.stored);
+    else prefs.DeleteKey(prefkey::VOLUME);
+    EXPECT_EQ(prefs.GetInt(prefkey::VOLUME), c.bet) << "Volume " << (c.stored ? c.stored : "missing");
   }
   EXPECT_EQ(prefs.GetLong(prefkey::CREDIT), 300);
   EXPECT_EQ(prefs.GetString(prefkey::IS_SOUND), "True");

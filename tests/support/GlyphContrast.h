@@ -1,5 +1,5 @@
-// How well a drawn text stands out, measured on a screenshot: WCAG's relative luminance and
-// contrast ratio, and the contrast of a label's glyphs with the pixels right around them (its
+// How well a drawn text stands out, measured on a screenshot (WCAG's luminance and contrast ratio
+// in support/Luminance.h): the contrast of a label's glyphs with the pixels right around them (its
 // outline and what shows past it). For the readability checks of the screens.
 #pragma once
 
@@ -12,18 +12,9 @@
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Sprite.h"
+#include "support/Luminance.h"
 
 namespace quintaro::testing {
-
-// WCAG's relative luminance of an sRGB colour in 0..1.
-inline double Luminance(double r, double g, double b) {
-  auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-inline double PixelLuminance(std::uint32_t rgba) {
-  return Luminance((rgba >> 24 & 255) / 255.0, (rgba >> 16 & 255) / 255.0, (rgba >> 8 & 255) / 255.0);
-}
-inline double Contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
 
 // What a screenshot shows of a label: how many pixels of its ink are drawn in its own colour (the
 // glyphs' fill), and the contrast of that colour with the median of the pixels within two pixels

@@ -282,3 +282,37 @@ test('the still parts of the screen match the desktop game\'s picture of the sam
     }
   });
 });
+
+test('with reduced motion asked for, the page starts calm, says each result and lets the keyboard go',
+  () => withBrowser({ reducedMotion: 'reduce' }, async context => {
+    const page = await open(context, server.url, QUERY);
+    assert.ok((await trace(page)).some(e => e.event === 'calm' && e.from === 'system'), 'calm lights from the system');
+    assert.match(await page.getAttribute('#canvas', 'aria-label'), /Quintaro/);
+    assert.equal(await page.getAttribute('#said', 'role'), 'status');
+    await closeRules(page);
+    const settles = await spin(page, 1);
+    const win = settles[0].win;
+    const said = win === 0 ? 'No win' : `Win ${win} credit${win === 1 ? '' : 's'}`;
+    await page.waitForFunction(text => document.getElementById('said').textContent.trim() === text, said);
+
+    // The keys reach the game while its canvas has the focus, as they do on the desktop.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
+    await page.keyboard.press('Tab');
+    const [focus] = await waitForEvents(page, 'focus', 1);
+    assert.equal(focus.name, 'settings');
+    // Shift+Tab before the first button takes the keyboard out of the game...
+    await page.keyboard.press('Shift+Tab');
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'canvas');
+    // ...and so does Esc when there is nothing to close.
+    await page.focus('#canvas');
+    await page.keyboard.press('Tab');
+    await waitForEvents(page, 'focus', 2);
+    await page.keyboard.press('Escape');
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), 'canvas');
+    assert.deepEqual(page.errors, []);
+  }));
+
+test('without reduced motion asked for, the lights are the normal show', () => withBrowser({}, async context => {
+  const page = await open(context, server.url, QUERY);
+  assert.equal((await trace(page)).filter(e => e.event === 'calm').length, 0);
+}));

@@ -95,16 +95,25 @@ def outlined_text(doc, s, size, x, y, fill, layers, tracking=0.0, max_width=None
 SEVEN_SHAPE = [(0.00, 0.00), (1.00, 0.00), (1.00, 0.19), (0.60, 1.00), (0.21, 1.00), (0.61, 0.23),
                (0.17, 0.23), (0.14, 0.36), (0.00, 0.36)]
 
+# The red and the blue symbols differ in lightness as well as in hue, so that they stay apart in
+# greyscale and for players who do not see red from blue (their mean relative luminance lies at
+# least 0.1 apart, checked by tests/assets/SymbolLightnessTest.cpp): a brighter red and a deeper
+# blue than the cabinet's own.
+SYMBOL_RED = [(0, "#ff96a3"), (0.45, "#fa3a52"), (1, "#c01a32")]
+SYMBOL_BLUE = [(0, "#3a60d0"), (0.45, "#19369a"), (1, "#102678")]
+# The blue bar's word in silver rather than white: white letters would make up its lightness.
+SYMBOL_BLUE_INK = "#c3cdea"
+
 SEVEN_STYLES = {
-    2: ("red7", [(0, RED_LIGHT), (0.45, RED), (1, RED_DARK)], NAVY_DARK, WHITE),
+    2: ("red7", SYMBOL_RED, NAVY_DARK, WHITE),
     3: ("white7", [(0, WHITE), (0.55, "#eef1f8"), (1, "#a9b3cc")], NAVY_DARK, RED),
-    4: ("blue7", [(0, BLUE_LIGHT), (0.45, BLUE), (1, NAVY)], NAVY_DEEP, WHITE),
+    4: ("blue7", SYMBOL_BLUE, NAVY_DEEP, WHITE),
 }
 
 BAR_STYLES = {
-    5: ("bluebar", [(0, BLUE_LIGHT), (0.5, BLUE), (1, NAVY)], WHITE, NAVY_DARK),
+    5: ("bluebar", SYMBOL_BLUE, SYMBOL_BLUE_INK, NAVY_DARK),
     6: ("whitebar", [(0, WHITE), (0.55, "#eef1f8"), (1, "#aab4cc")], BLUE, WHITE),
-    7: ("redbar", [(0, RED_LIGHT), (0.5, RED), (1, RED_DARK)], WHITE, NAVY_DARK),
+    7: ("redbar", SYMBOL_RED, WHITE, NAVY_DARK),
 }
 
 

@@ -186,6 +186,7 @@ void Game::OnCollectReward(bool daily) {
     AddFreeCredits(terms.amount, terms.source);
   }
   Trace("reward").Str("reward", terms.name).Int("amount", terms.amount).Int("credit", money._credit);
+  Announce(fmt::format("Collected {} credits", terms.amount));
 
   reward.isDue = false;
   reward.countdown->GetNode().SetActive(true);
@@ -199,6 +200,7 @@ void Game::OnVideoResult(bool watched) {
   PlaySound(sounds.creditSound, 1, 0.1f);
   AddFreeCredits(AD_REWARD, FreeSource::Video);
   Trace("reward").Str("reward", "video").Int("amount", AD_REWARD).Int("credit", money._credit);
+  Announce(fmt::format("Collected {} credits", AD_REWARD));
   flags.isAdShown = true;
 }
 

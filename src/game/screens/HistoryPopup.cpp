@@ -105,12 +105,12 @@ void AddMeters(Node* panel, const Meters& m, float y) {
 
 }  // namespace
 
-void Game::ShowHistory() {
+void Game::ShowHistory(Node* layer) {
   const std::vector<RecalledSpin> recall = ReadRecall(host.prefs);
   StoredMeters stored = ReadMeters(host.prefs);
   if (!stored.hasBaseline) stored.meters.Rebase(money._credit);
 
-  Node* panel = CreateFittedPopup(PANEL, INSET, "history");
+  Node* panel = CreateFittedPopup(layer ? layer : views.gameView, PANEL, INSET, "history");
 
   float y = PANEL.y / 2 - INSET - 24;
   Text(panel, "LAST 10 SPINS", palette::WHITE, {0, y}, 400, 4, TITLE_SIZE)->GetComponent<Label>()->SetOutline(palette::BLACK);

@@ -163,7 +163,7 @@ void Game::InitGameView() {
 void Game::UpdateButtonLooks() {
   // The three buttons do nothing from the spin's tap to the end of its count-up; with quick play the
   // spin button stops turning reels and completes a count-up.
-  const bool hurries = flags.isQuickPlay && (spin.phase == SpinPhase::Reels || spin.phase == SpinPhase::CountUp);
+  const bool hurries = options.isQuickPlay && (spin.phase == SpinPhase::Reels || spin.phase == SpinPhase::CountUp);
   SetDisabledLook(screen.betOneButton, spin.isSpinning());
   SetDisabledLook(screen.betMaxButton, spin.isSpinning());
   SetDisabledLook(screen.spinButton, spin.isSpinning() && !hurries);

@@ -123,7 +123,7 @@ void AddSymbols(Node* panel, const RowLook& row, float y) {
 
 void Game::ShowPayTable() {
   // In the part of the screen the banner leaves free, as large as it fits there.
-  Node* panel = CreateFittedPopup(PANEL, INSET, "paytable");
+  Node* panel = CreateFittedPopup(views.gameView, PANEL, INSET, "paytable");
 
   float y = PANEL.y / 2 - INSET - 24;
   Attach(FixedLabel("PAY TABLE", TITLE_SIZE, palette::WHITE, {400, LINE_BOX}, 4), panel, {0, y})

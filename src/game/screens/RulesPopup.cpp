@@ -1,11 +1,15 @@
 // The transient popups on the main screen's layer: the rules of the nudge marks, the game's one
 // two-button dialog, and the store review request made with it. Each call makes a new popup; its
 // buttons destroy it. None of them plays a sound except through OnReview.
+//
+// The list of keys (F1 or "?") is of the same kind, but stands over everything, ads included,
+// since it answers the keyboard wherever the player is.
 #include <string>
 
 #include <fmt/format.h>
 
 #include "game/Game.h"
+#include "game/KeyHelp.h"
 #include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
 #include "platform/scene/Button.h"
@@ -63,6 +67,38 @@ void Game::ShowRules() {
 
   RegisterTap("close", close);
   TracePopup("rules", true);
+}
+
+void Game::ToggleKeyList() {
+  if (Node* open = keyList.popup.Get(); open && !open->IsDestroyed()) {
+    open->Destroy();
+    // "close" goes back to the button that had it, if that one is still there.
+    if (Node* previous = keyList.lentClose.Get(); previous && !previous->IsDestroyed()) RegisterTap("close", previous);
+    keyList.lentClose.Reset();
+    TracePopup("keys", false);
+    return;
+  }
+  constexpr Vec2 PANEL{600, 860};
+  constexpr int LEFT = 3;
+  const PopupFrame frame = CreatePopup(&GetScene().Root(), {canvas.W_WIDTH, canvas.W_HEIGHT}, PANEL);
+  Node* panel = frame.panel;
+  Attach(CreateLabel(COMMON_FONT, "KEYS", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 370})
+      ->GetComponent<Label>()
+      ->SetMaxLines(1);
+  float y = 300;
+  for (const KeyHelp& key : KEY_HELP) {
+    Attach(CreateLabel(COMMON_FONT, std::string(key.keys), 26, palette::WHITE, Vec2{165, 56}, LEFT), panel, {-162, y})
+        ->GetComponent<Label>()
+        ->SetMaxLines(1);
+    Attach(CreateLabel(COMMON_FONT, std::string(key.action), 22, TEXT_COLOR, Vec2{320, 56}, LEFT), panel, {90, y});
+    y -= 58;
+  }
+  Node* close = Attach(CreateButton("Images/bt_close", {}, [this] { ToggleKeyList(); }), panel,
+                       {PANEL.x / 2 - 10, PANEL.y / 2 - 10});
+  keyList.popup = frame.shade;
+  keyList.lentClose = GetScene().Taps().Find("close");
+  RegisterTap("close", close);
+  TracePopup("keys", true);
 }
 
 void Game::ShowConfirm(const std::string& title, const std::string& body, const std::string& ok, const std::string& cancel,

@@ -2,12 +2,21 @@
 // review link. Built hidden at start-up, shown by the settings and leaderboard buttons of the main
 // screen, and closed, always, through an interstitial and the review check.
 //
+// Its OPTIONS button, below the panel where nothing else stands, turns to the options page (calm
+// lights, volume), whose back button turns back; neither way goes through an interstitial.
+//
 // Scripted sessions: while the popup is shown, "leaderboard" and "close" name its buttons; when
-// it closes, "leaderboard" names the main screen's button again.
+// it closes, "leaderboard" names the main screen's button again. "options" opens the options
+// page, "calm", "volumedown" and "volumeup" are its controls and "back" leaves it.
+#include <algorithm>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "game/Game.h"
 #include "game/SecurePrefs.h"
+#include "platform/loop/App.h"
+#include "platform/media/Audio.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
@@ -28,6 +37,12 @@ constexpr Vec2 SOUND_OUTLINE_DISTANCE{2, -2};
 
 Color SoundTextColor(bool on) { return on ? palette::WHITE : palette::SOUND_OFF_TEXT; }
 
+constexpr Vec2 OPTIONS_BUTTON{200, 50};
+// On the shade below the panel (whose lower edge is at -370), above the ad banner's strip.
+constexpr Vec2 OPTIONS_AT{0, -420};
+
+std::string VolumeText(int percent) { return fmt::format("{}%", percent); }
+
 }  // namespace
 
 void Game::InitInfoView() {
@@ -37,6 +52,7 @@ void Game::InitInfoView() {
   const PopupFrame frame = CreatePopup(views.infoView, {W_WIDTH, W_HEIGHT}, {540, 740});
   Node* backdrop = frame.shade;
   Node* panel = frame.panel;
+  infoScreen.page = backdrop;
   // On the backdrop, at the panel's top right corner.
   infoScreen.closeButton = Attach(CreateButton("Images/bt_close", {}, [this] { OnInfoClose(); }), backdrop, {270, 370});
 
@@ -74,7 +90,77 @@ void Game::InitInfoView() {
   RegisterTap("review", AttachCaptionedButton(panel, {0, -280}, "Images/bt_green", {316, 60}, "Write Review",
                                               [this] { OnReview(); }));
 
+  Node* options = Attach(CreateButton("Images/bt_blue", OPTIONS_BUTTON, [this] { OnOptions(); }), backdrop, OPTIONS_AT);
+  Attach(CreateButtonCaption(COMMON_FONT, "OPTIONS", 28, palette::WHITE, OPTIONS_BUTTON, palette::BLACK), options, {0, 0});
+  RegisterTap("options", options);
+  InitOptionsView();
+
   views.infoView->SetActive(false);
+}
+
+void Game::InitOptionsView() {
+  infoScreen.optionsPage = std::make_unique<OptionsPage>(views.infoView, Vec2{canvas.W_WIDTH, canvas.W_HEIGHT},
+                                                     [this] { OnOptionsBack(); });
+  OptionsPage& page = *infoScreen.optionsPage;
+  RegisterTap("back", page.BackButton());
+  infoScreen.calmSwitch =
+      page.AddSwitch("Steady lights, no flashing", "CALM LIGHTS", options.isCalm, [this] { OnCalmSwitch(); });
+  RegisterTap("calm", infoScreen.calmSwitch.button);
+  infoScreen.volumeStepper = page.AddStepper(
+      "Sound volume", VolumeText(options.volume), [this] { SetVolume(options.volume - VOLUME_STEP); },
+      [this] { SetVolume(options.volume + VOLUME_STEP); });
+  RegisterTap("volumedown", infoScreen.volumeStepper.down);
+  RegisterTap("volumeup", infoScreen.volumeStepper.up);
+  infoScreen.quickPlaySwitch = page.AddSwitch("SPIN stops the reels at once", "QUICK PLAY", options.isQuickPlay,
+                                              [this] { OnQuickPlaySwitch(); });
+  RegisterTap("quickplay", infoScreen.quickPlaySwitch.button);
+  RegisterTap("history", page.AddAction("Your last ten spins and figures", "HISTORY", [this] {
+    PlaySound(sounds.buttonSound, 1, 0);
+    ShowHistory(views.infoView);
+  }));
+}
+
+void Game::OnOptions() {
+  PlaySound(sounds.buttonSound, 1, 0);
+  infoScreen.page->SetActive(false);
+  infoScreen.optionsPage->SetShown(true);
+  TracePopup("options", true);
+}
+
+void Game::OnOptionsBack() {
+  PlaySound(sounds.buttonSound, 1, 0);
+  infoScreen.optionsPage->SetShown(false);
+  infoScreen.page->SetActive(true);
+  TracePopup("options", false);
+}
+
+void Game::OnCalmSwitch() {
+  options.isCalm = !options.isCalm;
+  OptionsPage::ShowSwitch(infoScreen.calmSwitch, options.isCalm);
+  host.prefs.SetString(prefkey::IS_CALM, options.isCalm ? "True" : "False");
+  Trace("calm_switch").Bool("on", options.isCalm);
+  PlaySound(sounds.buttonSound, 1, 0);
+}
+
+void Game::OnQuickPlaySwitch() {
+  options.isQuickPlay = !options.isQuickPlay;
+  OptionsPage::ShowSwitch(infoScreen.quickPlaySwitch, options.isQuickPlay);
+  host.prefs.SetString(prefkey::IS_QUICK_PLAY, options.isQuickPlay ? "True" : "False");
+  Trace("quick_play_switch").Bool("on", options.isQuickPlay);
+  PlaySound(sounds.buttonSound, 1, 0);
+}
+
+void Game::SetVolume(int percent) {
+  const int v = std::clamp(percent / VOLUME_STEP * VOLUME_STEP, 0, 100);
+  if (v != options.volume) {
+    options.volume = v;
+    host.app.GetAudio().SetOutputVolume(static_cast<float>(v) / 100.0f);
+    host.prefs.SetInt(prefkey::VOLUME, v);
+    if (infoScreen.volumeStepper.value) infoScreen.volumeStepper.value->SetText(VolumeText(v));
+    Trace("volume").Int("percent", v);
+  }
+  // After the change: the click is heard at the new volume.
+  PlaySound(sounds.buttonSound, 1, 0);
 }
 
 void Game::OnSetting() {

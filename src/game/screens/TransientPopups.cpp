@@ -11,9 +11,18 @@
 
 namespace quintaro {
 
-Node* Game::CreateFittedPopup(Vec2 panelSize, float inset, const char* name) {
+// The button that had the name "close" before a popup took it gets it back when the popup goes
+// (the settings popup's, when the recall was opened from the options page).
+void Game::CloseTransient(Node* shade, const char* name, const Ref<Node>& closeBefore) {
+  if (!shade || shade->IsDestroyed()) return;
+  shade->Destroy();
+  if (Node* before = closeBefore.Get(); before && !before->IsDestroyed()) RegisterTap("close", before);
+  TracePopup(name, false);
+}
+
+Node* Game::CreateFittedPopup(Node* layer, Vec2 panelSize, float inset, const char* name) {
   constexpr float MARGIN = 20;  // kept clear around the panel
-  const PopupFrame frame = CreatePopup(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, panelSize);
+  const PopupFrame frame = CreatePopup(layer, {canvas.W_WIDTH, canvas.W_HEIGHT}, panelSize);
   Node* panel = frame.panel;
   panel->SetLocalPosition({0, canvas.BANNER_COVER / 2});
   const float room = std::min((canvas.W_WIDTH - MARGIN) / panelSize.x,
@@ -21,11 +30,9 @@ Node* Game::CreateFittedPopup(Vec2 panelSize, float inset, const char* name) {
   panel->SetLocalScale(std::min(1.0f, room));
   // Inside the frame's corner, so that nothing of the popup reaches beyond its panel.
   Node* close = Attach(CreateButton("Images/bt_close", {},
-                                    [this, name, popup = Ref<Node>(frame.shade)] {
-                                      Node* b = popup.Get();
-                                      if (!b || b->IsDestroyed()) return;
-                                      b->Destroy();
-                                      TracePopup(name, false);
+                                    [this, name, popup = Ref<Node>(frame.shade),
+                                     before = Ref<Node>(GetScene().Taps().Find("close"))] {
+                                      CloseTransient(popup.Get(), name, before);
                                     }),
                        panel, {panelSize.x / 2 - inset - 20, panelSize.y / 2 - inset - 20});
   RegisterTap("close", close);
@@ -40,11 +47,9 @@ void Game::ShowNotice(const std::string& title, const std::string& body, const c
       ->SetMaxLines(1);
   Attach(CreateLabel(COMMON_FONT, body, 30, TEXT_COLOR, Vec2{500, 170}, 4), frame.panel, {0, 10});
   Node* ok = AttachCaptionedButton(frame.panel, {0, -120}, "Images/bt_green", {220, 60}, "OK",
-                                   [this, name, popup = Ref<Node>(frame.shade)] {
-                                     Node* b = popup.Get();
-                                     if (!b || b->IsDestroyed()) return;
-                                     b->Destroy();
-                                     TracePopup(name, false);
+                                   [this, name, popup = Ref<Node>(frame.shade),
+                                    before = Ref<Node>(GetScene().Taps().Find("close"))] {
+                                     CloseTransient(popup.Get(), name, before);
                                    });
   RegisterTap("close", ok);
   TracePopup(name, true);

@@ -20,7 +20,7 @@ void Game::StartSpin() {
   // From the tap to the end of the win's count-up a press does nothing and plays no sound, unless
   // the player asked for quick play.
   if (spin.isSpinning()) {
-    if (flags.isQuickPlay) HurrySpin();
+    if (options.isQuickPlay) HurrySpin();
     return;
   }
   PlaySound(sounds.buttonSound, 1, 0);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/PendingSpin.h"
 #include "engine/Random.h"
 #include "engine/Saturating.h"
@@ -99,14 +101,20 @@ void Game::StopSpin() {
   Node* pop = CreateImage(picture, {}, Color::White());
   pop->SetParent(screen.effectLayer);
   pop->SetLocalPosition({0, 0});
-  pop->SetLocalScale(0);
   auto* effect = pop->AddComponent<Effect>();
-  effect->_period = 1;
-  effect->_times = 2;
-  effect->_start = 0.75f;
-  effect->_bound = 1;
-  effect->timer = 0;
-  effect->isRunningPop = true;
+  if (options.isCalm) {
+    // Calm lights: no growing and shrinking, the picture fades in and out at its size.
+    pop->GetComponent<Image>()->SetColor({1, 1, 1, 0});
+    effect->RunFade(2, 1, 0, 1);
+  } else {
+    pop->SetLocalScale(0);
+    effect->_period = 1;
+    effect->_times = 2;
+    effect->_start = 0.75f;
+    effect->_bound = 1;
+    effect->timer = 0;
+    effect->isRunningPop = true;
+  }
   Trace("result").Str("picture", picture);
 }
 
@@ -124,6 +132,9 @@ void Game::UpdateResult() {
       .Int("win", money._win)
       .Int("type", machine.win_type[0].empty() ? 0 : machine.win_type[0][0])
       .Ints("rest", rest);
+
+  Announce(money._win == 0 ? std::string("No win")
+                            : fmt::format("Win {} credit{}", money._win, money._win == 1 ? "" : "s"));
 
   // The score and achievement reports, after everything above is stored (only after a win, signed in).
   ReportResult(newTotal);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/loop/SceneRenderer.h"
 #include "platform/loop/WindowLifecycle.h"
@@ -228,9 +229,15 @@ struct App::Impl {
           }
           std::string name = SDL_GetKeyName(ev.key.keysym.sym);
           for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          // Shift+Tab goes back; "?" comes as the text it types, whatever key the layout puts it on.
+          if (ev.key.keysym.sym == SDLK_TAB && (ev.key.keysym.mod & KMOD_SHIFT)) name = "shift+tab";
+          if (name == "?") break;
           scene->Key(KeyEvent{std::move(name)});
           break;
         }
+        case SDL_TEXTINPUT:
+          if (std::string_view(ev.text.text) == "?") scene->Key(KeyEvent{"?"});
+          break;
         case SDL_WINDOWEVENT:
           switch (ev.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -348,6 +355,7 @@ Vec2 App::DrawableSize() const {
 void App::SetCanvas(Vec2 canvas) {
   if (canvas.x <= 0 || canvas.y <= 0) return;
   impl_->canvas = canvas;
+  impl_->scene->Root().SetSize(canvas);
   impl_->UpdateViewport();
 }
 float App::ScreenDpi() const { return impl_->dpi; }

@@ -221,6 +221,18 @@ bool HeadlessDriver::TapNamed(std::string_view name) { return quintaro::TapNamed
 
 std::optional<std::string> CanonicalKeyName(std::string_view name) {
   if (name.empty() || name.size() > 64) return std::nullopt;
+  // The chords the window names itself: Shift+Tab (back through the buttons), Ctrl+Q and Ctrl+W.
+  for (const auto& [prefix, keys] : {std::pair<std::string_view, std::string_view>{"shift+", "tab"},
+                                     std::pair<std::string_view, std::string_view>{"ctrl+", "q w"}}) {
+    if (name.size() <= prefix.size()) continue;
+    std::string head(name.substr(0, prefix.size()));
+    for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (head != prefix) continue;
+    const auto rest = CanonicalKeyName(name.substr(prefix.size()));
+    if (!rest || rest->find(' ') != std::string::npos || (" " + std::string(keys) + " ").find(" " + *rest + " ") == std::string::npos)
+      return std::nullopt;
+    return std::string(prefix) + *rest;
+  }
   const SDL_Keycode key = SDL_GetKeyFromName(std::string(name).c_str());
   if (key == SDLK_UNKNOWN) return std::nullopt;
   std::string out = SDL_GetKeyName(key);
@@ -340,9 +352,17 @@ bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
   Scene& scene = app_.GetScene();
   switch (c->kind) {
     case ScriptCommand::None: return true;
+    case ScriptCommand::Key:
+      if (c->word == "ctrl+q" || c->word == "ctrl+w") {
+        // As in the window: leaving is going to the background, then the end of the session.
+        scene.Trace().Event("key").Str("key", c->word);
+        app_.NotifyPause(true);
+        quit_ = true;
+        return true;
+      }
+      return RunInput(scene, *c, error);
     case ScriptCommand::TapPoint:
-    case ScriptCommand::TapName:
-    case ScriptCommand::Key: return RunInput(scene, *c, error);
+    case ScriptCommand::TapName: return RunInput(scene, *c, error);
     case ScriptCommand::Wait:
       if (c->seconds > 0) Wait(c->seconds);
       return true;

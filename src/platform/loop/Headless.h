@@ -7,7 +7,9 @@
 // Script lines (blank lines and lines starting with '#' are skipped):
 //   tap NAME          press and release the button registered under NAME (Scene::Taps())
 //   tap X Y           press and release at a design-canvas point
-//   key KEY           a key by name, in any case ("escape", "Space", "keypad enter", ...)
+//   key KEY           a key by name, in any case ("escape", "Space", "keypad enter", "tab",
+//                     "shift+tab", "up", "f1", "-", ...); "ctrl+q" and "ctrl+w" leave as in the
+//                     window: the game goes to the background and the session ends
 //   wait SECONDS      run frames of 1/60 s until that much virtual time has passed
 //   pause / resume    the App's pause handler with true / false
 //   screenshot FILE   draw and write a PNG

@@ -1,5 +1,6 @@
 #include "platform/loop/PageWeb.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <sqlite3.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "platform/loop/Headless.h"
+#include "platform/scene/KeyboardFocus.h"
 
 namespace {
 
@@ -73,6 +75,22 @@ EMSCRIPTEN_KEEPALIVE char* quintaro_hook_where(const char* name) {
   const float x = (screen.x - canvas.x * ppu) * 0.5f + (p.x + canvas.x * 0.5f) * ppu;
   const float y = (screen.y - canvas.y * ppu) * 0.5f + (canvas.y * 0.5f - p.y) * ppu;
   return Copy(std::to_string(x) + " " + std::to_string(y));
+}
+// Whether the page's keyboard should leave the canvas: Tab (forward 1) or Shift+Tab (0) past the
+// last or first button, Esc with nothing to close. The page asks before the game hears the key.
+quintaro::KeyboardFocus* PageFocus() {
+  return g_app ? g_app->GetScene().Root().GetComponentInChildren<quintaro::KeyboardFocus>() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int quintaro_hook_focus_edge(int forward) {
+  quintaro::KeyboardFocus* focus = PageFocus();
+  return !focus || focus->AtEdge(forward != 0) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int quintaro_hook_can_go_back() {
+  quintaro::KeyboardFocus* focus = PageFocus();
+  return focus && focus->CanGoBack() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void quintaro_hook_focus_leave() {
+  if (quintaro::KeyboardFocus* focus = PageFocus()) focus->Leave();
 }
 EMSCRIPTEN_KEEPALIVE char* quintaro_hook_trace() { return Copy(g_ring ? g_ring->Text() : std::string()); }
 EMSCRIPTEN_KEEPALIVE char* quintaro_hook_stored(const char* key) { return Copy(g_read ? g_read(key) : std::string()); }
@@ -166,5 +184,7 @@ void InstallTestHook(App& app, const RingTrace* ring, std::function<std::string(
 }
 
 void FirstFrameShown() { quintaro_first_frame(); }
+
+void KeepKeysOnCanvas() { SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas"); }
 
 }  // namespace quintaro::web

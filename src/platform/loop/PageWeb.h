@@ -78,4 +78,8 @@ int RunInPage(App& app);
 // Tells the page the first frame is on the canvas (the loading page goes away).
 void FirstFrameShown();
 
+// The game hears the keys only while its canvas has the keyboard focus, so that Tab and Esc can
+// take the keyboard on to the rest of the page (web/page.js). Before the App is made.
+void KeepKeysOnCanvas();
+
 }  // namespace quintaro::web

@@ -45,6 +45,11 @@ void Audio::Record(PlayRecord r) {
   played_.push_back(std::move(r));
 }
 
+void Audio::SetOutputVolume(float volume) {
+  outputVolume_ = std::clamp(volume, 0.f, 1.f);
+  ApplyOutputVolume();
+}
+
 void Audio::RecordStop(const std::string& clip) {
   if (trace_ && trace_->Enabled()) trace_->Event("sound_stop").Str("clip", clip);
 }
@@ -207,7 +212,8 @@ class MixerAudio final : public Audio, public Source::Backend {
   // Headroom at the output: the clips are mastered loud, and a bet max plays two button sounds over
   // the reel loop at once, which at full gain sums past full scale and clips. Half gain (-6 dB)
   // keeps the loudest moments of the game clean. Applied as the mixer's master volume, after every
-  // source's own volume, so what the game asks for (and the trace records) stays as it is.
+  // source's own volume, so what the game asks for (and the trace records) stays as it is; the
+  // player's output volume scales it.
   static constexpr int OUTPUT_VOLUME = MIX_MAX_VOLUME / 2;
 
   // Opening the device can take a tenth of a second (a sound server that is not there, a card
@@ -271,7 +277,7 @@ class MixerAudio final : public Audio, public Source::Backend {
       if (open_) {
         Mix_AllocateChannels(CHANNELS);
         Mix_ReserveChannels(RESERVED);
-        Mix_MasterVolume(OUTPUT_VOLUME);
+        ApplyOutputVolume();
       }
       for (auto it = clips_.begin(); it != clips_.end();) {
         auto p = it->second.lock();
@@ -338,6 +344,10 @@ class MixerAudio final : public Audio, public Source::Backend {
     if (!open_ || !clip.HasSamples()) return;
     const int ch = Mix_PlayChannel(-1, clip.GetData()->chunk, 0);
     if (ch >= 0) Mix_Volume(ch, Vol(volume));
+  }
+
+  void ApplyOutputVolume() override {
+    if (open_) Mix_MasterVolume(static_cast<int>(std::lround(OUTPUT_VOLUME * outputVolume_)));
   }
 
   bool open_ = false;     // the mixer is ours to use (main thread)

@@ -22,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <deque>
 
 namespace quintaro {
 
@@ -89,6 +88,11 @@ class Audio {
   // Once per frame with the game time: starts delayed plays that are due.
   virtual void Update(double gameTime) = 0;
   void SetTrace(TraceSink* trace) { trace_ = trace; }
+  // The player's volume for everything the game plays, 0 to 1 (clamped; 1 on creation). It is
+  // applied at the output, after every source's own volume, so the volumes the game asks for (and
+  // the trace records) stay as they are.
+  void SetOutputVolume(float volume);
+  float OutputVolume() const { return outputVolume_; }
   // The last PLAYED_KEPT plays, oldest first. The trace has them all; a session keeps only
   // these, so its memory does not grow with every sound.
   static constexpr std::size_t PLAYED_KEPT = 64;
@@ -100,8 +104,12 @@ class Audio {
   void RecordStop(const std::string& clip);
 
  protected:
+  // The backend's share of SetOutputVolume: outputVolume_ holds the new value.
+  virtual void ApplyOutputVolume() {}
+
   TraceSink* trace_ = nullptr;
   double now_ = 0;
+  float outputVolume_ = 1;
 
  private:
   std::deque<PlayRecord> played_;

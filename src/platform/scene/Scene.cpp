@@ -419,6 +419,7 @@ Node* Scene::HitTest(Vec2 point) {
 }
 
 void Scene::PointerDown(const PointerEvent& e) {
+  if (!e.fromKey) ++pointerPresses_;
   // A second press of the same pointer without a release: treat the first as released elsewhere.
   for (auto& p : pressed_)
     if (p.first == e.pointerId) {

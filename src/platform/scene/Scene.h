@@ -46,6 +46,7 @@ class TraceSink;
 struct PointerEvent {
   std::int64_t pointerId = 0;  // 0 for the mouse, the finger id otherwise
   Vec2 position;
+  bool fromKey = false;  // a key pressing a button the way a tap would (not counted as pointer use)
 };
 
 // A key, by SDL's lower-case key name ("escape", "space", "return", "a", "1", "ac back"), so game
@@ -292,6 +293,8 @@ class Scene {
   // catching node when nothing handles it, or nullptr.
   Node* HitTest(Vec2 point);
   TapRegistry& Taps() { return taps_; }
+  // Presses of a real pointer (mouse, finger, a script's tap) so far; a key's presses do not count.
+  std::int64_t PointerPresses() const { return pointerPresses_; }
 
   // --- output ---
   TraceSink& Trace();
@@ -332,6 +335,7 @@ class Scene {
   std::int64_t fixedAccumNs_ = 0;
   std::int64_t maxFrameNs_ = 250'000'000;
   std::int64_t frames_ = 0;
+  std::int64_t pointerPresses_ = 0;
   float deltaTime_ = 0;
   float pixelsPerUnit_ = 1;
   int walkDepth_ = 0;

@@ -1,6 +1,7 @@
 // The device facts the game asks for (operating system, system language) and opening a link with
-// the desktop's handler. Links can come from the network, so only an http(s) address with a host, or
-// a store page address, is ever handed to the system; anything else is ignored.
+// the desktop's handler, and whether the player has asked the system for less motion. Links can
+// come from the network, so only an http(s) address with a host, or a store page address, is ever
+// handed to the system; anything else is ignored.
 #pragma once
 
 #include <functional>
@@ -43,13 +44,27 @@ class System {
   // Whether store page links open the store app here (Android); elsewhere the game opens the app's
   // web page instead.
   virtual bool HasStore() const { return OsName() == "Android"; }
+  // The system's reduced-motion setting: true when the player has asked for less motion, nullopt
+  // where there is none to read.
+  virtual std::optional<bool> PrefersReducedMotion() const { return std::nullopt; }
+  // Says a short text to the player's screen reader, where the system has a way (the page's live
+  // region); elsewhere nothing happens.
+  virtual void Announce(std::string_view text) { (void)text; }
 };
+
+// The system's own answer (AccessibilityLinux.cpp, AccessibilityWindows.cpp, AccessibilityWeb.cpp):
+// GNOME's enable-animations through GSettings, Windows' client-area animation, the page's
+// prefers-reduced-motion.
+std::optional<bool> SystemPrefersReducedMotion();
+void SystemAnnounce(std::string_view text);
 
 class SdlSystem final : public System {
  public:
   std::string OsName() const override;
   std::string Language() const override;
   bool OpenLink(std::string_view link) override;
+  std::optional<bool> PrefersReducedMotion() const override { return SystemPrefersReducedMotion(); }
+  void Announce(std::string_view text) override { SystemAnnounce(text); }
 };
 
 // Fixed answers, and the links that would have been opened.
@@ -61,8 +76,14 @@ class RecordingSystem final : public System {
   std::string Language() const override { return language_; }
   bool OpenLink(std::string_view link) override;
   const std::vector<std::string>& Opened() const { return opened_; }
+  std::optional<bool> PrefersReducedMotion() const override { return reducedMotion_; }
+  void SetReducedMotion(std::optional<bool> reduced) { reducedMotion_ = reduced; }
+  void Announce(std::string_view text) override { announced_.emplace_back(text); }
+  const std::vector<std::string>& Announced() const { return announced_; }
 
  private:
+  std::vector<std::string> announced_;
+  std::optional<bool> reducedMotion_;
   std::string os_;
   std::string language_;
   std::vector<std::string> opened_;

@@ -104,5 +104,34 @@ TEST(RecallScreen, AfterTwelveSpinsHShowsTheLastTen) {
   EXPECT_EQ(entries, 10);
 }
 
+TEST(OptionsPage, QuickPlayIsSwitchedAndHistoryOpenedThere) {
+  GameSession s;
+  s.Tap("close");
+  s.Tap("settings");
+  s.Tap("options");
+  ASSERT_TRUE(s.Tap("quickplay"));
+  EXPECT_EQ(s.prefs.GetString("isQuickPlay", ""), "True");
+  ASSERT_EQ(s.Events("quick_play_switch").size(), 1u);
+  EXPECT_TRUE(s.Events("quick_play_switch")[0].Bool("on"));
+
+  // The recall opens over the options page and gives the settings' close button its name back.
+  ASSERT_TRUE(s.Tap("history"));
+  ASSERT_EQ(s.Popups("history", true), 1);
+  ASSERT_TRUE(s.Tap("close"));
+  EXPECT_EQ(s.Popups("history", false), 1);
+  ASSERT_TRUE(s.Tap("back"));
+  ASSERT_TRUE(s.Tap("close"));
+  EXPECT_EQ(s.Popups("settings", false), 1);
+  s.Wait(2);
+  if (s.TapNode("adclose")) s.Tap("adclose");
+  s.Wait(1);
+
+  // Switched on, a press while the reels turn hurries them.
+  s.Tap("spin");
+  s.Wait(0.3);
+  s.Tap("spin");
+  EXPECT_EQ(s.Events("hurry").size(), 1u);
+}
+
 }  // namespace
 }  // namespace quintaro

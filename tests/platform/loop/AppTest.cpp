@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,6 +93,34 @@ TEST_F(AppWindowTest, KeysArriveByNameAndQuitEndsTheLoop) {
   EXPECT_TRUE(app->QuitRequested());
 }
 
+// A key pressed with its modifiers, as the window hears it.
+void PushKey(SDL_Keycode sym, Uint16 mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+// Shift+Tab has a name of its own; "?" comes as the text it types, whichever key the layout puts it
+// on (here shift and the slash of a US keyboard), and only once.
+TEST_F(AppWindowTest, ShiftTabAndTheQuestionMarkArriveByName) {
+  std::vector<std::string> keys;
+  app->GetScene().AddKeyHandler([&](const KeyEvent& k) { keys.push_back(k.name); });
+  PushKey(SDLK_TAB, KMOD_NONE);
+  PushKey(SDLK_TAB, KMOD_LSHIFT);
+  PushKey(SDLK_SLASH, KMOD_LSHIFT);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "?");
+  SDL_PushEvent(&text);
+  PushKey(SDLK_QUESTION, KMOD_NONE);  // a layout with a key of its own for it: the text says it
+  PushKey(SDLK_KP_MINUS, KMOD_NONE);
+  PushKey(SDLK_F1, KMOD_NONE);
+  app->Frame(0);
+  EXPECT_EQ(keys, (std::vector<std::string>{"tab", "shift+tab", "/", "?", "keypad -", "f1"}));
+}
+
 // The window keeps its frame in a texture and redraws only what changed into it: a frame that
 // changes nothing is not presented, a hidden window not drawn, and the kept frame always holds
 // the picture a full repaint makes.
@@ -150,14 +180,7 @@ TEST_F(AppWindowTest, CtrlQAndCtrlWQuitAsAClosingWindowDoes) {
   app->GetScene().AddKeyHandler([&](const KeyEvent& k) { keys.push_back(k.name); });
   std::vector<bool> pauses;
   app->SetPauseHandler([&](bool paused) { pauses.push_back(paused); });
-  auto press = [](SDL_Keycode sym, Uint16 mod) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-  };
-  press(SDLK_q, KMOD_NONE);  // a plain Q is the game's
+  PushKey(SDLK_q, KMOD_NONE);  // a plain Q is the game's
   app->Frame(0);
   EXPECT_FALSE(app->QuitRequested());
   EXPECT_EQ(keys, std::vector<std::string>{"q"});
@@ -169,7 +192,7 @@ TEST_F(AppWindowTest, CtrlQAndCtrlWQuitAsAClosingWindowDoes) {
       app = std::make_unique<App>(o);
       pauses.clear();
       app->SetPauseHandler([&](bool paused) { pauses.push_back(paused); });
-      press(sym, mod);
+      PushKey(sym, mod);
       app->Frame(0);
       EXPECT_TRUE(app->QuitRequested()) << SDL_GetKeyName(sym);
       EXPECT_EQ(pauses, std::vector<bool>{true});

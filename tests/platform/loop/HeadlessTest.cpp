@@ -157,6 +157,17 @@ TEST_F(DriverTest, PauseResumeKeyAndQuit) {
   EXPECT_EQ(clicks, 0);  // nothing after quit
 }
 
+// Key names may have words of their own; Ctrl+Q leaves as a window's does: to the background, then
+// the end of the session.
+TEST_F(DriverTest, KeysOfSeveralWordsAndCtrlQ) {
+  std::vector<std::string> seen;
+  app->SetPauseHandler([&](bool p) { seen.push_back(p ? "pause" : "resume"); });
+  app->GetScene().AddKeyHandler([&](const KeyEvent& k) { seen.push_back("key " + k.name); });
+  EXPECT_EQ(Run("key keypad   enter\nkey shift+tab\nkey ctrl+q\ntap 200 -300\n"), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"key keypad enter", "key shift+tab", "pause"}));
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(DriverTest, ScriptLinesAreReadAsTheyComeAndBoundedInLength) {
   // Lines of up to 4 KiB (a long comment) and any number of them.
   std::string script = "# " + std::string(HeadlessDriver::MAX_LINE - 2, 'x') + "\n";

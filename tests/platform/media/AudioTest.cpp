@@ -206,5 +206,63 @@ TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
   EXPECT_GT(peak, 32767 / 4);  // it did play, loud enough to be heard
 }
 
+// The loudest sample of the win sound played once through the mixer, with SDL's disk driver
+// writing the output, at the given output volume.
+int WinSoundPeak(float outputVolume) {
+  test::TempDir dir;
+  const fs::path raw = dir / "out.raw";
+  {
+    testing_support::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    testing_support::ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
+    testing_support::ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+    ResourceCache::SetRoot(QUINTARO_ASSET_DIR);
+    auto audio = CreateMixerAudio();
+    audio->WaitForDevice();
+    if (!audio->HasDevice()) {
+      ADD_FAILURE() << "the disk audio driver did not open";
+      return -1;
+    }
+    audio->SetOutputVolume(outputVolume);
+    const AudioClip win = audio->LoadClip(res::WIN_SOUND);
+    if (!win.HasSamples()) {
+      ADD_FAILURE() << "no win sound";
+      return -1;
+    }
+    auto source = audio->CreateSource();
+    std::error_code ec;
+    const std::uintmax_t before = fs::file_size(raw, ec);
+    source->PlayOneShot(win, 1);
+    // Three seconds of 44.1 kHz 16-bit stereo after the play, longer than the clip (the bound only
+    // keeps a broken driver from hanging the run).
+    constexpr std::uintmax_t AFTER = 3 * 44100 * 2 * 2;
+    for (int i = 0; i < 30'000; ++i) {
+      if (fs::file_size(raw, ec) >= before + AFTER && !ec) break;
+      SDL_Delay(1);
+    }
+  }
+  const std::string bytes = testing_support::ReadFile(raw);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  int peak = 0;
+  for (std::int16_t v : samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  return peak;
+}
+
+// The player's volume is applied at the output: at 50 the same clip peaks at half of what it does
+// at 100 (within 5 %), at 0 nothing is heard.
+TEST(MixerAudio, TheOutputVolumeScalesWhatIsHeard) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SDL's disk audio driver cannot take both its file and its delay on Windows";
+#endif
+  const int full = WinSoundPeak(1.0f);
+  const int half = WinSoundPeak(0.5f);
+  const int none = WinSoundPeak(0.0f);
+  std::printf("win sound peak: volume 100 %d, volume 50 %d (%.3f of it), volume 0 %d\n", full, half,
+              static_cast<double>(half) / full, none);
+  ASSERT_GT(full, 32767 / 8);
+  EXPECT_NEAR(static_cast<double>(half) / full, 0.5, 0.5 * 0.05);
+  EXPECT_EQ(none, 0);
+}
+
 }  // namespace
 }  // namespace quintaro

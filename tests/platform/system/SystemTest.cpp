@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+
+#include "support/Env.h"
+#include "support/TempDir.h"
 
 namespace quintaro {
 namespace {
@@ -121,6 +126,31 @@ TEST(System, RecordingSystemOpensOnlyWhatPassesTheCheck) {
   EXPECT_FALSE(system.OpenLink("ftp://example.com/x"));
   EXPECT_TRUE(system.OpenLink("https://example.com/x"));
   EXPECT_EQ(system.Opened(), std::vector<std::string>{"https://example.com/x"});
+}
+
+// The desktop's reduced-motion setting, as GNOME keeps it: GSettings from a key file of our own
+// (each test is a process of its own, and GSettings reads its backend once per process).
+TEST(System, FollowsTheDesktopsEnableAnimationsSetting) {
+#ifdef _WIN32
+  GTEST_SKIP() << "GSettings is the free desktops' setting";
+#endif
+  testing_support::TempDir home;
+  std::filesystem::create_directories(home.path() / "glib-2.0/settings");
+  std::ofstream(home.path() / "glib-2.0/settings/keyfile") << "[org/gnome/desktop/interface]\nenable-animations=false\n";
+  testing_support::ScopedEnv backend("GSETTINGS_BACKEND", "keyfile");
+  testing_support::ScopedEnv config("XDG_CONFIG_HOME", home.path().string());
+  EXPECT_EQ(SystemPrefersReducedMotion(), std::optional<bool>(true));
+}
+
+TEST(System, WithoutTheDesktopsSchemaThereIsNoSettingToFollow) {
+#ifdef _WIN32
+  GTEST_SKIP() << "GSettings is the free desktops' setting";
+#endif
+  testing_support::TempDir nowhere;
+  testing_support::ScopedEnv data("XDG_DATA_DIRS", nowhere.path().string());
+  testing_support::ScopedEnv home("XDG_DATA_HOME", nowhere.path().string());
+  testing_support::ScopedEnv schemas("GSETTINGS_SCHEMA_DIR", nowhere.path().string());
+  EXPECT_EQ(SystemPrefersReducedMotion(), std::nullopt);
 }
 
 }  // namespace
