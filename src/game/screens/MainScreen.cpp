@@ -63,8 +63,11 @@ void Game::InitGameView() {
 
   Node* rules = Attach(CreateButton("", {640, 220}, [this] { ShowRules(); }), cabinet, {0, 460});
   RegisterTap("rules", rules);
-  // The pay table's glass, under the title band: a tap opens the pay table full size.
-  RegisterTap("paytable", Attach(CreateButton("", {560, 232}, [this] { ShowPayTable(); }), cabinet, {0, 234}));
+  // The pay table's glass, under the title band: a tap opens the pay table full size. The keys
+  // have P for it, so Tab passes it over, as it did before the glass took taps.
+  Node* glass = Attach(CreateButton("", {560, 232}, [this] { ShowPayTable(); }), cabinet, {0, 234});
+  glass->GetComponent<Button>()->SetFocusable(false);
+  RegisterTap("paytable", glass);
   Node* settings = Attach(CreateButton("Images/bt_setting", {}, [this] { OnSetting(); }), cabinet,
                           {W_WIDTH / 2 - 35, W_HEIGHT / 2 - 35 - lift});
   RegisterTap("settings", settings);
