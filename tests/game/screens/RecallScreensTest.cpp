@@ -2,11 +2,13 @@
 // close, and that what they show is the machine's table and the store's recall.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/WinEvaluation.h"
 #include "game/StoredRecall.h"
+#include "platform/scene/KeyboardFocus.h"
 #include "platform/scene/Label.h"
 #include "platform/system/NumberFormat.h"
 #include "support/GameSession.h"
@@ -53,6 +55,10 @@ TEST(PayTableScreen, TheGlassAndPOpenEveryRowWithThePaysOfEachBet) {
 
   Key(s, "escape");
   EXPECT_EQ(s.Popups("paytable", false), 1);
+  // P is the glass's key: Tab passes the glass over, so keyboard tours stop where they did.
+  const auto tabStops = s.game->Focus()->Focusable();
+  EXPECT_EQ(std::count(tabStops.begin(), tabStops.end(), s.TapNode("paytable")), 0);
+  EXPECT_EQ(std::count(tabStops.begin(), tabStops.end(), s.TapNode("spin")), 1);
   Key(s, "p");
   EXPECT_EQ(s.Popups("paytable", true), 2);
   s.Tap("close");
