@@ -13,7 +13,8 @@ using Args = std::vector<std::string>;
 int RunGame(const Args& args);   // window, or --headless for scripted sessions
 int RunPar(const Args& args);    // the machine's PAR sheet and shaped simulation
 int RunPrefs(const Args& args);  // the store by logical key
-int RunNotifications(const Args& args);  // the notification schedule
+int RunNotifications(const Args& args);  // the notification schedule, and the switch
+int RunReminders(const Args& args);      // the reminder agent
 
 void PrintUsage();
 void PrintVersion();

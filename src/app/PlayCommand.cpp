@@ -2,6 +2,7 @@
 // controller's node) on a window or on the headless driver, over the player's store.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -23,7 +24,9 @@
 #include "platform/Paths.h"
 #include "engine/Random.h"
 #include "platform/ResourceCache.h"
+#include "platform/RunInfo.h"
 #include "platform/SqliteStore.h"
+#include "platform/Trace.h"
 #include "services/EngagementServices.h"
 #include "ui/Resources.h"
 
@@ -79,6 +82,7 @@ struct Session {
   GameRandom random;
   std::filesystem::path dataDir;  // empty when nothing can be kept in it
   std::unique_ptr<EngagementServices> services;
+  std::string storeState = "not opened";  // for the run's first line in the debug log
 };
 
 // Every time saving stops working (or works again) the player hears it once on stderr.
@@ -98,7 +102,8 @@ void TellStoreProblems(KeyValueStore& store) {
 // directory is refused (EXIT_IN_USE) before anything is read or written. Any other trouble lets the
 // game play on: a read-only directory shows what it holds, a directory that cannot be used at all
 // gives a store in memory; either way the game is told it cannot save. Returns 0 or an exit code.
-int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock) {
+int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock,
+              std::string_view run) {
   const DirResult dir = DataDir(dataDir);
   std::string standing;  // why nothing of this session can be saved
   StoreOpenResult opened;
@@ -129,12 +134,16 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
       if (!opened.note.empty()) Say(opened.note);
     }
   }
+  if (!standing.empty()) s.storeState = (opened.store ? "read from a private copy, nothing saved: " : "in memory, nothing saved: ") + standing;
+  else if (opened.store) s.storeState = "opened (" + std::to_string(opened.store->AllEntries().size()) + " entries)";
+  if (!opened.note.empty()) s.storeState += "; " + opened.note;
   std::unique_ptr<KeyValueStore> inner;
   if (opened.store) inner = std::move(opened.store);
   else inner = std::make_unique<MemoryStore>();
   s.store = std::make_unique<GuardedStore>(std::move(inner), standing);
   // The debug log goes beside the store it belongs to; without a usable data directory, to stderr.
   ConfigureDebugLog(s.dataDir);
+  LogRunStart(run, dir.dir, s.storeState);
   s.prefs = std::make_unique<SecurePrefs>(*s.store);
   TellStoreProblems(*s.store);
   return 0;
@@ -143,11 +152,12 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
 // Notifications, the game-services account and the promotion, beside the store (kept for this
 // session only when the store is). What cannot be used is said on stderr and left out. The window
 // shows due notifications on the desktop; a headless session neither shows them nor opens links.
-void OpenServices(Session& s, const Clock& clock, bool headless) {
+void OpenServices(Session& s, const Clock& clock, bool headless, bool reminders) {
   const DirResult cache = CacheDir();
   if (!cache) std::fprintf(stderr, "quintaro: %s\n", cache.error.c_str());
   EngagementOptions options = EngagementOptions::FromEnvironment(s.dataDir, cache.dir);
   if (!headless) options.notifierIconDir = ResourceCache::Root();
+  options.reminders = reminders;
   std::unique_ptr<System> system;
   if (headless) system = std::make_unique<HeadlessSystem>();
   s.services = std::make_unique<EngagementServices>(std::move(options), clock, std::move(system));
@@ -182,6 +192,7 @@ bool CheckResourceTree(bool window) {
 
 int RunWindow(const Args& args) {
   std::optional<std::filesystem::path> dataDir;
+  std::string traceFile;
   bool fullscreen = false;
   long frames = 0;  // 0: until the player leaves
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -193,6 +204,12 @@ int RunWindow(const Args& args) {
       dataDir = PathFromText(args[++i]);
     } else if (args[i] == "--fullscreen") {
       fullscreen = true;
+    } else if (args[i] == "--trace") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "quintaro: --trace needs a file (see quintaro --help)\n");
+        return 2;
+      }
+      traceFile = args[++i];
     } else if (args[i] == "--frames" && i + 1 < args.size()) {
       char* end = nullptr;
       frames = std::strtol(args[++i].c_str(), &end, 10);
@@ -214,23 +231,41 @@ int RunWindow(const Args& args) {
   SystemClock clock;  // before the session: the services read it
   Session s;
   s.random.Seed(std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32));
-  if (const int refused = OpenStore(s, dataDir, clock)) {
+  // Opened before the store: a trace that cannot be written stops the run before anything is touched.
+  std::ofstream traceOut;
+  std::unique_ptr<StreamTrace> trace;
+  if (!traceFile.empty()) {
+    traceOut.open(PathFromText(traceFile), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!traceOut) {
+      std::fprintf(stderr, "quintaro: cannot write the trace file %s\n", traceFile.c_str());
+      return 1;
+    }
+    trace = std::make_unique<StreamTrace>(traceOut);
+  }
+  if (const int refused = OpenStore(s, dataDir, clock, "game")) {
     ShowMessageBox("Quintaro", "Quintaro is already running on this data directory.");
     return refused;
   }
-  OpenServices(s, clock, false);
+  OpenServices(s, clock, false, true);
   AppOptions options;
   options.fullscreen = fullscreen;
   options.icon = res::APP_ICON;
   if (!s.dataDir.empty()) options.placementFile = s.dataDir / WINDOW_PLACEMENT_FILE;
   App app(options);
+  if (trace) {
+    app.GetScene().SetTrace(trace.get());
+    app.GetAudio().SetTrace(trace.get());
+  }
   const AdBehaviour ads = AdsFromEnvironment();
   BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   // Timing runs (start-up to the first presented frame) quit once the last frame is presented.
   if (frames > 0) app.GetScene().AddFrameHook([&app, left = frames]() mutable {
     if (--left == 0) app.Quit();
   });
-  return app.Run();
+  const int code = app.Run();
+  app.GetScene().SetTrace(nullptr);
+  app.GetAudio().SetTrace(nullptr);
+  return code;
 }
 
 int RunHeadlessSession(const Args& args) {
@@ -247,14 +282,14 @@ int RunHeadlessSession(const Args& args) {
   const int code = RunHeadless(options, [&](App& app, const HeadlessOptions& o) {
     std::optional<std::filesystem::path> dir;
     if (!o.dataDir.empty()) dir = PathFromText(o.dataDir);
-    refused = OpenStore(s, dir, app.GetClock());
+    refused = OpenStore(s, dir, app.GetClock(), "headless session");
     if (refused) {
       app.Quit(refused);
       return;
     }
     // The services outlive the app (the game cancels its requests when it goes); they read the
     // session's virtual clock only while the game runs.
-    OpenServices(s, app.GetClock(), true);
+    OpenServices(s, app.GetClock(), true, o.reminders);
     const AdBehaviour ads = AdsFromEnvironment();
     BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   });

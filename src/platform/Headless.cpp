@@ -78,6 +78,8 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       if (!value(out.script)) return false;
     } else if (a == "--trace") {
       if (!value(out.trace)) return false;
+    } else if (a == "--reminders") {
+      out.reminders = true;
     } else if (a == "--size") {
       if (!value(v)) return false;
       int w = 0, h = 0;

@@ -25,12 +25,17 @@ std::optional<fs::path> AbsoluteFrom(const EnvLookup& env, const char* name) {
 }
 
 DirResult FromXdg(const EnvLookup& env, const char* xdgName, const fs::path& homeRelative, const char* what) {
-  if (auto base = AbsoluteFrom(env, xdgName)) return {(*base / APP_DIR).lexically_normal(), {}};
-  if (auto home = AbsoluteFrom(env, "HOME")) return {(*home / homeRelative / APP_DIR).lexically_normal(), {}};
+  if (auto base = XdgBase(env, xdgName, homeRelative)) return {(*base / APP_DIR).lexically_normal(), {}};
   return {{}, std::string("no ") + what + ": neither " + xdgName + " nor HOME is set to an absolute path"};
 }
 
 }  // namespace
+
+std::optional<fs::path> XdgBase(const EnvLookup& env, const char* xdgName, const fs::path& homeRelative) {
+  if (auto base = AbsoluteFrom(env, xdgName)) return base->lexically_normal();
+  if (auto home = AbsoluteFrom(env, "HOME")) return (*home / homeRelative).lexically_normal();
+  return std::nullopt;
+}
 
 std::optional<std::string> SystemEnv(const char* name) {
   const char* v = std::getenv(name);

@@ -1,6 +1,8 @@
 #include "services/EngagementServices.h"
 
+#include "platform/DebugLog.h"
 #include "platform/Paths.h"
+#include "platform/Reminders.h"
 #include "services/CrossPromotion.h"
 #include "services/GameServiceIds.h"
 
@@ -47,9 +49,26 @@ EngagementServices::EngagementServices(EngagementOptions options, const Clock& c
     notes_.push_back("notifications: " + error + "; keeping them for this session only");
     notifications_ = SqliteNotificationService::InMemory();
   }
-  if (!options_.notifierIconDir.empty()) notifications_->SetNotifier(SpawnDesktopNotifier::Find(options_.notifierIconDir));
+  if (!options_.notifierIconDir.empty())
+    notifications_->SetNotifier(MakeDesktopNotifier(DesktopNotifierOptions{options_.notifierIconDir, {}}));
+  // The player's switch holds in every run: nothing due is shown while it is off.
+  if (!options_.dataDir.empty())
+    notifications_->SetOffSwitch([dir = options_.dataDir] { return reminders::IsOff(dir); });
 
   if (options_.cacheDir.empty()) notes_.push_back("cross-promotion: no cache directory; no promotion in this run");
+}
+
+void EngagementServices::HandOverReminders() {
+  if (!options_.reminders || options_.dataDir.empty()) return;
+  std::string error;
+  if (reminders::IsOff(options_.dataDir)) {
+    if (!reminders::Withdraw(options_.dataDir, &error)) DebugLog("reminders: " + error);
+    return;
+  }
+  std::vector<reminders::DueRow> rows;
+  for (const auto& n : notifications_->List())
+    if (n.state == NotificationState::Scheduled) rows.push_back({n.id, n.content.fire_time});
+  if (!reminders::Arrange(options_.dataDir, rows, &error)) DebugLog("reminders: " + error);
 }
 
 }  // namespace quintaro
