@@ -10,6 +10,7 @@
 
 #include "ads/GameAds.h"
 #include "platform/BuildSettings.h"
+#include "platform/DebugLog.h"
 #include "app/PrefKeys.h"
 #include "app/SecurePrefs.h"
 #include "engine/PendingSpin.h"
@@ -220,6 +221,9 @@ void Game::RecoverPendingSpin() {
     prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
     prefs.SetString(prefkey::PENDING_SPIN, "");
   }
+  // The one line the controller writes itself, for support: a spin paid at start.
+  DebugLog(fmt::format("recovered spin: bet {} taken before the game ended, paid {} at start; credit now {}",
+                       spin->bet, spin->win, credit));
   Trace("recovered")
       .Ints("stops", spin->stops)
       .Int("type", spin->type)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Cli.h"
+#include "platform/DebugLog.h"
 #include "platform/Notifications.h"
 #include "platform/Paths.h"
 #include "platform/Reminders.h"
@@ -34,6 +35,8 @@ int Switch(const std::filesystem::path& dir, bool on) {
     std::fprintf(stderr, "quintaro notifications: %s\n", usable.error.c_str());
     return 3;
   }
+  // What the switch does is told in the data directory's own log, for support.
+  ConfigureDebugLog(dir);
   std::string error;
   if (!reminders::SetOff(dir, !on, &error)) {
     std::fprintf(stderr, "quintaro notifications: %s\n", error.c_str());
@@ -41,6 +44,7 @@ int Switch(const std::filesystem::path& dir, bool on) {
   }
   if (!on) {
     // The switch is set: whatever could not be taken down shows nothing any more.
+    DebugLog("notifications: turned off by the player");
     if (!reminders::Withdraw(dir, &error)) std::fprintf(stderr, "quintaro notifications: %s\n", error.c_str());
     std::puts("notifications are off");
     return 0;
@@ -49,6 +53,7 @@ int Switch(const std::filesystem::path& dir, bool on) {
   if (const auto schedule = ReadNotificationSchedule(dir, &error))
     for (const auto& n : *schedule)
       if (n.state == NotificationState::Scheduled) rows.push_back({n.id, n.content.fire_time});
+  DebugLog("notifications: turned on by the player; " + std::to_string(rows.size()) + " scheduled");
   if (!reminders::Arrange(dir, rows, &error)) std::fprintf(stderr, "quintaro notifications: %s\n", error.c_str());
   std::puts("notifications are on");
   return 0;

@@ -8,6 +8,8 @@ namespace quintaro::desktopbus {
 
 // Blocks until one of `fds` is readable or the bus's context has delivered something (an answer to
 // a notification, a notification closed, an action chosen). True when the bus delivered something.
+// The descriptors stay watched from then on, until Unwatch (before they are closed).
 bool WaitWith(std::span<const int> fds);
+void Unwatch(int fd);
 
 }  // namespace quintaro::desktopbus

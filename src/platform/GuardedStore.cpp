@@ -1,5 +1,7 @@
 #include "platform/GuardedStore.h"
 
+#include "platform/DebugLog.h"
+
 #include <utility>
 
 namespace quintaro {
@@ -74,6 +76,9 @@ bool GuardedStore::Flush() {
 
 void GuardedStore::SetProblem(std::string problem) {
   if (problem == problem_) return;
+  // For support: when saving stopped working and when it came back (the file and the reason only).
+  if (!problem.empty()) DebugLog("store: progress cannot be saved: " + problem);
+  else DebugLog("store: progress is saved again (" + std::to_string(unsaved_.size()) + " changes were kept meanwhile)");
   problem_ = std::move(problem);
   ProblemChanged();
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -291,26 +292,38 @@ std::unique_ptr<DesktopNotifier> MakeDesktopNotifier(DesktopNotifierOptions opti
 
 namespace desktopbus {
 
+namespace {
+std::map<int, GSource*>& Watched() {
+  static std::map<int, GSource*> watched;
+  return watched;
+}
+}  // namespace
+
+void Unwatch(int fd) {
+  const auto it = Watched().find(fd);
+  if (it == Watched().end()) return;
+  g_source_destroy(it->second);
+  g_source_unref(it->second);
+  Watched().erase(it);
+}
+
 bool WaitWith(std::span<const int> fds) {
   GMainContext* context = Context();
-  std::vector<GSource*> sources;
+  // Each descriptor is watched from its first wait on: attaching a watch wakes the context, so one
+  // attached for every wait would end every wait at once.
   for (const int fd : fds) {
+    if (Watched().count(fd)) continue;
     GSource* source = g_unix_fd_source_new(fd, G_IO_IN);
     // Its readiness is all the wait needs; the caller reads the descriptor.
     GUnixFDSourceFunc ready = [](gint, GIOCondition, gpointer) -> gboolean { return G_SOURCE_CONTINUE; };
     g_source_set_callback(source, G_SOURCE_FUNC(ready), nullptr, nullptr);
     g_source_attach(source, context);
-    sources.push_back(source);
+    Watched()[fd] = source;
   }
+  // One round: a watched descriptor stays ready until the caller reads it, so more rounds here
+  // would not wait at all.
   const int before = g_delivered.load();
   g_main_context_iteration(context, TRUE);
-  for (GSource* source : sources) {
-    g_source_destroy(source);
-    g_source_unref(source);
-  }
-  // Whatever else the bus has ready is delivered now too.
-  while (g_main_context_iteration(context, FALSE)) {
-  }
   return g_delivered.load() != before;
 }
 

@@ -198,8 +198,11 @@ class PosixWaiter final : public AgentWaiter {
                               IN_DELETE_SELF | IN_MOVE_SELF);
   }
   ~PosixWaiter() override {
-    if (timer_ >= 0) ::close(timer_);
-    if (watch_ >= 0) ::close(watch_);
+    for (const int fd : {timer_, watch_}) {
+      if (fd < 0) continue;
+      desktopbus::Unwatch(fd);
+      ::close(fd);
+    }
   }
   PosixWaiter(const PosixWaiter&) = delete;
   PosixWaiter& operator=(const PosixWaiter&) = delete;
