@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/Cli.h"
-#include "platform/DebugLog.h"
-#include "platform/Notifications.h"
-#include "platform/Paths.h"
-#include "platform/Reminders.h"
+#include "platform/scene/DebugLog.h"
+#include "platform/sdk/Notifications.h"
+#include "platform/sdk/Reminders.h"
+#include "platform/system/Paths.h"
 
 namespace quintaro::cli {
 
@@ -27,6 +27,8 @@ std::string OneLine(std::string text) {
 }
 
 }  // namespace
+
+void ToLog(std::string_view line) { DebugLog(line); }
 
 // Turns the switch and brings the arrangement in line with it.
 int Switch(const std::filesystem::path& dir, bool on) {
@@ -45,7 +47,7 @@ int Switch(const std::filesystem::path& dir, bool on) {
   if (!on) {
     // The switch is set: whatever could not be taken down shows nothing any more.
     DebugLog("notifications: turned off by the player");
-    if (!reminders::Withdraw(dir, &error)) std::fprintf(stderr, "quintaro notifications: %s\n", error.c_str());
+    if (!reminders::Withdraw(dir, &error, ToLog)) std::fprintf(stderr, "quintaro notifications: %s\n", error.c_str());
     std::puts("notifications are off");
     return 0;
   }
@@ -54,7 +56,7 @@ int Switch(const std::filesystem::path& dir, bool on) {
     for (const auto& n : *schedule)
       if (n.state == NotificationState::Scheduled) rows.push_back({n.id, n.content.fire_time});
   DebugLog("notifications: turned on by the player; " + std::to_string(rows.size()) + " scheduled");
-  if (!reminders::Arrange(dir, rows, &error)) std::fprintf(stderr, "quintaro notifications: %s\n", error.c_str());
+  if (!reminders::Arrange(dir, rows, &error, ToLog)) std::fprintf(stderr, "quintaro notifications: %s\n", error.c_str());
   std::puts("notifications are on");
   return 0;
 }

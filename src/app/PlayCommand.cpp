@@ -9,24 +9,24 @@
 #include <string>
 
 #include "app/Cli.h"
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
-#include "platform/AdNetworkConfig.h"
-#include "platform/App.h"
-#include "platform/AssetFiles.h"
-#include "platform/DebugLog.h"
-#include "platform/Desktop.h"
-#include "platform/DirLock.h"
-#include "platform/GuardedStore.h"
-#include "platform/Headless.h"
-#include "platform/KeyValueStore.h"
-#include "platform/MessageBox.h"
-#include "platform/Paths.h"
 #include "engine/Random.h"
-#include "platform/ResourceCache.h"
-#include "platform/RunInfo.h"
-#include "platform/SqliteStore.h"
-#include "platform/Trace.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Headless.h"
+#include "platform/scene/DebugLog.h"
+#include "platform/scene/ResourceCache.h"
+#include "platform/scene/RunInfo.h"
+#include "platform/scene/Trace.h"
+#include "platform/sdk/AdNetworkConfig.h"
+#include "platform/store/GuardedStore.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/SqliteStore.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/DirLock.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
 #include "services/EngagementServices.h"
 #include "ui/Resources.h"
 
@@ -90,8 +90,16 @@ void TellStoreProblems(KeyValueStore& store) {
   auto tell = [&store, told = std::string()]() mutable {
     const std::string problem = store.Problem();
     if (problem == told) return;
-    if (!problem.empty()) Say("progress cannot be saved: " + problem);
-    else if (!told.empty()) Say("progress is saved again");
+    // The same words go to the debug log, for support (the file and the reason, never a value),
+    // unless that is the terminal they were just said on.
+    const bool log = !DebugLogIsStderr();
+    if (!problem.empty()) {
+      Say("progress cannot be saved: " + problem);
+      if (log) DebugLog("store: progress cannot be saved: " + problem);
+    } else if (!told.empty()) {
+      Say("progress is saved again");
+      if (log) DebugLog("store: progress is saved again");
+    }
     told = problem;
   };
   tell();

@@ -8,14 +8,14 @@
 #include <system_error>
 
 #include "app/Cli.h"
-#include "platform/Clock.h"
-#include "platform/DebugLog.h"
-#include "platform/Notifications.h"
-#include "platform/Paths.h"
-#include "platform/ReminderAgent.h"
-#include "platform/Reminders.h"
-#include "platform/ResourceCache.h"
-#include "platform/RunInfo.h"
+#include "platform/system/Clock.h"
+#include "platform/scene/DebugLog.h"
+#include "platform/sdk/Notifications.h"
+#include "platform/system/Paths.h"
+#include "platform/sdk/ReminderAgent.h"
+#include "platform/sdk/Reminders.h"
+#include "platform/scene/ResourceCache.h"
+#include "platform/scene/RunInfo.h"
 
 namespace quintaro::cli {
 
@@ -48,13 +48,16 @@ int RunReminders(const Args& args) {
   SetDebugLogSource("reminders");
   ConfigureDebugLog(data);
   std::string error;
-  auto schedule = SqliteNotificationService::Open(data, &error);
+  std::string kept;
+  auto schedule = SqliteNotificationService::Open(data, &error, &kept);
   if (!schedule) {
     LogRunStart("reminder agent", data, "not used");
     DebugLog("reminder agent: leaving: the schedule cannot be used: " + error);
     return 1;
   }
   LogRunStart("reminder agent", data, "not used (the agent reads only the notification schedule)");
+  if (!kept.empty()) DebugLog("notifications: " + kept);
+  const auto log = [](std::string_view line) { DebugLog(line); };
   DesktopNotifierOptions notifierOptions;
   notifierOptions.icon_dir = ResourceCache::Root();
   notifierOptions.on_play = [data] {
@@ -64,7 +67,7 @@ int RunReminders(const Args& args) {
   };
   schedule->SetNotifier(MakeDesktopNotifier(std::move(notifierOptions)));
   schedule->SetOffSwitch([data] { return reminders::IsOff(data); });
-  schedule->SetShownBy("the reminder agent");
+  schedule->SetLog(log, "the reminder agent");
 
   SystemClock clock;
   const auto waiter = reminders::MakeAgentWaiter(data);
@@ -77,10 +80,11 @@ int RunReminders(const Args& args) {
                          return !std::filesystem::exists(file, e);
                        },
                        .arrange =
-                           [data](const std::vector<reminders::DueRow>& rows) {
+                           [data, log](const std::vector<reminders::DueRow>& rows) {
                              std::string why;
-                             if (!reminders::Arrange(data, rows, &why)) DebugLog("reminders: " + why);
+                             if (!reminders::Arrange(data, rows, &why, log)) DebugLog("reminders: " + why);
                            },
+                       .log = log,
                        .followSchedule = reminders::AgentFollowsSchedule()});
   agent.Run();
   return 0;

@@ -1,8 +1,8 @@
 #include "services/EngagementServices.h"
 
-#include "platform/DebugLog.h"
-#include "platform/Paths.h"
-#include "platform/Reminders.h"
+#include "platform/scene/DebugLog.h"
+#include "platform/sdk/Reminders.h"
+#include "platform/system/Paths.h"
 #include "services/CrossPromotion.h"
 #include "services/GameServiceIds.h"
 
@@ -44,13 +44,16 @@ EngagementServices::EngagementServices(EngagementOptions options, const Clock& c
   if (!games_.OpenNote().empty()) notes_.push_back("game services: " + games_.OpenNote());
 
   std::string error = "no data directory";
-  if (!options_.dataDir.empty()) notifications_ = SqliteNotificationService::Open(options_.dataDir, &error);
+  std::string kept;
+  if (!options_.dataDir.empty()) notifications_ = SqliteNotificationService::Open(options_.dataDir, &error, &kept);
+  if (!kept.empty()) DebugLog("notifications: " + kept);
   if (!notifications_) {
     notes_.push_back("notifications: " + error + "; keeping them for this session only");
     notifications_ = SqliteNotificationService::InMemory();
   }
   if (!options_.notifierIconDir.empty())
     notifications_->SetNotifier(MakeDesktopNotifier(DesktopNotifierOptions{options_.notifierIconDir, {}}));
+  notifications_->SetLog([](std::string_view line) { DebugLog(line); }, "the game");
   // The player's switch holds in every run: nothing due is shown while it is off.
   if (!options_.dataDir.empty())
     notifications_->SetOffSwitch([dir = options_.dataDir] { return reminders::IsOff(dir); });
@@ -58,17 +61,21 @@ EngagementServices::EngagementServices(EngagementOptions options, const Clock& c
   if (options_.cacheDir.empty()) notes_.push_back("cross-promotion: no cache directory; no promotion in this run");
 }
 
+namespace {
+void Log(std::string_view line) { DebugLog(line); }
+}  // namespace
+
 void EngagementServices::HandOverReminders() {
   if (!options_.reminders || options_.dataDir.empty()) return;
   std::string error;
   if (reminders::IsOff(options_.dataDir)) {
-    if (!reminders::Withdraw(options_.dataDir, &error)) DebugLog("reminders: " + error);
+    if (!reminders::Withdraw(options_.dataDir, &error, Log)) DebugLog("reminders: " + error);
     return;
   }
   std::vector<reminders::DueRow> rows;
   for (const auto& n : notifications_->List())
     if (n.state == NotificationState::Scheduled) rows.push_back({n.id, n.content.fire_time});
-  if (!reminders::Arrange(options_.dataDir, rows, &error)) DebugLog("reminders: " + error);
+  if (!reminders::Arrange(options_.dataDir, rows, &error, Log)) DebugLog("reminders: " + error);
 }
 
 }  // namespace quintaro

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DebugLog.h"
+#include "platform/scene/DebugLog.h"
 
 namespace quintaro {
 

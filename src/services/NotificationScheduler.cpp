@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/DebugLog.h"
+#include "platform/scene/DebugLog.h"
 
 namespace quintaro {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Notifications.h"
 #include "engine/Random.h"
+#include "platform/sdk/Notifications.h"
+#include "platform/system/Clock.h"
 #include "services/ServiceTrace.h"
 
 namespace quintaro {
