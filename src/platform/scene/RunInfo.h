@@ -10,9 +10,6 @@
 
 namespace quintaro {
 
-// The system as support wants to read it: kernel (or Windows version), machine, distribution.
-std::string SystemDescription();
-
 // `what` names the run ("game", "headless session", "reminder agent"); `store` its store's state.
 void LogRunStart(std::string_view what, const std::filesystem::path& dataDir, std::string_view store);
 
