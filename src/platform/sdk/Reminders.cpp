@@ -39,8 +39,12 @@ bool SetOff(const fs::path& data_dir, bool off, std::string* error) {
 
 std::string DirDigest(const fs::path& data_dir) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(data_dir, ec).lexically_normal();
-  return crypto::Md5Hex(PathText(ec ? data_dir : absolute)).substr(0, 16);
+  fs::path absolute = fs::absolute(data_dir, ec).lexically_normal();
+  if (ec) absolute = data_dir;
+  // "DIR/" is DIR.
+  if (!absolute.has_filename() && absolute.has_parent_path() && absolute != absolute.root_path())
+    absolute = absolute.parent_path();
+  return crypto::Md5Hex(PathText(absolute)).substr(0, 16);
 }
 
 namespace {
