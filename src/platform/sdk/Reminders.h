@@ -55,6 +55,10 @@ bool Withdraw(const std::filesystem::path& data_dir, std::string* error, const L
 // Whether the agent waits for the next row itself (Linux) or the system starts it for each (Windows).
 bool AgentFollowsSchedule();
 
+// Windows: the data directory's scheduled tasks, one line each ("reminder-1 at 2026-05-01T10:00:00:
+// PROGRAM ARGUMENTS"), sorted; empty elsewhere (tests, support).
+std::vector<std::string> ArrangedTasks(const std::filesystem::path& data_dir);
+
 // The digest a data directory's arrangement is named by: 16 hex digits of the MD5 of its absolute path.
 std::string DirDigest(const std::filesystem::path& data_dir);
 

@@ -27,6 +27,8 @@ namespace quintaro::reminders {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> ArrangedTasks(const std::filesystem::path&) { return {}; }
+
 bool AgentFollowsSchedule() { return true; }
 
 fs::path AutostartDir(const EnvLookup& env) {

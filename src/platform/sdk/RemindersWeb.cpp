@@ -6,6 +6,8 @@
 
 namespace quintaro::reminders {
 
+std::vector<std::string> ArrangedTasks(const std::filesystem::path&) { return {}; }
+
 bool AgentFollowsSchedule() { return false; }
 std::filesystem::path AutostartDir(const EnvLookup&) { return {}; }
 std::filesystem::path AutostartFile(const std::filesystem::path&, const EnvLookup&) { return {}; }

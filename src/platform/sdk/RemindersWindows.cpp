@@ -1,34 +1,338 @@
-// Windows: placeholder until the Task Scheduler arrangement lands.
-#include <thread>
+// Reminders on Windows: one Task Scheduler task per scheduled row, in a folder of the data
+// directory's own (\Quintaro\<digest>), each running the game's program with `reminders --data-dir
+// DIR` at the row's local time; the agent's lock file; and the agent's wait.
+//
+// The tasks run the windowed program (quintaro.exe) when it is beside the running one, so no
+// console window opens at a reminder's time; it is the same program as the console one.
+#ifdef _WIN32
+#include <windows.h>
+#include <taskschd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
 
 #include "platform/sdk/Reminders.h"
+#include "platform/system/Desktop.h"
 
 namespace quintaro::reminders {
 
+namespace fs = std::filesystem;
+
 bool AgentFollowsSchedule() { return false; }
-std::filesystem::path AutostartDir(const EnvLookup&) { return {}; }
-std::filesystem::path AutostartFile(const std::filesystem::path&, const EnvLookup&) { return {}; }
-bool Arrange(const std::filesystem::path&, const std::vector<DueRow>&, std::string*, const Log&) { return true; }
-bool Withdraw(const std::filesystem::path&, std::string*, const Log&) { return true; }
-
-bool StartDetached(const std::filesystem::path&, const std::vector<std::string>&, std::string* error) {
-  if (error) *error = "a web page starts no programs";
-  return false;
-}
-
-std::unique_ptr<AgentLock> AgentLock::Take(const std::filesystem::path&, std::string* error) {
-  if (error) *error = "a web page runs no reminder agent";
-  return nullptr;
-}
-AgentLock::~AgentLock() = default;
+fs::path AutostartDir(const EnvLookup&) { return {}; }
+fs::path AutostartFile(const fs::path&, const EnvLookup&) { return {}; }
 
 namespace {
-class PageWaiter final : public AgentWaiter {
+
+template <class T>
+class Com {
  public:
-  void WaitUntil(std::optional<UtcTime>) override { std::this_thread::sleep_for(std::chrono::minutes(1)); }
+  Com() = default;
+  ~Com() {
+    if (p_) p_->Release();
+  }
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  T** Out() { return &p_; }
+  T* operator->() const { return p_; }
+  T* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
 };
+
+class Bstr {
+ public:
+  explicit Bstr(const std::wstring& s) : b_(SysAllocString(s.c_str())) {}
+  ~Bstr() { SysFreeString(b_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  operator BSTR() const { return b_; }
+
+ private:
+  BSTR b_;
+};
+
+std::string Why(const char* what, HRESULT hr) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s failed (0x%08lx)", what, static_cast<unsigned long>(hr));
+  return text;
+}
+
+// One argument as CommandLineToArgvW reads it back: quoted, a quote escaped, and the backslashes
+// before a quote (or before the closing one) doubled.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  std::size_t slashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(slashes * 2, L'\\');
+  return out + L"\"";
+}
+
+// "2026-05-01T10:00:00": a local time, as the task's start boundary reads it (no zone: local).
+std::wstring Boundary(LocalTime t) {
+  std::string text = FormatDateTime(UtcTime(t.time_since_epoch()));
+  text[10] = 'T';
+  return std::wstring(text.begin(), text.end());
+}
+
+fs::path TaskProgram() {
+  const fs::path self = ExecutablePath();
+  const fs::path windowed = self.parent_path() / L"quintaro.exe";
+  std::error_code ec;
+  return fs::exists(windowed, ec) ? windowed : self;
+}
+
+// The scheduler, connected, and this data directory's folder (made when `create`).
+struct Scheduler {
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  Com<ITaskService> service;
+  Com<ITaskFolder> folder;
+  std::wstring path;
+  ~Scheduler() {
+    if (SUCCEEDED(com)) CoUninitialize();
+  }
+
+  bool Open(const fs::path& data_dir, bool create, std::string* error) {
+    auto fail = [error](std::string why) {
+      if (error) *error = "task scheduler: " + why;
+      return false;
+    };
+    HRESULT hr = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                  reinterpret_cast<void**>(service.Out()));
+    if (FAILED(hr)) return fail(Why("CoCreateInstance", hr));
+    VARIANT none{};
+    hr = service->Connect(none, none, none, none);
+    if (FAILED(hr)) return fail(Why("Connect", hr));
+    const std::string digest = DirDigest(data_dir);
+    path = L"\\Quintaro\\" + std::wstring(digest.begin(), digest.end());
+    if (SUCCEEDED(service->GetFolder(Bstr(path), folder.Out()))) return true;
+    if (!create) return false;
+    Com<ITaskFolder> root, ours;
+    hr = service->GetFolder(Bstr(L"\\"), root.Out());
+    if (FAILED(hr)) return fail(Why("GetFolder", hr));
+    VARIANT sddl{};
+    if (FAILED(service->GetFolder(Bstr(L"\\Quintaro"), ours.Out()))) {
+      hr = root->CreateFolder(Bstr(L"Quintaro"), sddl, ours.Out());
+      if (FAILED(hr)) return fail(Why("CreateFolder", hr));
+    }
+    hr = ours->CreateFolder(Bstr(std::wstring(digest.begin(), digest.end())), sddl, folder.Out());
+    if (FAILED(hr)) return fail(Why("CreateFolder", hr));
+    return true;
+  }
+
+  std::vector<std::wstring> Names() const {
+    std::vector<std::wstring> out;
+    Com<IRegisteredTaskCollection> tasks;
+    if (FAILED(folder->GetTasks(TASK_ENUM_HIDDEN, tasks.Out()))) return out;
+    LONG count = 0;
+    tasks->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+      Com<IRegisteredTask> task;
+      VARIANT index{};
+      index.vt = VT_I4;
+      index.lVal = i;
+      BSTR name = nullptr;
+      if (SUCCEEDED(tasks->get_Item(index, task.Out())) && SUCCEEDED(task->get_Name(&name))) out.emplace_back(name);
+      SysFreeString(name);
+    }
+    return out;
+  }
+
+  bool Register(const DueRow& row, const fs::path& data_dir, std::string* error) {
+    auto fail = [error, &row](const std::string& why) {
+      if (error) *error = "task scheduler: reminder " + std::to_string(row.id) + ": " + why;
+      return false;
+    };
+    Com<ITaskDefinition> task;
+    HRESULT hr = service->NewTask(0, task.Out());
+    if (FAILED(hr)) return fail(Why("NewTask", hr));
+    {
+      Com<IRegistrationInfo> info;
+      if (SUCCEEDED(task->get_RegistrationInfo(info.Out()))) {
+        info->put_Author(Bstr(L"Quintaro"));
+        info->put_Description(Bstr(L"Shows a Quintaro reminder while the game is closed."));
+      }
+      Com<ITaskSettings> settings;
+      if (SUCCEEDED(task->get_Settings(settings.Out()))) {
+        // Late (the machine was off): the reminder's own grace decides whether it is still shown.
+        settings->put_StartWhenAvailable(VARIANT_TRUE);
+        settings->put_DisallowStartIfOnBatteries(VARIANT_FALSE);
+        settings->put_StopIfGoingOnBatteries(VARIANT_FALSE);
+        settings->put_ExecutionTimeLimit(Bstr(L"PT15M"));
+      }
+      Com<IPrincipal> principal;
+      if (SUCCEEDED(task->get_Principal(principal.Out()))) principal->put_LogonType(TASK_LOGON_INTERACTIVE_TOKEN);
+    }
+    Com<ITriggerCollection> triggers;
+    Com<ITrigger> trigger;
+    Com<ITimeTrigger> time;
+    if (FAILED(hr = task->get_Triggers(triggers.Out())) || FAILED(hr = triggers->Create(TASK_TRIGGER_TIME, trigger.Out())) ||
+        FAILED(hr = trigger->QueryInterface(IID_ITimeTrigger, reinterpret_cast<void**>(time.Out()))) ||
+        FAILED(hr = time->put_StartBoundary(Bstr(Boundary(row.fire)))))
+      return fail(Why("the trigger", hr));
+    Com<IActionCollection> actions;
+    Com<IAction> action;
+    Com<IExecAction> exec;
+    const std::wstring args = L"reminders --data-dir " + Quoted(fs::absolute(data_dir).wstring());
+    if (FAILED(hr = task->get_Actions(actions.Out())) || FAILED(hr = actions->Create(TASK_ACTION_EXEC, action.Out())) ||
+        FAILED(hr = action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(exec.Out()))) ||
+        FAILED(hr = exec->put_Path(Bstr(TaskProgram().wstring()))) || FAILED(hr = exec->put_Arguments(Bstr(args))))
+      return fail(Why("the action", hr));
+    Com<IRegisteredTask> registered;
+    VARIANT none{};
+    VARIANT sddl{};
+    hr = folder->RegisterTaskDefinition(Bstr(L"reminder-" + std::to_wstring(row.id)), task.get(), TASK_CREATE_OR_UPDATE,
+                                        none, none, TASK_LOGON_INTERACTIVE_TOKEN, sddl, registered.Out());
+    if (FAILED(hr)) return fail(Why("RegisterTaskDefinition", hr));
+    return true;
+  }
+};
+
 }  // namespace
 
-std::unique_ptr<AgentWaiter> MakeAgentWaiter(const std::filesystem::path&) { return std::make_unique<PageWaiter>(); }
+bool Arrange(const fs::path& data_dir, const std::vector<DueRow>& rows, std::string* error, const Log& log) {
+  Scheduler s;
+  if (!s.Open(data_dir, !rows.empty(), error)) return rows.empty() && (!error || error->empty());
+  std::set<std::wstring> wanted;
+  for (const DueRow& row : rows) wanted.insert(L"reminder-" + std::to_wstring(row.id));
+  // The tasks of rows no longer scheduled go; the others are registered again with their new time.
+  for (const std::wstring& name : s.Names())
+    if (!wanted.count(name)) s.folder->DeleteTask(Bstr(name), 0);
+  bool ok = true;
+  for (const DueRow& row : rows) ok = s.Register(row, data_dir, error) && ok;
+  if (log) log("reminders: " + std::to_string(rows.size()) + " scheduled tasks in " + fs::path(s.path).string());
+  return ok;
+}
+
+bool Withdraw(const fs::path& data_dir, std::string* error, const Log& log) {
+  Scheduler s;
+  if (!s.Open(data_dir, false, error)) return !error || error->empty();
+  for (const std::wstring& name : s.Names()) s.folder->DeleteTask(Bstr(name), 0);
+  const std::string digest = DirDigest(data_dir);
+  Com<ITaskFolder> ours;
+  if (SUCCEEDED(s.service->GetFolder(Bstr(L"\\Quintaro"), ours.Out())))
+    ours->DeleteFolder(Bstr(std::wstring(digest.begin(), digest.end())), 0);
+  if (log) log("reminders: scheduled tasks removed from " + fs::path(s.path).string());
+  return true;
+}
+
+std::vector<std::string> ArrangedTasks(const fs::path& data_dir) {
+  std::vector<std::string> out;
+  Scheduler s;
+  if (!s.Open(data_dir, false, nullptr)) return out;
+  for (const std::wstring& name : s.Names()) {
+    Com<IRegisteredTask> task;
+    Com<ITaskDefinition> definition;
+    Com<ITriggerCollection> triggers;
+    Com<ITrigger> trigger;
+    Com<IActionCollection> actions;
+    Com<IAction> action;
+    Com<IExecAction> exec;
+    BSTR start = nullptr, path = nullptr, args = nullptr;
+    if (SUCCEEDED(s.folder->GetTask(Bstr(name), task.Out())) && SUCCEEDED(task->get_Definition(definition.Out())) &&
+        SUCCEEDED(definition->get_Triggers(triggers.Out())) && SUCCEEDED(triggers->get_Item(1, trigger.Out())) &&
+        SUCCEEDED(trigger->get_StartBoundary(&start)) && SUCCEEDED(definition->get_Actions(actions.Out())) &&
+        SUCCEEDED(actions->get_Item(1, action.Out())) &&
+        SUCCEEDED(action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(exec.Out()))) &&
+        SUCCEEDED(exec->get_Path(&path)) && SUCCEEDED(exec->get_Arguments(&args)))
+      out.push_back(fs::path(name).string() + " at " + fs::path(start ? start : L"").string() + ": " +
+                    fs::path(path ? path : L"").string() + " " + fs::path(args ? args : L"").string());
+    SysFreeString(start);
+    SysFreeString(path);
+    SysFreeString(args);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool StartDetached(const fs::path& program, const std::vector<std::string>& args, std::string* error) {
+  std::wstring line = Quoted(program.wstring());
+  for (const std::string& a : args) line += L" " + Quoted(PathFromText(a).wstring());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                      DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process)) {
+    if (error) *error = "cannot start " + program.string() + " (system error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+std::unique_ptr<AgentLock> AgentLock::Take(const fs::path& data_dir, std::string* error) {
+  const fs::path file = data_dir / LOCK_FILE;
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = "cannot open " + file.string() + " (system error " + std::to_string(GetLastError()) + ")";
+    return nullptr;
+  }
+  OVERLAPPED at{};
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    const DWORD err = GetLastError();
+    CloseHandle(h);
+    if (error) *error = err == ERROR_LOCK_VIOLATION ? "another reminder agent runs on " + data_dir.string()
+                                                    : "cannot lock " + file.string() + " (system error " + std::to_string(err) + ")";
+    return nullptr;
+  }
+  return std::unique_ptr<AgentLock>(new AgentLock(reinterpret_cast<std::intptr_t>(h)));
+}
+
+AgentLock::~AgentLock() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+namespace {
+
+// Wakes at the deadline, at most a minute on (the clock may have been set: Windows tells a window,
+// not a waiting program), when a file of the data directory changes, or when a window message (the
+// notification area's answer) comes.
+class WindowsWaiter final : public AgentWaiter {
+ public:
+  explicit WindowsWaiter(const fs::path& dir)
+      : change_(FindFirstChangeNotificationW(dir.c_str(), FALSE,
+                                             FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_FILE_NAME)) {}
+  ~WindowsWaiter() override {
+    if (change_ != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change_);
+  }
+  WindowsWaiter(const WindowsWaiter&) = delete;
+  WindowsWaiter& operator=(const WindowsWaiter&) = delete;
+
+  void WaitUntil(std::optional<UtcTime> deadline) override {
+    using namespace std::chrono;
+    DWORD ms = 60000;
+    if (deadline) {
+      const auto left = ceil<milliseconds>(*deadline - SystemClock().UtcNow()).count();
+      if (left < 60000) ms = left > 0 ? static_cast<DWORD>(left) : 0;
+    }
+    Wait(ms);
+  }
+
+ private:
+  void Wait(DWORD ms) {
+    const DWORD handles = change_ != INVALID_HANDLE_VALUE ? 1 : 0;
+    const DWORD woke = MsgWaitForMultipleObjects(handles, &change_, FALSE, ms, QS_ALLINPUT);
+    if (handles && woke == WAIT_OBJECT_0) FindNextChangeNotification(change_);
+  }
+  HANDLE change_;
+};
+
+}  // namespace
+
+std::unique_ptr<AgentWaiter> MakeAgentWaiter(const fs::path& data_dir) { return std::make_unique<WindowsWaiter>(data_dir); }
 
 }  // namespace quintaro::reminders
+#endif
