@@ -26,6 +26,7 @@ using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
+#ifndef _WIN32
 test::ProgramSetting Setting() {
   return {{{"QUINTARO_DEBUG_LOG", std::nullopt},
            // Nothing listens there: the promotion's request is refused.
@@ -37,6 +38,7 @@ test::ProgramSetting Setting() {
 }
 
 bool Has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+#endif
 
 TEST(SupportLog, AFullSessionLeavesADatedLineForEachEventAndNoSecret) {
 #ifdef _WIN32

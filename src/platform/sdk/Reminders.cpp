@@ -93,6 +93,58 @@ std::optional<std::string> AutostartEntry(const fs::path& program, const fs::pat
          "X-GNOME-Autostart-enabled=true\n";
 }
 
+std::string CommandLineArgument(const std::string& text) {
+  std::string out = "\"";
+  std::size_t slashes = 0;
+  for (const char c : text) {
+    if (c == '\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+    slashes = 0;
+    out += c;
+  }
+  out.append(slashes * 2, '\\');
+  return out + "\"";
+}
+
+namespace {
+std::string XmlText(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string TaskXml(const DueRow& row, const fs::path& program, const fs::path& data_dir) {
+  std::string start = FormatDateTime(UtcTime(row.fire.time_since_epoch()));  // a local time: no zone
+  start[10] = 'T';
+  const std::string args = "reminders --data-dir " + CommandLineArgument(PathText(data_dir));
+  return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+         "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
+         "  <RegistrationInfo><Author>Quintaro</Author>"
+         "<Description>Shows a Quintaro reminder while the game is closed.</Description></RegistrationInfo>\n"
+         "  <Triggers><TimeTrigger><StartBoundary>" + start +
+         "</StartBoundary><Enabled>true</Enabled></TimeTrigger></Triggers>\n"
+         "  <Principals><Principal id=\"Author\"><LogonType>InteractiveToken</LogonType></Principal></Principals>\n"
+         "  <Settings><StartWhenAvailable>true</StartWhenAvailable>"
+         "<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"
+         "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries><ExecutionTimeLimit>PT15M</ExecutionTimeLimit>"
+         "<Enabled>true</Enabled></Settings>\n"
+         "  <Actions Context=\"Author\"><Exec><Command>" + XmlText(PathText(program)) + "</Command><Arguments>" +
+         XmlText(args) + "</Arguments></Exec></Actions>\n"
+         "</Task>\n";
+}
+
 bool StartGame(const fs::path& data_dir, std::string* error) {
   {
     // A game already on the data directory would only refuse the second one with a message box.

@@ -55,6 +55,16 @@ bool Withdraw(const std::filesystem::path& data_dir, std::string* error, const L
 // Whether the agent waits for the next row itself (Linux) or the system starts it for each (Windows).
 bool AgentFollowsSchedule();
 
+// --- Windows -----------------------------------------------------------------------------------
+
+// One argument of a Windows command line, as CommandLineToArgvW reads it back: quoted, a quote
+// escaped, the backslashes before a quote (or before the closing one) doubled.
+std::string CommandLineArgument(const std::string& text);
+// The task that shows `row` at its local time: the XML the Task Scheduler registers, running
+// `program reminders --data-dir DATA_DIR`; started late when the machine was off at its time (the
+// row's grace then decides).
+std::string TaskXml(const DueRow& row, const std::filesystem::path& program, const std::filesystem::path& data_dir);
+
 // Windows: the data directory's scheduled tasks, one line each ("reminder-1 at 2026-05-01T10:00:00:
 // PROGRAM ARGUMENTS"), sorted; empty elsewhere (tests, support).
 std::vector<std::string> ArrangedTasks(const std::filesystem::path& data_dir);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <utility>
 #include <set>
 #include <string>
 
@@ -62,36 +64,37 @@ std::string Why(const char* what, HRESULT hr) {
   return text;
 }
 
-// One argument as CommandLineToArgvW reads it back: quoted, a quote escaped, and the backslashes
-// before a quote (or before the closing one) doubled.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  std::size_t slashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++slashes;
-      continue;
-    }
-    out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
-    slashes = 0;
-    out += c;
-  }
-  out.append(slashes * 2, L'\\');
-  return out + L"\"";
-}
-
-// "2026-05-01T10:00:00": a local time, as the task's start boundary reads it (no zone: local).
-std::wstring Boundary(LocalTime t) {
-  std::string text = FormatDateTime(UtcTime(t.time_since_epoch()));
-  text[10] = 'T';
-  return std::wstring(text.begin(), text.end());
-}
+std::wstring Quoted(const std::wstring& arg) { return PathFromText(CommandLineArgument(PathText(arg))).wstring(); }
 
 fs::path TaskProgram() {
   const fs::path self = ExecutablePath();
   const fs::path windowed = self.parent_path() / L"quintaro.exe";
   std::error_code ec;
   return fs::exists(windowed, ec) ? windowed : self;
+}
+
+// The ids whose tasks this data directory registered last, kept beside the schedule.
+fs::path RecordFile(const fs::path& data_dir) { return data_dir / "reminders.tasks"; }
+
+std::vector<int> Recorded(const fs::path& data_dir) {
+  std::vector<int> ids;
+  std::FILE* in = _wfopen(RecordFile(data_dir).c_str(), L"rb");
+  if (!in) return ids;
+  for (int id = 0; std::fscanf(in, "%d", &id) == 1;) ids.push_back(id);
+  std::fclose(in);
+  return ids;
+}
+
+void Record(const fs::path& data_dir, const std::vector<DueRow>& rows) {
+  std::error_code ec;
+  if (rows.empty()) {
+    fs::remove(RecordFile(data_dir), ec);
+    return;
+  }
+  std::FILE* out = _wfopen(RecordFile(data_dir).c_str(), L"wb");
+  if (!out) return;
+  for (const DueRow& row : rows) std::fprintf(out, "%d\n", row.id);
+  std::fclose(out);
 }
 
 // The scheduler, connected, and this data directory's folder (made when `create`).
@@ -132,8 +135,15 @@ struct Scheduler {
     return true;
   }
 
-  std::vector<std::wstring> Names() const {
+  // The tasks in the folder: those the scheduler lists, and those this data directory's record names
+  // (wine's scheduler lists none).
+  std::vector<std::wstring> Names(const fs::path& data_dir) const {
     std::vector<std::wstring> out;
+    for (const int id : Recorded(data_dir)) {
+      Com<IRegisteredTask> task;
+      const std::wstring name = L"reminder-" + std::to_wstring(id);
+      if (SUCCEEDED(folder->GetTask(Bstr(name), task.Out()))) out.push_back(name);
+    }
     Com<IRegisteredTaskCollection> tasks;
     if (FAILED(folder->GetTasks(TASK_ENUM_HIDDEN, tasks.Out()))) return out;
     LONG count = 0;
@@ -144,58 +154,26 @@ struct Scheduler {
       index.vt = VT_I4;
       index.lVal = i;
       BSTR name = nullptr;
-      if (SUCCEEDED(tasks->get_Item(index, task.Out())) && SUCCEEDED(task->get_Name(&name))) out.emplace_back(name);
+      if (SUCCEEDED(tasks->get_Item(index, task.Out())) && SUCCEEDED(task->get_Name(&name)) &&
+          std::find(out.begin(), out.end(), std::wstring(name)) == out.end())
+        out.emplace_back(name);
       SysFreeString(name);
     }
     return out;
   }
 
+  // Registered from its XML form (TaskXml).
   bool Register(const DueRow& row, const fs::path& data_dir, std::string* error) {
-    auto fail = [error, &row](const std::string& why) {
-      if (error) *error = "task scheduler: reminder " + std::to_string(row.id) + ": " + why;
-      return false;
-    };
-    Com<ITaskDefinition> task;
-    HRESULT hr = service->NewTask(0, task.Out());
-    if (FAILED(hr)) return fail(Why("NewTask", hr));
-    {
-      Com<IRegistrationInfo> info;
-      if (SUCCEEDED(task->get_RegistrationInfo(info.Out()))) {
-        info->put_Author(Bstr(L"Quintaro"));
-        info->put_Description(Bstr(L"Shows a Quintaro reminder while the game is closed."));
-      }
-      Com<ITaskSettings> settings;
-      if (SUCCEEDED(task->get_Settings(settings.Out()))) {
-        // Late (the machine was off): the reminder's own grace decides whether it is still shown.
-        settings->put_StartWhenAvailable(VARIANT_TRUE);
-        settings->put_DisallowStartIfOnBatteries(VARIANT_FALSE);
-        settings->put_StopIfGoingOnBatteries(VARIANT_FALSE);
-        settings->put_ExecutionTimeLimit(Bstr(L"PT15M"));
-      }
-      Com<IPrincipal> principal;
-      if (SUCCEEDED(task->get_Principal(principal.Out()))) principal->put_LogonType(TASK_LOGON_INTERACTIVE_TOKEN);
-    }
-    Com<ITriggerCollection> triggers;
-    Com<ITrigger> trigger;
-    Com<ITimeTrigger> time;
-    if (FAILED(hr = task->get_Triggers(triggers.Out())) || FAILED(hr = triggers->Create(TASK_TRIGGER_TIME, trigger.Out())) ||
-        FAILED(hr = trigger->QueryInterface(IID_ITimeTrigger, reinterpret_cast<void**>(time.Out()))) ||
-        FAILED(hr = time->put_StartBoundary(Bstr(Boundary(row.fire)))))
-      return fail(Why("the trigger", hr));
-    Com<IActionCollection> actions;
-    Com<IAction> action;
-    Com<IExecAction> exec;
-    const std::wstring args = L"reminders --data-dir " + Quoted(fs::absolute(data_dir).wstring());
-    if (FAILED(hr = task->get_Actions(actions.Out())) || FAILED(hr = actions->Create(TASK_ACTION_EXEC, action.Out())) ||
-        FAILED(hr = action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(exec.Out()))) ||
-        FAILED(hr = exec->put_Path(Bstr(TaskProgram().wstring()))) || FAILED(hr = exec->put_Arguments(Bstr(args))))
-      return fail(Why("the action", hr));
+    const std::wstring xml = PathFromText(TaskXml(row, TaskProgram(), fs::absolute(data_dir))).wstring();
     Com<IRegisteredTask> registered;
     VARIANT none{};
     VARIANT sddl{};
-    hr = folder->RegisterTaskDefinition(Bstr(L"reminder-" + std::to_wstring(row.id)), task.get(), TASK_CREATE_OR_UPDATE,
-                                        none, none, TASK_LOGON_INTERACTIVE_TOKEN, sddl, registered.Out());
-    if (FAILED(hr)) return fail(Why("RegisterTaskDefinition", hr));
+    const HRESULT hr = folder->RegisterTask(Bstr(L"reminder-" + std::to_wstring(row.id)), Bstr(xml), TASK_CREATE_OR_UPDATE,
+                                            none, none, TASK_LOGON_INTERACTIVE_TOKEN, sddl, registered.Out());
+    if (FAILED(hr)) {
+      if (error) *error = "task scheduler: reminder " + std::to_string(row.id) + ": " + Why("RegisterTask", hr);
+      return false;
+    }
     return true;
   }
 };
@@ -208,10 +186,11 @@ bool Arrange(const fs::path& data_dir, const std::vector<DueRow>& rows, std::str
   std::set<std::wstring> wanted;
   for (const DueRow& row : rows) wanted.insert(L"reminder-" + std::to_wstring(row.id));
   // The tasks of rows no longer scheduled go; the others are registered again with their new time.
-  for (const std::wstring& name : s.Names())
+  for (const std::wstring& name : s.Names(data_dir))
     if (!wanted.count(name)) s.folder->DeleteTask(Bstr(name), 0);
   bool ok = true;
   for (const DueRow& row : rows) ok = s.Register(row, data_dir, error) && ok;
+  Record(data_dir, rows);
   if (log) log("reminders: " + std::to_string(rows.size()) + " scheduled tasks in " + fs::path(s.path).string());
   return ok;
 }
@@ -219,7 +198,8 @@ bool Arrange(const fs::path& data_dir, const std::vector<DueRow>& rows, std::str
 bool Withdraw(const fs::path& data_dir, std::string* error, const Log& log) {
   Scheduler s;
   if (!s.Open(data_dir, false, error)) return !error || error->empty();
-  for (const std::wstring& name : s.Names()) s.folder->DeleteTask(Bstr(name), 0);
+  for (const std::wstring& name : s.Names(data_dir)) s.folder->DeleteTask(Bstr(name), 0);
+  Record(data_dir, {});
   const std::string digest = DirDigest(data_dir);
   Com<ITaskFolder> ours;
   if (SUCCEEDED(s.service->GetFolder(Bstr(L"\\Quintaro"), ours.Out())))
@@ -228,30 +208,35 @@ bool Withdraw(const fs::path& data_dir, std::string* error, const Log& log) {
   return true;
 }
 
+namespace {
+// The text of one element of a task's XML, its entities read back.
+std::wstring Element(const std::wstring& xml, const std::wstring& name) {
+  const std::wstring open = L"<" + name + L">", close = L"</" + name + L">";
+  const auto from = xml.find(open);
+  if (from == std::wstring::npos) return {};
+  const auto to = xml.find(close, from);
+  std::wstring text = xml.substr(from + open.size(), to == std::wstring::npos ? 0 : to - from - open.size());
+  for (const auto& [entity, c] : {std::pair{L"&quot;", L'"'}, std::pair{L"&lt;", L'<'}, std::pair{L"&gt;", L'>'},
+                                  std::pair{L"&amp;", L'&'}})
+    for (auto at = text.find(entity); at != std::wstring::npos; at = text.find(entity, at + 1))
+      text.replace(at, std::wcslen(entity), 1, c);
+  return text;
+}
+}  // namespace
+
 std::vector<std::string> ArrangedTasks(const fs::path& data_dir) {
   std::vector<std::string> out;
   Scheduler s;
   if (!s.Open(data_dir, false, nullptr)) return out;
-  for (const std::wstring& name : s.Names()) {
+  for (const std::wstring& name : s.Names(data_dir)) {
     Com<IRegisteredTask> task;
-    Com<ITaskDefinition> definition;
-    Com<ITriggerCollection> triggers;
-    Com<ITrigger> trigger;
-    Com<IActionCollection> actions;
-    Com<IAction> action;
-    Com<IExecAction> exec;
-    BSTR start = nullptr, path = nullptr, args = nullptr;
-    if (SUCCEEDED(s.folder->GetTask(Bstr(name), task.Out())) && SUCCEEDED(task->get_Definition(definition.Out())) &&
-        SUCCEEDED(definition->get_Triggers(triggers.Out())) && SUCCEEDED(triggers->get_Item(1, trigger.Out())) &&
-        SUCCEEDED(trigger->get_StartBoundary(&start)) && SUCCEEDED(definition->get_Actions(actions.Out())) &&
-        SUCCEEDED(actions->get_Item(1, action.Out())) &&
-        SUCCEEDED(action->QueryInterface(IID_IExecAction, reinterpret_cast<void**>(exec.Out()))) &&
-        SUCCEEDED(exec->get_Path(&path)) && SUCCEEDED(exec->get_Arguments(&args)))
-      out.push_back(fs::path(name).string() + " at " + fs::path(start ? start : L"").string() + ": " +
-                    fs::path(path ? path : L"").string() + " " + fs::path(args ? args : L"").string());
-    SysFreeString(start);
-    SysFreeString(path);
-    SysFreeString(args);
+    BSTR xml = nullptr;
+    if (SUCCEEDED(s.folder->GetTask(Bstr(name), task.Out())) && SUCCEEDED(task->get_Xml(&xml)) && xml) {
+      const std::wstring text(xml);
+      out.push_back(fs::path(name).string() + " at " + fs::path(Element(text, L"StartBoundary")).string() + ": " +
+                    fs::path(Element(text, L"Command")).string() + " " + fs::path(Element(text, L"Arguments")).string());
+    }
+    SysFreeString(xml);
   }
   std::sort(out.begin(), out.end());
   return out;

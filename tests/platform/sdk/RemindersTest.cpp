@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/sdk/Notifications.h"
 #include "platform/system/DirLock.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -85,6 +86,55 @@ TEST(Reminders, EachDataDirectoryHasItsOwnEntryUnderTheConfigHome) {
   EXPECT_TRUE(reminders::AutostartDir([](const char*) { return std::optional<std::string>(); }).empty());
 }
 #endif
+
+// The task a Windows row becomes: its local start time, the program with the data directory as one
+// argument however it is spelled, and everything XML would misread escaped.
+TEST(Reminders, AWindowsTaskRunsTheAgentAtTheRowsLocalTime) {
+  const std::string xml = reminders::TaskXml({3, *ParseLocalDateTime("2030-05-04 09:30:00")},
+                                             "C:\\Program Files\\Quintaro\\quintaro.exe",
+                                             "C:\\Users\\P & Q\\say \"hi\" <now>\\");
+  EXPECT_NE(xml.find("<StartBoundary>2030-05-04T09:30:00</StartBoundary>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Command>C:\\Program Files\\Quintaro\\quintaro.exe</Command>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Arguments>reminders --data-dir &quot;C:\\Users\\P &amp; Q\\say \\&quot;hi\\&quot; "
+                     "&lt;now&gt;\\\\&quot;</Arguments>"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<StartWhenAvailable>true</StartWhenAvailable>"), std::string::npos);
+  EXPECT_EQ(reminders::CommandLineArgument("a\\\\b\\"), "\"a\\\\b\\\\\"");
+}
+
+// Windows: each scheduled row is a task of the Task Scheduler, in the data directory's own folder; a
+// new arrangement replaces the old one and the switch takes them all down. Under wine the tasks are
+// registered and listed, but wine keeps neither their trigger nor their action, and runs nothing.
+TEST(Reminders, OnWindowsEachScheduledRowIsATaskOfItsOwn) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the Task Scheduler is Windows's; Linux has the autostart entry";
+#else
+  test::TempDir dir;
+  const fs::path data = dir / "data dir";
+  fs::create_directories(data);
+  const auto at = [](const char* text) { return *ParseLocalDateTime(text); };
+  auto names = [&data] {
+    std::vector<std::string> out;
+    for (const std::string& task : reminders::ArrangedTasks(data)) out.push_back(task.substr(0, task.find(" at ")));
+    return out;
+  };
+  std::string error;
+  ASSERT_TRUE(reminders::Arrange(data, {{1, at("2030-05-01 10:00:00")}, {3, at("2030-05-04 09:30:00")}}, &error)) << error;
+  EXPECT_EQ(names(), (std::vector<std::string>{"reminder-1", "reminder-3"}));
+  for (const std::string& task : reminders::ArrangedTasks(data))
+    if (task.find(" at 20") != std::string::npos) {  // a scheduler that keeps the trigger (not wine's)
+      EXPECT_NE(task.find(".exe reminders --data-dir \"" + fs::absolute(data).string() + "\""), std::string::npos) << task;
+    }
+
+  // The next pause: row 1 is no longer scheduled, row 3 moved.
+  ASSERT_TRUE(reminders::Arrange(data, {{3, at("2030-05-05 09:30:00")}}, &error)) << error;
+  EXPECT_EQ(names(), std::vector<std::string>{"reminder-3"});
+
+  ASSERT_TRUE(reminders::Withdraw(data, &error)) << error;
+  EXPECT_TRUE(reminders::ArrangedTasks(data).empty());
+#endif
+}
 
 TEST(Reminders, TheAgentsLockIsItsOwnAndOneAgentHoldsIt) {
   test::TempDir dir;
