@@ -86,7 +86,7 @@ until_ok 20 has_daemon || fail "dunst did not take the notification service: $(c
 text='OMG! Free Credits🎁 are now available on Quintaro!!'
 
 QUINTARO_ADS=interstitial=nofill,video=nofill SDL_AUDIODRIVER=dummy "$exe" --data-dir "$data" \
-  >"$work/game.out" 2>&1 &
+  --trace "$work/trace.jsonl" >"$work/game.out" 2>&1 &
 game=$!
 pids+=($game)
 window=$(timeout 30 xdotool search --sync --name '^Quintaro$' | head -n1) || fail "the game's window did not appear"
@@ -94,6 +94,10 @@ xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+q
 until_ok 30 bash -c "! kill -0 $game" || fail "Ctrl+Q did not quit the game"
 wait "$game" || fail "the game ended with an error: $(cat "$work/game.out")"
+
+# The window game's trace, for support: its start and what its close scheduled.
+grep -q '"event": "start"' "$work/trace.jsonl" || fail "the window game wrote no trace"
+grep -q '"event": "notification", "what": "send", "id": 1,' "$work/trace.jsonl" || fail "the close scheduled no reminder 1"
 
 entry=$(ls "$XDG_CONFIG_HOME"/autostart/quintaro-reminders-*.desktop 2>/dev/null | head -n1)
 [ -n "$entry" ] || fail "no autostart entry while rows are scheduled"
