@@ -49,30 +49,52 @@ bool Eventually(const std::function<bool()>& check, int seconds = 15) {
 
 bool AgentRuns(const fs::path& data) { return !reminders::AgentLock::Take(data); }
 
+// What shows the reminders while the game is closed is arranged: the autostart entry (Linux, where
+// the pause also starts the agent), the scheduled tasks (Windows).
+bool Arranged(const fs::path& data) {
+#ifdef _WIN32
+  return !reminders::ArrangedTasks(data).empty();
+#else
+  return fs::exists(reminders::AutostartFile(data));
+#endif
+}
+
+// The agent a pause or `on` starts (Linux; on Windows the tasks start it at each row's time).
+bool AgentStarts(const fs::path& data) {
+#ifdef _WIN32
+  (void)data;
+  return true;
+#else
+  return Eventually([&] { return AgentRuns(data); });
+#endif
+}
+
 TEST(RemindersCommand, APauseArrangesTheAgentAndTheSwitchTakesItDown) {
   TempDir dir;
   const fs::path data = dir / "data";
   WriteFile(dir / "script.txt", "tap close\npause\nquit\n");
   // Without --reminders a headless session arranges nothing.
   ASSERT_EQ(Quintaro({"--headless", "--data-dir", data.string(), "--script", (dir / "script.txt").string()}).exit_code, 0);
-  const fs::path entry = reminders::AutostartFile(data);
-  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_FALSE(Arranged(data));
   EXPECT_FALSE(AgentRuns(data));
 
   ASSERT_EQ(Quintaro({"--headless", "--reminders", "--data-dir", data.string(), "--script",
                       (dir / "script.txt").string()})
                 .exit_code,
             0);
-  ASSERT_TRUE(fs::exists(entry)) << entry;
+  ASSERT_TRUE(Arranged(data));
+#ifndef _WIN32
+  const fs::path entry = reminders::AutostartFile(data);
   EXPECT_NE(ReadFile(entry).find("Exec=\"" + fs::path(QUINTARO_EXE).string() + "\" \"reminders\" \"--data-dir\" \"" +
                                  data.string() + "\"\n"),
             std::string::npos)
       << ReadFile(entry);
-  ASSERT_TRUE(Eventually([&] { return AgentRuns(data); })) << "the pause started the agent";
+#endif
+  ASSERT_TRUE(AgentStarts(data)) << "the pause started the agent";
 
   const auto off = Quintaro({"notifications", "--data-dir", data.string(), "off"});
   EXPECT_EQ(off.exit_code, 0) << off.err;
-  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_FALSE(Arranged(data));
   EXPECT_TRUE(Eventually([&] { return !AgentRuns(data); })) << "the agent saw the switch and left";
   const auto listed = Quintaro({"notifications", "--data-dir", data.string()});
   EXPECT_EQ(listed.out.rfind("notifications are off", 0), 0u) << listed.out;
@@ -82,13 +104,13 @@ TEST(RemindersCommand, APauseArrangesTheAgentAndTheSwitchTakesItDown) {
                       (dir / "script.txt").string()})
                 .exit_code,
             0);
-  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_FALSE(Arranged(data));
   EXPECT_NE(Quintaro({"notifications", "--data-dir", data.string()}).out.find("\tscheduled\t"), std::string::npos);
 
   const auto on = Quintaro({"notifications", "--data-dir", data.string(), "on"});
   EXPECT_EQ(on.exit_code, 0) << on.err;
-  EXPECT_TRUE(fs::exists(entry));
-  EXPECT_TRUE(Eventually([&] { return AgentRuns(data); }));
+  EXPECT_TRUE(Arranged(data));
+  EXPECT_TRUE(AgentStarts(data));
   ASSERT_EQ(Quintaro({"notifications", "--data-dir", data.string(), "off"}).exit_code, 0);
   EXPECT_TRUE(Eventually([&] { return !AgentRuns(data); }));
 
@@ -100,7 +122,8 @@ TEST(RemindersCommand, APauseArrangesTheAgentAndTheSwitchTakesItDown) {
 }
 
 // A row the agent hands to a desktop that is not there: failed, with the reason, in the listing and
-// in a dated line of the log; the agent then leaves, as nothing else is scheduled.
+// in a dated line of the log; the agent then leaves, as nothing else is scheduled. (Under wine, which
+// has no notification area without a desktop, the area refuses it.)
 TEST(RemindersCommand, WithoutASessionBusTheRowFailsWithTheReason) {
   TempDir dir;
   const fs::path data = dir / "data";
@@ -116,12 +139,17 @@ TEST(RemindersCommand, WithoutASessionBusTheRowFailsWithTheReason) {
   const auto agent = Quintaro({"reminders", "--data-dir", data.string()});
   EXPECT_EQ(agent.exit_code, 0) << agent.err;
   EXPECT_TRUE(agent.out.empty() && agent.err.empty()) << "the agent says nothing on a terminal";
+#ifdef _WIN32
+  const std::string reason = "the notification area refused it";
+#else
+  const std::string reason = "no session bus";
+#endif
   const auto listed = Quintaro({"notifications", "--data-dir", data.string()});
   EXPECT_NE(listed.out.find("\tfailed\t"), std::string::npos) << listed.out;
-  EXPECT_NE(listed.out.find("no session bus"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find(reason), std::string::npos) << listed.out;
   const std::string log = ReadFile(data / "debug.log");
   EXPECT_TRUE(std::regex_search(
-      log, std::regex(R"(\n?\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d{4} \[reminders\] notification 1 failed: no session bus)")))
+      log, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d{4} \[reminders\] notification 1 failed: )" + reason)))
       << log;
   EXPECT_NE(log.find("run: Quintaro"), std::string::npos) << log;
 }

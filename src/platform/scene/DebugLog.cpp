@@ -91,18 +91,23 @@ std::string LocalStamp() {
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
   const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
+  std::tm local{}, utc{};
 #ifdef _WIN32
   localtime_s(&local, &seconds);
+  gmtime_s(&utc, &seconds);
 #else
   localtime_r(&seconds, &local);
+  gmtime_r(&seconds, &utc);
 #endif
+  // The zone's offset from the two readings (strftime's %z is empty on some systems).
+  int days = local.tm_yday - utc.tm_yday;
+  if (local.tm_year != utc.tm_year) days = local.tm_year > utc.tm_year ? 1 : -1;
+  const int offset = days * 1440 + (local.tm_hour - utc.tm_hour) * 60 + (local.tm_min - utc.tm_min);
   char date[40] = "";
-  char zone[8] = "";
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
-  std::strftime(zone, sizeof zone, "%z", &local);
-  char out[64];
-  std::snprintf(out, sizeof out, "%s.%03d %s ", date, static_cast<int>(millis), zone);
+  char out[80];
+  std::snprintf(out, sizeof out, "%s.%03d %c%02d%02d ", date, static_cast<int>(millis), offset < 0 ? '-' : '+',
+                std::abs(offset) / 60, std::abs(offset) % 60);
   return out;
 }
 

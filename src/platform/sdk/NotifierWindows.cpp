@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -57,9 +58,10 @@ class TrayNotifier final : public DesktopNotifier {
     d.dwInfoFlags = NIIF_INFO;
     const BOOL ok = Shell_NotifyIconW(added_ ? NIM_MODIFY : NIM_ADD, &d);
     if (!ok) {
-      return done(DeliveryResult{false,
-                                 "the notification area refused it (system error " + std::to_string(GetLastError()) + ")",
-                                 0});
+      char why[96];
+      std::snprintf(why, sizeof why, "the notification area refused it (error 0x%08lx)",
+                    static_cast<unsigned long>(GetLastError()));
+      return done(DeliveryResult{false, why, 0});
     }
     if (!added_) {
       d.uVersion = NOTIFYICON_VERSION_4;
