@@ -21,6 +21,13 @@ namespace quintaro::cli {
 
 int RunReminders(const Args& args) {
   std::optional<std::filesystem::path> given;
+  if (args.size() == 1 && args[0] == "--withdraw-all") {
+    // Uninstalling: nothing is to start the program any more.
+    std::string error;
+    if (reminders::WithdrawAll(&error)) return 0;
+    std::fprintf(stderr, "quintaro reminders: %s\n", error.c_str());
+    return 1;
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--data-dir" && i + 1 < args.size()) {
       given = PathFromText(args[++i]);

@@ -51,6 +51,9 @@ bool Arrange(const std::filesystem::path& data_dir, const std::vector<DueRow>& r
 // Takes every arrangement down (notifications off, uninstall). A running agent sees the switch and
 // leaves by itself.
 bool Withdraw(const std::filesystem::path& data_dir, std::string* error, const Log& log = {});
+// Takes down the arrangements of every data directory (uninstalling: the Windows installer runs
+// `quintaro-cli.exe reminders --withdraw-all`; on Linux this user's autostart entries).
+bool WithdrawAll(std::string* error, const Log& log = {});
 
 // Whether the agent waits for the next row itself (Linux) or the system starts it for each (Windows).
 bool AgentFollowsSchedule();

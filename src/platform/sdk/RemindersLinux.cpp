@@ -126,6 +126,25 @@ bool Withdraw(const fs::path& data_dir, std::string* error, const Log& log) {
   return RemoveAutostart(data_dir, error, log);
 }
 
+bool WithdrawAll(std::string* error, const Log& log) {
+  const fs::path dir = AutostartDir();
+  std::error_code ec;
+  if (dir.empty() || !fs::is_directory(dir, ec)) return true;
+  bool ok = true;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!name.starts_with("quintaro-reminders-") || !name.ends_with(".desktop")) continue;
+    fs::remove(e.path(), ec);
+    if (ec) {
+      if (error) *error = "autostart entry: cannot remove " + PathText(e.path()) + ": " + ec.message();
+      ok = false;
+    } else if (log) {
+      log("reminders: autostart entry removed: " + PathText(e.path()));
+    }
+  }
+  return ok;
+}
+
 bool StartDetached(const fs::path& program, const std::vector<std::string>& args, std::string* error) {
   // Everything the children need is made before the fork: after it they only make system calls.
   std::vector<std::string> text{PathText(program)};

@@ -13,6 +13,7 @@ std::filesystem::path AutostartDir(const EnvLookup&) { return {}; }
 std::filesystem::path AutostartFile(const std::filesystem::path&, const EnvLookup&) { return {}; }
 bool Arrange(const std::filesystem::path&, const std::vector<DueRow>&, std::string*, const Log&) { return true; }
 bool Withdraw(const std::filesystem::path&, std::string*, const Log&) { return true; }
+bool WithdrawAll(std::string*, const Log&) { return true; }
 
 bool StartDetached(const std::filesystem::path&, const std::vector<std::string>&, std::string* error) {
   if (error) *error = "a web page starts no programs";

@@ -73,28 +73,97 @@ fs::path TaskProgram() {
   return fs::exists(windowed, ec) ? windowed : self;
 }
 
-// The ids whose tasks this data directory registered last, kept beside the schedule.
-fs::path RecordFile(const fs::path& data_dir) { return data_dir / "reminders.tasks"; }
+// Connects to the Task Scheduler. Windows keeps its service running; where it is not (wine), it is
+// started and the connection tried again; a service manager still busy (just after an install)
+// refuses the start for a while.
+HRESULT Connect(ITaskService* service) {
+  VARIANT none{};
+  HRESULT hr = service->Connect(none, none, none, none);
+  for (int attempt = 0; hr == SCHED_E_SERVICE_NOT_RUNNING && attempt < 20; ++attempt) {
+    if (SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)) {
+      if (SC_HANDLE schedule = OpenServiceW(manager, L"Schedule", SERVICE_START | SERVICE_QUERY_STATUS)) {
+        StartServiceW(schedule, 0, nullptr);
+        SERVICE_STATUS status{};
+        for (int i = 0; i < 20 && QueryServiceStatus(schedule, &status) && status.dwCurrentState != SERVICE_RUNNING; ++i)
+          Sleep(50);
+        CloseServiceHandle(schedule);
+      }
+      CloseServiceHandle(manager);
+    }
+    hr = service->Connect(none, none, none, none);
+    if (hr == SCHED_E_SERVICE_NOT_RUNNING) Sleep(250);
+  }
+  return hr;
+}
 
-std::vector<int> Recorded(const fs::path& data_dir) {
+// The ids whose tasks each data directory registered last, under the player's registry key (a value
+// per data directory's digest), so that a rescheduling, the switch and the uninstaller find them
+// where the scheduler lists none (wine's lists none).
+constexpr const wchar_t* kRecordKey = L"Software\\Quintaro\\Reminders";
+
+std::wstring WideDigest(const fs::path& data_dir) {
+  const std::string digest = DirDigest(data_dir);
+  return std::wstring(digest.begin(), digest.end());
+}
+
+std::vector<int> Recorded(const std::wstring& digest) {
   std::vector<int> ids;
-  std::FILE* in = _wfopen(RecordFile(data_dir).c_str(), L"rb");
-  if (!in) return ids;
-  for (int id = 0; std::fscanf(in, "%d", &id) == 1;) ids.push_back(id);
-  std::fclose(in);
+  wchar_t text[2048] = L"";
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, kRecordKey, digest.c_str(), RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return ids;
+  for (const wchar_t* p = text; *p;) {
+    wchar_t* end = nullptr;
+    const long id = std::wcstol(p, &end, 10);
+    if (end == p) break;
+    ids.push_back(static_cast<int>(id));
+    p = end;
+  }
   return ids;
 }
 
-void Record(const fs::path& data_dir, const std::vector<DueRow>& rows) {
-  std::error_code ec;
+void Record(const std::wstring& digest, const std::vector<DueRow>& rows) {
   if (rows.empty()) {
-    fs::remove(RecordFile(data_dir), ec);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kRecordKey, digest.c_str());
     return;
   }
-  std::FILE* out = _wfopen(RecordFile(data_dir).c_str(), L"wb");
-  if (!out) return;
-  for (const DueRow& row : rows) std::fprintf(out, "%d\n", row.id);
-  std::fclose(out);
+  std::wstring text;
+  for (const DueRow& row : rows) text += std::to_wstring(row.id) + L" ";
+  RegSetKeyValueW(HKEY_CURRENT_USER, kRecordKey, digest.c_str(), REG_SZ, text.c_str(),
+                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+// The names of a scheduler collection's items (tasks or folders).
+template <class Item, class Collection>
+std::vector<std::wstring> NamesIn(Collection* items) {
+  std::vector<std::wstring> out;
+  LONG count = 0;
+  if (!items || FAILED(items->get_Count(&count))) return out;
+  for (LONG i = 1; i <= count; ++i) {
+    Com<Item> item;
+    VARIANT index{};
+    index.vt = VT_I4;
+    index.lVal = i;
+    BSTR name = nullptr;
+    if (SUCCEEDED(items->get_Item(index, item.Out())) && SUCCEEDED(item->get_Name(&name)) && name) out.emplace_back(name);
+    SysFreeString(name);
+  }
+  return out;
+}
+
+// The tasks of a folder: those recorded for its digest, and those it lists.
+std::vector<std::wstring> TasksOf(ITaskFolder* folder, const std::wstring& digest) {
+  std::vector<std::wstring> out;
+  for (const int id : Recorded(digest)) {
+    Com<IRegisteredTask> task;
+    const std::wstring name = L"reminder-" + std::to_wstring(id);
+    if (SUCCEEDED(folder->GetTask(Bstr(name), task.Out()))) out.push_back(name);
+  }
+  Com<IRegisteredTaskCollection> tasks;
+  if (SUCCEEDED(folder->GetTasks(TASK_ENUM_HIDDEN, tasks.Out())))
+    for (const std::wstring& name : NamesIn<IRegisteredTask>(tasks.get()))
+      if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  return out;
 }
 
 // The scheduler, connected, and this data directory's folder (made when `create`).
@@ -115,8 +184,7 @@ struct Scheduler {
     HRESULT hr = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
                                   reinterpret_cast<void**>(service.Out()));
     if (FAILED(hr)) return fail(Why("CoCreateInstance", hr));
-    VARIANT none{};
-    hr = service->Connect(none, none, none, none);
+    hr = Connect(service.get());
     if (FAILED(hr)) return fail(Why("Connect", hr));
     const std::string digest = DirDigest(data_dir);
     path = L"\\Quintaro\\" + std::wstring(digest.begin(), digest.end());
@@ -135,32 +203,7 @@ struct Scheduler {
     return true;
   }
 
-  // The tasks in the folder: those the scheduler lists, and those this data directory's record names
-  // (wine's scheduler lists none).
-  std::vector<std::wstring> Names(const fs::path& data_dir) const {
-    std::vector<std::wstring> out;
-    for (const int id : Recorded(data_dir)) {
-      Com<IRegisteredTask> task;
-      const std::wstring name = L"reminder-" + std::to_wstring(id);
-      if (SUCCEEDED(folder->GetTask(Bstr(name), task.Out()))) out.push_back(name);
-    }
-    Com<IRegisteredTaskCollection> tasks;
-    if (FAILED(folder->GetTasks(TASK_ENUM_HIDDEN, tasks.Out()))) return out;
-    LONG count = 0;
-    tasks->get_Count(&count);
-    for (LONG i = 1; i <= count; ++i) {
-      Com<IRegisteredTask> task;
-      VARIANT index{};
-      index.vt = VT_I4;
-      index.lVal = i;
-      BSTR name = nullptr;
-      if (SUCCEEDED(tasks->get_Item(index, task.Out())) && SUCCEEDED(task->get_Name(&name)) &&
-          std::find(out.begin(), out.end(), std::wstring(name)) == out.end())
-        out.emplace_back(name);
-      SysFreeString(name);
-    }
-    return out;
-  }
+  std::vector<std::wstring> Names(const fs::path& data_dir) const { return TasksOf(folder.get(), WideDigest(data_dir)); }
 
   // Registered from its XML form (TaskXml).
   bool Register(const DueRow& row, const fs::path& data_dir, std::string* error) {
@@ -190,7 +233,7 @@ bool Arrange(const fs::path& data_dir, const std::vector<DueRow>& rows, std::str
     if (!wanted.count(name)) s.folder->DeleteTask(Bstr(name), 0);
   bool ok = true;
   for (const DueRow& row : rows) ok = s.Register(row, data_dir, error) && ok;
-  Record(data_dir, rows);
+  Record(WideDigest(data_dir), rows);
   if (log) log("reminders: " + std::to_string(rows.size()) + " scheduled tasks in " + fs::path(s.path).string());
   return ok;
 }
@@ -199,7 +242,7 @@ bool Withdraw(const fs::path& data_dir, std::string* error, const Log& log) {
   Scheduler s;
   if (!s.Open(data_dir, false, error)) return !error || error->empty();
   for (const std::wstring& name : s.Names(data_dir)) s.folder->DeleteTask(Bstr(name), 0);
-  Record(data_dir, {});
+  Record(WideDigest(data_dir), {});
   const std::string digest = DirDigest(data_dir);
   Com<ITaskFolder> ours;
   if (SUCCEEDED(s.service->GetFolder(Bstr(L"\\Quintaro"), ours.Out())))
@@ -223,6 +266,46 @@ std::wstring Element(const std::wstring& xml, const std::wstring& name) {
   return text;
 }
 }  // namespace
+
+bool WithdrawAll(std::string* error, const Log& log) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  bool ok = true;
+  {
+    Com<ITaskService> service;
+    Com<ITaskFolder> ours, root;
+    HRESULT hr = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                                  reinterpret_cast<void**>(service.Out()));
+    if (SUCCEEDED(hr)) hr = Connect(service.get());
+    if (FAILED(hr)) {
+      if (error) *error = "task scheduler: " + Why("Connect", hr);
+      ok = false;
+    } else if (SUCCEEDED(service->GetFolder(Bstr(L"\\Quintaro"), ours.Out()))) {
+      // Every data directory's folder, listed or recorded: its tasks, then the folder; then ours.
+      std::vector<std::wstring> digests;
+      Com<ITaskFolderCollection> folders;
+      if (SUCCEEDED(ours->GetFolders(0, folders.Out()))) digests = NamesIn<ITaskFolder>(folders.get());
+      HKEY key = nullptr;
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, kRecordKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        wchar_t name[64];
+        for (DWORD i = 0, size = 64; RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+             ++i, size = 64)
+          if (std::find(digests.begin(), digests.end(), name) == digests.end()) digests.emplace_back(name);
+        RegCloseKey(key);
+      }
+      for (const std::wstring& digest : digests) {
+        Com<ITaskFolder> folder;
+        if (FAILED(ours->GetFolder(Bstr(digest), folder.Out()))) continue;
+        for (const std::wstring& task : TasksOf(folder.get(), digest)) folder->DeleteTask(Bstr(task), 0);
+        ours->DeleteFolder(Bstr(digest), 0);
+      }
+      if (SUCCEEDED(service->GetFolder(Bstr(L"\\"), root.Out()))) root->DeleteFolder(Bstr(L"Quintaro"), 0);
+      if (log) log("reminders: every scheduled task removed");
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, kRecordKey);
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return ok;
+}
 
 std::vector<std::string> ArrangedTasks(const fs::path& data_dir) {
   std::vector<std::string> out;
