@@ -24,7 +24,7 @@ std::unique_ptr<AgentLock> AgentLock::Take(const std::filesystem::path&, std::st
   if (error) *error = "a web page runs no reminder agent";
   return nullptr;
 }
-AgentLock::~AgentLock() = default;
+AgentLock::~AgentLock() { (void)handle_; }
 
 namespace {
 class PageWaiter final : public AgentWaiter {
