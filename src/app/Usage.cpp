@@ -10,11 +10,11 @@ void PrintVersion() { std::printf("quintaro %s\n", QUINTARO_VERSION); }
 void PrintUsage() {
   std::fputs(
       "Usage:\n"
-      "  quintaro [--data-dir DIR] [--fullscreen] [--frames N]\n"
+      "  quintaro [--data-dir DIR] [--fullscreen] [--frames N] [--trace FILE]\n"
       "                                 play in a window (--frames: quit after N frames)\n"
       "  quintaro --headless [--seed N] [--now ISO-UTC] [--data-dir DIR]\n"
       "           [--script FILE|-] [--trace FILE] [--size WxH] [--frames N]\n"
-      "           [--http-latency SECONDS] [--store-sync off]\n"
+      "           [--http-latency SECONDS] [--store-sync off] [--reminders]\n"
       "                                 scripted session on a virtual clock (web answers\n"
       "                                 arrive SECONDS after their request, default 0.25;\n"
       "                                 --store-sync off: the store does not wait for the\n"
@@ -30,8 +30,12 @@ void PrintUsage() {
       "  quintaro prefs [--data-dir DIR] set KEY VALUE [--type T]\n"
       "  quintaro prefs [--data-dir DIR] keys\n"
       "                                 the stored values by logical key\n"
-      "  quintaro notifications [--data-dir DIR]\n"
-      "                                 the scheduled and delivered notifications\n"
+      "  quintaro notifications [--data-dir DIR] [off|on]\n"
+      "                                 the notifications and what became of them;\n"
+      "                                 off stops every reminder, on allows them\n"
+      "  quintaro reminders [--data-dir DIR]\n"
+      "                                 show the reminders while the game is closed\n"
+      "                                 (the game starts it; no window)\n"
       "  quintaro --version             the game's version\n"
       "\n",
       stdout);

@@ -56,6 +56,7 @@ struct AchievementsScreen;
 struct BannerPicture;
 struct GameEngagement;
 struct LeaderboardScreen;
+struct NotificationEvents;
 
 // What the controller is given by whoever builds the scene (the window, the headless driver,
 // a test). Everything here outlives the Game.
@@ -330,6 +331,8 @@ class Game : public Component {
   void RecoverPendingSpin();
   // Its score and achievements wait for the start-up sign-in (Engagement.cpp).
   void ReportRecovered();
+  // The trace's lines for the notifications shown, missed or failed in a frame (Engagement.cpp).
+  void TraceNotificationEvents(const NotificationEvents& events);
   // The main screen's notice while progress cannot be saved (screens/StoreNotice.cpp).
   void InitStoreNotice();
   void OnStoreProblem();

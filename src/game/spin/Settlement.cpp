@@ -9,6 +9,7 @@
 #include "game/Game.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
+#include "platform/scene/DebugLog.h"
 
 namespace quintaro {
 
@@ -42,6 +43,9 @@ void Game::RecoverPendingSpin() {
   const Settled settled{AddSaturating<std::int64_t>(prefs.GetLong(prefkey::CREDIT), pending->win), pending->win,
                         pending->bet, RestingPositions(SettledModel(*pending))};
   const std::int64_t total = WriteSettlement(settled);
+  // The one line the controller writes itself, for support: a spin paid at start.
+  DebugLog(fmt::format("recovered spin: bet {} taken before the game ended, paid {} at start; credit now {}",
+                       pending->bet, pending->win, settled.credit));
   Trace("recovered")
       .Ints("stops", pending->stops)
       .Int("type", pending->type)
