@@ -255,7 +255,7 @@ TEST_F(SchedulerTest, AHolidayGreetingShownTodayWaitsForNextYear) {
 TEST_F(SchedulerTest, AGreetingDeliveredLastYearIsDueAgainThisYear) {
   SetLocalNow("2026-03-17 21:00:00");  // St. Patrick's Day (row 103, index 2: 14:14)
   PauseWithTimersRunOut();
-  ASSERT_GE(store_->Poll(clock_.LocalNow()), 1);
+  ASSERT_FALSE(store_->Poll(clock_.LocalNow()).delivered.empty());
   ASSERT_EQ(store_->Status(103), NotificationStatus::Delivered);
 
   SetLocalNow("2027-03-17 09:00:00");

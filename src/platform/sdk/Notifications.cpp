@@ -205,9 +205,17 @@ std::filesystem::path SqliteNotificationService::FileIn(const std::filesystem::p
 std::unique_ptr<SqliteNotificationService> SqliteNotificationService::Open(const std::filesystem::path& data_dir,
                                                                            std::string* error, std::string* note,
                                                                            const Clock* clock) {
+  // A schedule of the earlier layout is moved over before the file's tables are held to today's
+  // shape, or it would be kept aside as another program's file.
+  std::error_code ec;
+  if (std::filesystem::exists(FileIn(data_dir), ec)) {
+    auto earlier = LocalDb::Open(FileIn(data_dir), "", LocalDb::Mode::ReadWrite, error, note, clock);
+    if (!earlier) return nullptr;
+    if (!MoveOverEarlierLayout(*earlier, error)) return nullptr;
+  }
   auto db = LocalDb::Open(FileIn(data_dir), kSchema, LocalDb::Mode::ReadWrite, error, note, clock);
   if (!db) return nullptr;
-  if (!MoveOverEarlierLayout(*db, error) || !db->Exec(kIndex)) {
+  if (!db->Exec(kIndex)) {
     if (error && error->empty()) *error = "notifications.db: " + db->LastError();
     return nullptr;
   }
@@ -273,7 +281,7 @@ NotificationStatus SqliteNotificationService::Status(int id) {
 }
 
 std::optional<LocalTime> SqliteNotificationService::FireTime(int id) {
-  auto s = db_.Prepare("SELECT fire_local FROM notification WHERE id = ?1 AND state = 'scheduled'");
+  auto s = db_.Prepare("SELECT fire_local FROM notification WHERE id = ?1 AND state IN ('scheduled', 'showing', 'delivered')");
   s.Bind(1, std::int64_t{id});
   if (!s.Step()) return std::nullopt;
   return ParseLocalDateTime(s.Text(0));
