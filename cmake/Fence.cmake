@@ -58,7 +58,8 @@ foreach(_dir IN LISTS _vendor_dirs)
 endforeach()
 # Whatever is installed, these names are always fenced.
 foreach(_h SDL.h SDL_image.h SDL_ttf.h SDL_mixer.h SDL2/SDL.h sqlite3.h curl/curl.h openssl/evp.h
-           openssl/ssl.h openssl/crypto.h unicode/utypes.h unicode/unum.h unicode/ucol.h)
+           openssl/ssl.h openssl/crypto.h unicode/utypes.h unicode/unum.h unicode/ucol.h gio/gio.h glib.h
+           glib-unix.h)
   _quintaro_fence_header(${_fence_root}/vendor ${_h} "${_why}")
 endforeach()
 

@@ -39,7 +39,8 @@ function(quintaro_windows_targets)
   set_property(TARGET ICU::i18n APPEND PROPERTY INTERFACE_LINK_LIBRARIES ICU::uc)
   set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${QUINTARO_ICU_DATA} advapi32)
   set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS U_STATIC_IMPLEMENTATION)
-  target_link_libraries(quintaro_platform PRIVATE shell32 ole32)
+  # The notification area (shell32) and the Task Scheduler (taskschd, ole32, oleaut32) for reminders.
+  target_link_libraries(quintaro_platform PRIVATE shell32 ole32 oleaut32 taskschd advapi32)
   # Files and the standard streams open in binary mode unless asked otherwise: a trace or a line of
   # output reads the same as on Linux, without a carriage return before each newline.
   find_file(QUINTARO_BINMODE binmode.o PATHS /usr/x86_64-w64-mingw32/lib NO_CMAKE_FIND_ROOT_PATH REQUIRED)

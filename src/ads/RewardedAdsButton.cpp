@@ -25,8 +25,10 @@ void RewardedAdsButton::LoadAd(std::function<void(bool)> callback) {
 void RewardedAdsButton::ShowAd() {
   if (_isLoaded)
     _sdk.Show(_adUnitId, this);
-  else
+  else {
+    if (_log) _log("ad: rewarded press refused: no video is loaded (\"NO VIDEO AVAILABLE\")");
     Report(false);
+  }
 }
 
 void RewardedAdsButton::OnAdLoaded(std::string_view placementId) {

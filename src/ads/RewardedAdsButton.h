@@ -34,6 +34,8 @@ class RewardedAdsButton final : public VideoLoadListener, public VideoShowListen
   // A rewarded video is loaded: a press would show it.
   bool IsLoaded() const { return _isLoaded; }
   void ShowAd();
+  // Where a refused press (no video loaded) is told, for support.
+  void SetLog(AdDebugLog log) { _log = std::move(log); }
 
   void OnAdLoaded(std::string_view placementId) override;
   void OnAdFailedToLoad(std::string_view placementId, VideoLoadError error, std::string_view message) override;
@@ -49,6 +51,7 @@ class RewardedAdsButton final : public VideoLoadListener, public VideoShowListen
   AdButtonHooks _showAdButton;
   bool _onIphone;
   AdTraceSink _trace;
+  AdDebugLog _log;
   std::string _adUnitId;
   bool _isLoaded = false;
   std::function<void(bool)> _callback;

@@ -14,8 +14,9 @@ int RunGame(const Args& args);   // window, or --headless for scripted sessions
 int RunPar(const Args& args);    // the machine's PAR sheet and shaped simulation
 int RunFairness(const Args& args);  // the fairness report: generator tests and the shaping against the sheet
 int RunPrefs(const Args& args);  // the store by logical key
-int RunNotifications(const Args& args);  // the notification schedule
-int RunHistory(const Args& args);  // the last ten spins and the meters
+int RunNotifications(const Args& args);  // the notification schedule, and the switch
+int RunReminders(const Args& args);      // the reminder agent
+int RunHistory(const Args& args);        // the last ten spins and the meters
 
 void PrintUsage();
 void PrintVersion();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -16,6 +17,8 @@
 #include "platform/loop/Headless.h"
 #include "platform/scene/DebugLog.h"
 #include "platform/scene/ResourceCache.h"
+#include "platform/scene/RunInfo.h"
+#include "platform/scene/Trace.h"
 #include "platform/sdk/AdNetworkConfig.h"
 #include "platform/store/GuardedStore.h"
 #include "platform/store/KeyValueStore.h"
@@ -52,6 +55,7 @@ struct Session {
   GameRandom random;
   std::filesystem::path dataDir;  // empty when nothing can be kept in it
   std::unique_ptr<EngagementServices> services;
+  std::string storeState = "not opened";  // for the run's first line in the debug log
 };
 
 // Every time saving stops working (or works again) the player hears it once on stderr.
@@ -59,8 +63,16 @@ void TellStoreProblems(KeyValueStore& store) {
   auto tell = [&store, told = std::string()]() mutable {
     const std::string problem = store.Problem();
     if (problem == told) return;
-    if (!problem.empty()) Say("progress cannot be saved: " + problem);
-    else if (!told.empty()) Say("progress is saved again");
+    // The same words go to the debug log, for support (the file and the reason, never a value),
+    // unless that is the terminal they were just said on.
+    const bool log = !DebugLogIsStderr();
+    if (!problem.empty()) {
+      Say("progress cannot be saved: " + problem);
+      if (log) DebugLog("store: progress cannot be saved: " + problem);
+    } else if (!told.empty()) {
+      Say("progress is saved again");
+      if (log) DebugLog("store: progress is saved again");
+    }
     told = problem;
   };
   tell();
@@ -72,7 +84,7 @@ void TellStoreProblems(KeyValueStore& store) {
 // game play on: a read-only directory shows what it holds, a directory that cannot be used at all
 // gives a store in memory; either way the game is told it cannot save. Returns 0 or an exit code.
 int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock,
-              StoreSync sync = StoreSync::Full) {
+              std::string_view run, StoreSync sync = StoreSync::Full) {
   PrivateDir::RemoveStale();
   const DirResult dir = DataDir(dataDir);
   std::string standing;  // why nothing of this session can be saved
@@ -104,12 +116,16 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
       if (!opened.note.empty()) Say(opened.note);
     }
   }
+  if (!standing.empty()) s.storeState = (opened.store ? "read from a private copy, nothing saved: " : "in memory, nothing saved: ") + standing;
+  else if (opened.store) s.storeState = "opened (" + std::to_string(opened.store->AllEntries().size()) + " entries)";
+  if (!opened.note.empty()) s.storeState += "; " + opened.note;
   std::unique_ptr<KeyValueStore> inner;
   if (opened.store) inner = std::move(opened.store);
   else inner = std::make_unique<MemoryStore>();
   s.store = std::make_unique<GuardedStore>(std::move(inner), standing);
   // The debug log goes beside the store it belongs to; without a usable data directory, to stderr.
   ConfigureDebugLog(s.dataDir);
+  LogRunStart(run, dir.dir, s.storeState);
   s.prefs = std::make_unique<SecurePrefs>(*s.store);
   TellStoreProblems(*s.store);
   return 0;
@@ -118,13 +134,14 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
 // Notifications, the game-services account and the promotion, beside the store (kept for this
 // session only when the store is). What cannot be used is said on stderr and left out. The window
 // shows due notifications on the desktop; a headless session neither shows them nor opens links.
-void OpenServices(Session& s, const Clock& clock, bool headless, double httpLatency = 0) {
+void OpenServices(Session& s, const Clock& clock, bool headless, bool reminders, double httpLatency = 0) {
   const DirResult cache = CacheDir();
   if (!cache) std::fprintf(stderr, "quintaro: %s\n", cache.error.c_str());
   EngagementOptions options = EngagementOptions::FromEnvironment(s.dataDir, cache.dir);
   // A headless session's answers come on its virtual clock, whatever the network does.
   if (headless) options.fixedLatency = std::chrono::round<Ticks>(std::chrono::duration<double>(httpLatency));
   if (!headless) options.notifierIconDir = ResourceCache::Root();
+  options.reminders = reminders;
   std::unique_ptr<System> system;
   if (headless) system = std::make_unique<HeadlessSystem>();
   s.services = std::make_unique<EngagementServices>(std::move(options), clock, std::move(system));
@@ -169,6 +186,7 @@ int RunWindow(const HeadlessOptions& flags) {
     std::fprintf(stderr, "quintaro: %s is for --headless sessions (see quintaro --help)\n", flags.headlessOnly[0].c_str());
     return 2;
   }
+  const std::string traceFile = flags.trace;
   std::optional<std::filesystem::path> dataDir;
   if (!flags.dataDir.empty()) dataDir = PathFromText(flags.dataDir);
   const bool fullscreen = flags.fullscreen;
@@ -180,21 +198,39 @@ int RunWindow(const HeadlessOptions& flags) {
   SystemClock clock;  // before the session: the services read it
   Session s;
   s.random.Seed(std::random_device{}() ^ (static_cast<std::uint64_t>(std::random_device{}()) << 32));
-  if (const int refused = OpenStore(s, dataDir, clock)) {
+  // Opened before the store: a trace that cannot be written stops the run before anything is touched.
+  std::ofstream traceOut;
+  std::unique_ptr<StreamTrace> trace;
+  if (!traceFile.empty()) {
+    traceOut.open(PathFromText(traceFile), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!traceOut) {
+      std::fprintf(stderr, "quintaro: cannot write the trace file %s\n", traceFile.c_str());
+      return 1;
+    }
+    trace = std::make_unique<StreamTrace>(traceOut);
+  }
+  if (const int refused = OpenStore(s, dataDir, clock, "game")) {
     ShowMessageBox("Quintaro", "Quintaro is already running on this data directory.");
     return refused;
   }
-  OpenServices(s, clock, false);
+  OpenServices(s, clock, false, true);
   AppOptions options;
   options.fullscreen = fullscreen;
   options.icon = res::APP_ICON;
   if (!s.dataDir.empty()) options.placementFile = s.dataDir / WINDOW_PLACEMENT_FILE;
   App app(options);
+  if (trace) {
+    app.GetScene().SetTrace(trace.get());
+    app.GetAudio().SetTrace(trace.get());
+  }
   const AdBehaviour ads = AdsFromEnvironment();
   BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   // Timing runs (start-up to the first presented frame) quit once the last frame is presented.
   QuitAfterFrames(app, flags.frames);
-  return app.Run();
+  const int code = app.Run();
+  app.GetScene().SetTrace(nullptr);
+  app.GetAudio().SetTrace(nullptr);
+  return code;
 }
 
 int RunHeadlessSession(const HeadlessOptions& options) {
@@ -205,14 +241,14 @@ int RunHeadlessSession(const HeadlessOptions& options) {
   const int code = RunHeadless(options, [&](App& app, const HeadlessOptions& o) {
     std::optional<std::filesystem::path> dir;
     if (!o.dataDir.empty()) dir = PathFromText(o.dataDir);
-    refused = OpenStore(s, dir, app.GetClock(), o.storeSyncOff ? StoreSync::Off : StoreSync::Full);
+    refused = OpenStore(s, dir, app.GetClock(), "headless session", o.storeSyncOff ? StoreSync::Off : StoreSync::Full);
     if (refused) {
       app.Quit(refused);
       return;
     }
     // The services outlive the app (the game cancels its requests when it goes); they read the
     // session's virtual clock only while the game runs.
-    OpenServices(s, app.GetClock(), true, o.httpLatency);
+    OpenServices(s, app.GetClock(), true, o.reminders, o.httpLatency);
     const AdBehaviour ads = AdsFromEnvironment();
     BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads, o.storeSyncOff);
     QuitAfterFrames(app, o.frames);

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "history") return quintaro::cli::RunHistory({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "notifications")
       return quintaro::cli::RunNotifications({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "reminders") return quintaro::cli::RunReminders({args.begin() + 1, args.end()});
     return quintaro::cli::RunGame(args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quintaro: %s\n", e.what());

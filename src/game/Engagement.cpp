@@ -99,13 +99,29 @@ void Game::InitEngagement() {
     EngagementServices& s = engagement->services;
     s.GetHttp().Poll();
     s.Pictures().Poll();
-    if (const int due = s.Notifications().Poll(GetScene().GetClock().LocalNow()); due > 0)
-      Trace("notification").Str("what", "delivered").Int("count", due);
+    TraceNotificationEvents(s.Notifications().Poll(GetScene().GetClock().LocalNow()));
     s.Games().Poll();
   });
   host.app.SetPauseHandler([this](bool paused) { OnApplicationPause(paused); });
+  // A free-credits message holds until the reward is collected.
+  services.Notifications().SetStillTrue([this](int id) {
+    const UtcTime now = GetScene().GetClock().UtcNow();
+    if (id == NotificationScheduler::HOURLY_ID) return rewards.hourly.due <= now;
+    if (id == NotificationScheduler::DAILY_ID) return rewards.daily.due <= now;
+    return true;
+  });
 
   e.scheduler.RegisterChannel();
+}
+
+void Game::TraceNotificationEvents(const NotificationEvents& events) {
+  auto line = [this](const char* what, const std::vector<int>& ids) {
+    if (ids.empty()) return;
+    Trace("notification").Str("what", what).Int("count", static_cast<std::int64_t>(ids.size())).Ints("ids", ids);
+  };
+  line("delivered", events.delivered);
+  line("missed", events.missed);
+  line("failed", events.failed);
 }
 
 void Game::SignInSilently() {
@@ -143,6 +159,7 @@ void Game::OnApplicationPause(bool paused) {
   if (paused) {
     // Every notification has its own id, so this replaces what the last pause scheduled.
     engagement->scheduler.ScheduleOnPause(rewards.hourly.due, rewards.daily.due);
+    engagement->services.HandOverReminders();
     return;
   }
   const std::string stored = host.prefs.GetString(prefkey::BANNER);

@@ -57,6 +57,7 @@ struct AchievementsScreen;
 struct BannerPicture;
 struct GameEngagement;
 struct LeaderboardScreen;
+struct NotificationEvents;
 
 // What the controller is given by whoever builds the scene (the window, the headless driver,
 // a test). Everything here outlives the Game.
@@ -369,6 +370,8 @@ class Game : public Component {
   void ShowBalanceNotice(const BalanceMismatch& mismatch);
   // Its score and achievements wait for the start-up sign-in (Engagement.cpp).
   void ReportRecovered();
+  // The trace's lines for the notifications shown, missed or failed in a frame (Engagement.cpp).
+  void TraceNotificationEvents(const NotificationEvents& events);
   // The main screen's notice while progress cannot be saved (screens/StoreNotice.cpp).
   void InitStoreNotice();
   void OnStoreProblem();

@@ -104,6 +104,7 @@ void Game::AttachRewardedVideo(Node* button) {
     if (Button* b = target.Get()) b->RemoveAllClickHandlers();
   };
   ads->rewarded = std::make_unique<RewardedAdsButton>(ads->network, std::move(hooks), false, ToSceneTrace(GetScene()));
+  ads->rewarded->SetLog([](std::string_view line) { DebugLog(line); });
   ads->rewarded->LoadAd([this](bool watched) { OnVideoResult(watched); });
 }
 

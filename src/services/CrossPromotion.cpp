@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/scene/DebugLog.h"
 #include "platform/store/Crypto.h"
 #include "platform/system/BuildSettings.h"
 #include "platform/system/Paths.h"
@@ -158,6 +159,14 @@ PictureDone CrossPromotion::WhenDone(std::function<void(LoadedPicture)> then) {
 std::vector<HttpRequestHandle> CrossPromotion::Pending() const { return requests_; }
 
 void CrossPromotion::Note(const std::string& what, TraceFields fields) {
+  // The check's outcome, for support: shown, or why not.
+  auto field = [&fields](std::string_view key) {
+    for (const auto& [k, v] : fields)
+      if (k == key && std::holds_alternative<std::string>(v)) return std::get<std::string>(v);
+    return std::string();
+  };
+  if (what == "show") DebugLog("promotion: shown, linking to " + field("link"));
+  else if (what == "failed" || what == "skipped") DebugLog("promotion: not shown: " + field("reason"));
   fields.insert(fields.begin(), {"what", what});
   Trace(handlers_.trace, "promo", fields);
 }

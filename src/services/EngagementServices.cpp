@@ -1,6 +1,8 @@
 #include "services/EngagementServices.h"
 
 #include "platform/media/PictureFiles.h"
+#include "platform/scene/DebugLog.h"
+#include "platform/sdk/Reminders.h"
 #include "platform/system/Paths.h"
 #include "services/CrossPromotion.h"
 #include "services/GameServiceIds.h"
@@ -55,16 +57,41 @@ EngagementServices::EngagementServices(EngagementOptions options, const Clock& c
 
   std::string error = "no data directory", note;
   if (!options_.dataDir.empty()) notifications_ = SqliteNotificationService::Open(options_.dataDir, &error, &note, &clock);
-  if (!note.empty()) notes_.push_back("notifications: " + note);
+  if (!note.empty()) {
+    notes_.push_back("notifications: " + note);
+    DebugLog("notifications: " + note);
+  }
   if (!notifications_) {
     notes_.push_back("notifications: " + error + "; keeping them for this session only");
     notifications_ = SqliteNotificationService::InMemory();
   }
-  if (!options_.notifierIconDir.empty()) notifications_->SetNotifier(SpawnDesktopNotifier::Find(options_.notifierIconDir));
+  if (!options_.notifierIconDir.empty())
+    notifications_->SetNotifier(MakeDesktopNotifier(DesktopNotifierOptions{options_.notifierIconDir, {}}));
+  notifications_->SetLog([](std::string_view line) { DebugLog(line); }, "the game");
+  // The player's switch holds in every run: nothing due is shown while it is off.
+  if (!options_.dataDir.empty())
+    notifications_->SetOffSwitch([dir = options_.dataDir] { return reminders::IsOff(dir); });
 
   if (options_.cacheDir.empty()) notes_.push_back("cross-promotion: no cache directory; no promotion in this run");
   // Pictures a killed game was writing when it ended are never finished: they go now.
   else RemoveStalePictureParts(options_.cacheDir);
+}
+
+namespace {
+void Log(std::string_view line) { DebugLog(line); }
+}  // namespace
+
+void EngagementServices::HandOverReminders() {
+  if (!options_.reminders || options_.dataDir.empty()) return;
+  std::string error;
+  if (reminders::IsOff(options_.dataDir)) {
+    if (!reminders::Withdraw(options_.dataDir, &error, Log)) DebugLog("reminders: " + error);
+    return;
+  }
+  std::vector<reminders::DueRow> rows;
+  for (const auto& n : notifications_->List())
+    if (n.state == NotificationState::Scheduled) rows.push_back({n.id, n.content.fire_time});
+  if (!reminders::Arrange(options_.dataDir, rows, &error, Log)) DebugLog("reminders: " + error);
 }
 
 }  // namespace quintaro

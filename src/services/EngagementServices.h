@@ -41,6 +41,10 @@ struct EngagementOptions {
   // Where the desktop notifier finds "icon_0.png"; empty: due notifications are only marked
   // delivered, never shown (headless sessions and tests must not pop anything up on the desktop).
   std::filesystem::path notifierIconDir;
+  // After each pause, hand the schedule over to what shows it while the game is closed (the reminder
+  // agent and its autostart entry, or the system's scheduled tasks): the window game does, a
+  // headless session only when asked (--reminders).
+  bool reminders = false;
 
   // The player's run: QUINTARO_PROMO_HOST, QUINTARO_GAMES and QUINTARO_CA_FILE from the environment.
   static EngagementOptions FromEnvironment(std::filesystem::path dataDir, std::filesystem::path cacheDir);
@@ -62,6 +66,10 @@ class EngagementServices {
   const std::filesystem::path& CacheDir() const { return options_.cacheDir; }
   const std::string& PromoHost() const { return options_.promoHost; }
   bool PromotionAvailable() const { return !options_.cacheDir.empty() && !options_.promoHost.empty(); }
+
+  // The game has just scheduled (it went to the background): unless the player turned notifications
+  // off, the schedule is handed over so it reaches them while the game is closed.
+  void HandOverReminders();
 
   // One line each about what could not be used; the run goes on without it.
   const std::vector<std::string>& Notes() const { return notes_; }

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/scene/DebugLog.h"
+
 namespace quintaro {
 
 using namespace std::chrono;
@@ -102,13 +104,16 @@ NotificationStatus NotificationScheduler::StatusStep(int id) {
   return status;
 }
 
-void NotificationScheduler::Deliver(int id, NotificationStatus status, LocalTime fire, std::string_view text) {
+void NotificationScheduler::Deliver(int id, NotificationStatus status, LocalTime fire, std::string_view text,
+                                    NotificationGrace grace) {
   NotificationContent content;
   content.title = PROJECT_NAME;
   content.text = text;
   content.small_icon = "icon_1";
   content.large_icon = "icon_0";
   content.fire_time = fire;
+  content.grace = grace;
+  sent_.push_back(id);
   const bool update = status == NotificationStatus::Scheduled;
   if (update)
     service_.Update(id, content, CHANNEL_ID);
@@ -119,6 +124,7 @@ void NotificationScheduler::Deliver(int id, NotificationStatus status, LocalTime
 }
 
 void NotificationScheduler::Skip(int id, std::string_view reason) {
+  skipped_.push_back(id);
   Trace(trace_, "notification", {{"what", "skip"}, {"id", std::int64_t{id}}, {"reason", std::string(reason)}});
 }
 
@@ -151,27 +157,39 @@ void NotificationScheduler::SendNotification(int id, std::string_view fire_date,
   } else if (fire < now) {
     return Skip(id, "past");
   }
-  Deliver(id, status, fire, text);
+  // A greeting is worth showing on its own day only.
+  Deliver(id, status, fire, text, NotificationGrace::OwnDate);
 }
 
 void NotificationScheduler::SendNotification(int id, std::int64_t delay_seconds, std::string_view text) {
   if (delay_seconds <= 0) return Skip(id, "no delay");
   const NotificationStatus status = StatusStep(id);
-  Deliver(id, status, clock_.LocalNow() + seconds(delay_seconds), text);
+  // "Come back" still reads right a few hours late, not days later.
+  Deliver(id, status, clock_.LocalNow() + seconds(delay_seconds), text, NotificationGrace::Day);
 }
 
 void NotificationScheduler::SendNotification(int id, UtcTime date_time, std::string_view text) {
   if (date_time <= clock_.UtcNow()) return Skip(id, "past");
   const NotificationStatus status = StatusStep(id);
-  Deliver(id, status, clock_.ToLocal(date_time), text);
+  // Free credits wait until they are collected: the message holds as long as that.
+  Deliver(id, status, clock_.ToLocal(date_time), text, NotificationGrace::WhileTrue);
 }
 
-void NotificationScheduler::ScheduleOnPause(UtcTime hourly, UtcTime daily) {
+std::vector<int> NotificationScheduler::ScheduleOnPause(UtcTime hourly, UtcTime daily) {
+  sent_.clear();
+  skipped_.clear();
   for (const auto& row : CalendarNotifications()) SendNotification(row.id, row.date, row.text);
   for (const auto& row : ReminderNotifications()) SendNotification(row.id, row.delay_seconds, row.text);
   const UtcTime now = clock_.UtcNow();
   if (hourly > now) SendNotification(HOURLY_ID, hourly, HourlyReadyText());
   if (daily > now) SendNotification(DAILY_ID, daily, DailyReadyText());
+  auto ids = [](const std::vector<int>& list) {
+    std::string out;
+    for (const int id : list) out += (out.empty() ? "" : " ") + std::to_string(id);
+    return out.empty() ? std::string("none") : out;
+  };
+  DebugLog("notifications scheduled at pause: " + ids(sent_) + "; not scheduled: " + ids(skipped_));
+  return sent_;
 }
 
 }  // namespace quintaro

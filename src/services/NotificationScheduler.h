@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Random.h"
 #include "platform/sdk/Notifications.h"
@@ -54,14 +55,15 @@ class NotificationScheduler {
   void SendNotification(int id, UtcTime date_time, std::string_view text);
 
   // The background handler: the calendar rows, the reminders, and ids 1 and 2 while their timers run.
-  void ScheduleOnPause(UtcTime hourly, UtcTime daily);
+  // Returns the ids now scheduled, in the order they were sent (the debug log gets one line of them).
+  std::vector<int> ScheduleOnPause(UtcTime hourly, UtcTime daily);
 
   std::string HourlyReadyText() const;
   std::string DailyReadyText() const;
 
  private:
   NotificationStatus StatusStep(int id);
-  void Deliver(int id, NotificationStatus status, LocalTime fire, std::string_view text);
+  void Deliver(int id, NotificationStatus status, LocalTime fire, std::string_view text, NotificationGrace grace);
   void Skip(int id, std::string_view reason);
 
   NotificationService& service_;
@@ -69,6 +71,8 @@ class NotificationScheduler {
   Random& random_;
   int daily_reward_;
   TraceHandler trace_;
+  std::vector<int> sent_;     // ids sent since the pause began
+  std::vector<int> skipped_;
 };
 
 }  // namespace quintaro

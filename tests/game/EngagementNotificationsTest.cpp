@@ -87,7 +87,7 @@ TEST(EngagementPause, DatedGreetingsAheadAreScheduledAndADeliveredPastOneIsRemov
                          shown.text = "Happy Lunar New Year\U0001F319 with Quintaro!";
                          shown.fire_time = Local("2023-01-22 15:00:00");
                          services.Notifications().Send(231, shown, "default_channel");
-                         services.Notifications().Poll(Local("2023-04-01 09:00:00"));
+                         services.Notifications().Poll(Local("2023-01-22 15:00:00"));
                        }});
   ASSERT_EQ(s.Notification(231)->status, NotificationStatus::Delivered);
   s.Run("tap close\npause");

@@ -301,6 +301,12 @@ TEST_F(StoreSurvival, QuittingRightAfterATapPaysThatSpinOnceAtTheNextStart) {
   EXPECT_EQ(trace[static_cast<std::size_t>(start)].Ints("reels"), r.Ints("rest")) << "the reels rest where it stopped";
   EXPECT_EQ(ReadTotals(data), (Totals{300 - bet + win, win, 1}));
   EXPECT_EQ(PendingSpinOf(data), "");
+  // Support reads it in the debug log too.
+  EXPECT_NE(ReadFile(data / "debug.log")
+                .find("recovered spin: bet " + std::to_string(bet) + " taken before the game ended, paid " +
+                      std::to_string(win) + " at start"),
+            std::string::npos)
+      << ReadFile(data / "debug.log");
 
   ASSERT_EQ(Play(data, "", scratch / "again.jsonl").code, 0);
   EXPECT_EQ(IndexOf(ReadTrace(scratch / "again.jsonl"), "recovered"), -1);

@@ -208,11 +208,12 @@ TEST_F(SchedulerTest, DeliveredNotificationsAreCancelledBeforeRescheduling) {
   PauseWithTimersRunOut();
   ASSERT_EQ(Schedule().count(231), 1u);  // 2023-01-22, still ahead
 
-  // Past 22 January and past the 3-day reminder: both fall due.
-  SetLocalNow("2023-02-01 09:00:00");
-  EXPECT_GE(store_->Poll(clock_.LocalNow()), 2);
+  // The 3-day reminder and 22 January's greeting are shown when they fall due.
+  EXPECT_EQ(store_->Poll(Local("2023-01-04 09:00:00")).delivered, std::vector<int>{3});
+  EXPECT_EQ(store_->Poll(Local("2023-01-22 21:00:00")).delivered, std::vector<int>{231});
   ASSERT_EQ(store_->Status(231), NotificationStatus::Delivered);
   ASSERT_EQ(store_->Status(3), NotificationStatus::Delivered);
+  SetLocalNow("2023-02-01 09:00:00");
 
   recorder_.ops.clear();
   PauseWithTimersRunOut();
@@ -236,7 +237,7 @@ TEST_F(SchedulerTest, AHolidayGreetingShownTodayWaitsForNextYear) {
   SetLocalNow("2026-12-24 21:00:00");
   PauseWithTimersRunOut();
   ASSERT_EQ(Schedule().at(106).content.fire_time, Local("2026-12-24 17:35:00"));
-  ASSERT_GE(store_->Poll(clock_.LocalNow()), 1);
+  ASSERT_FALSE(store_->Poll(clock_.LocalNow()).delivered.empty());
   ASSERT_EQ(store_->Status(106), NotificationStatus::Delivered);
 
   // Two more pauses that evening: the greeting is not sent again today.
@@ -245,7 +246,7 @@ TEST_F(SchedulerTest, AHolidayGreetingShownTodayWaitsForNextYear) {
     PauseWithTimersRunOut();
     EXPECT_EQ(store_->Status(106), NotificationStatus::Scheduled);
     EXPECT_EQ(Schedule().at(106).content.fire_time, Local("2027-12-24 17:35:00"));
-    EXPECT_EQ(store_->Poll(clock_.LocalNow()), 0) << "nothing else falls due that evening";
+    EXPECT_TRUE(store_->Poll(clock_.LocalNow()).Empty()) << "nothing else falls due that evening";
   }
 }
 
@@ -254,7 +255,7 @@ TEST_F(SchedulerTest, AHolidayGreetingShownTodayWaitsForNextYear) {
 TEST_F(SchedulerTest, AGreetingDeliveredLastYearIsDueAgainThisYear) {
   SetLocalNow("2026-03-17 21:00:00");  // St. Patrick's Day (row 103, index 2: 14:14)
   PauseWithTimersRunOut();
-  ASSERT_GE(store_->Poll(clock_.LocalNow()), 1);
+  ASSERT_FALSE(store_->Poll(clock_.LocalNow()).delivered.empty());
   ASSERT_EQ(store_->Status(103), NotificationStatus::Delivered);
 
   SetLocalNow("2027-03-17 09:00:00");
@@ -284,7 +285,7 @@ TEST_F(SchedulerTest, ContentAndChannel) {
 
 TEST_F(SchedulerTest, DelayAndMomentFormsSkipBeforeTouchingTheService) {
   SetLocalNow("2026-05-01 10:00:00");
-  store_->Send(4, NotificationContent{"t", "x", "", "", Local("2026-04-01 10:00:00")}, "default_channel");
+  store_->Send(4, NotificationContent{"t", "x", "", "", Local("2026-05-01 09:00:00")}, "default_channel");
   store_->Poll(clock_.LocalNow());
   ASSERT_EQ(store_->Status(4), NotificationStatus::Delivered);
   recorder_.ops.clear();

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "support/ForkServer.h"
@@ -18,7 +20,35 @@
 namespace quintaro::forkserver {
 namespace {
 
+// Every test runs with XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME in a folder of its own, so
+// nothing a test or a game it starts writes (an autostart entry, a data directory) reaches the home
+// of whoever runs the tests. Removed when the test ends; a reminder agent a test left running sees
+// its data directory go and leaves.
+class XdgHomes {
+ public:
+  XdgHomes() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quintaro-xdg-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"}, std::pair{"XDG_DATA_HOME", "data"},
+                                       std::pair{"XDG_STATE_HOME", "state"}}) {
+      std::filesystem::create_directories(root_ / folder);
+      ::setenv(name, (root_ / folder).c_str(), 1);
+    }
+  }
+  ~XdgHomes() {
+    std::error_code ec;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ec);
+  }
+  XdgHomes(const XdgHomes&) = delete;
+  XdgHomes& operator=(const XdgHomes&) = delete;
+
+ private:
+  std::filesystem::path root_;
+};
+
 int RunTests(int argc, char** argv) {
+  const XdgHomes homes;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

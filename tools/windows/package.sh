@@ -24,6 +24,10 @@ x86_64-w64-mingw32-strip --strip-unneeded "$stage"/Quintaro/*.dll
 (cd "$out" && find stage/Quintaro -type f | sort |
    wixl-heat --prefix stage/Quintaro/ --directory-ref INSTALLDIR --component-group Files --var var.SourceDir --win64 \
    >files.wxs)
+# Uninstalling first takes down every scheduled reminder task (quintaro-cli.exe reminders
+# --withdraw-all), so nothing starts the removed program later.
+cli=$(sed -n 's|.*<File Id="\([^"]*\)".*/quintaro-cli\.exe"/>.*|\1|p' "$out/files.wxs")
+[ -n "$cli" ] || { echo "package.sh: quintaro-cli.exe is not in the MSI's files" >&2; exit 1; }
 cat >"$out/quintaro.wxs" <<EOF
 <?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
@@ -49,6 +53,11 @@ cat >"$out/quintaro.wxs" <<EOF
                        KeyPath="yes"/>
       </Component>
     </DirectoryRef>
+    <CustomAction Id="WithdrawReminders" FileKey="$cli" ExeCommand="reminders --withdraw-all" Execute="deferred"
+                  Impersonate="yes" Return="ignore"/>
+    <InstallExecuteSequence>
+      <Custom Action="WithdrawReminders" Before="RemoveFiles">REMOVE="ALL"</Custom>
+    </InstallExecuteSequence>
     <Feature Id="Game" Title="Quintaro" Level="1">
       <ComponentGroupRef Id="Files"/>
       <ComponentRef Id="StartMenuEntry"/>
@@ -72,6 +81,7 @@ unset DISPLAY WAYLAND_DISPLAY
 check=$out/check
 mkdir -p "$check"
 printf 'tap close\ntap spin\nwait 6\nquit\n' >"$check/script.txt"
+printf 'tap close\npause\nquit\n' >"$check/script-pause.txt"
 session() {  # session <exe> <trace>: a headless session started from the check folder
   (cd "$check" && "$wine" "$1" --headless --seed 5 --now 2026-12-23T10:00:00Z --data-dir "data-$2" \
      --script script.txt --trace "$2.jsonl" >/dev/null 2>&1)
@@ -91,6 +101,14 @@ installed="$drive_c/Program Files/Quintaro"
 find "$drive_c" -path '*Start Menu*' -name 'Quintaro.lnk' | grep -q . || fail "no Start menu entry"
 session "$installed/quintaro-cli.exe" installed || fail "the installed game does not run"
 cmp -s "$check/built.jsonl" "$check/installed.jsonl" || fail "the installed game's trace differs"
+# A reminder scheduled by the installed game: its task goes with the uninstall. (Windows runs the
+# Task Scheduler always; wine starts it when the game asks.)
+tasks="$drive_c/windows/system32/tasks/Quintaro"
+# The installer's service keeps wine's service manager locked while it lingers: wait it out.
+"$(dirname "$wine")/wineserver" -w
+(cd "$check" && "$wine" "$installed/quintaro-cli.exe" --headless --reminders --data-dir data-reminders \
+   --script script-pause.txt >/dev/null 2>&1) || fail "the installed game's pause"
+[ -n "$(find "$tasks" -type f -name 'reminder-*' 2>/dev/null)" ] || fail "the pause registered no reminder task"
 # A player's data folder, which uninstalling must leave alone.
 appdata=$(find "$drive_c/users" -maxdepth 3 -type d -path '*/AppData/Roaming' | head -n1)
 mkdir -p "$appdata/Quintaro" && echo kept >"$appdata/Quintaro/marker"
@@ -99,5 +117,6 @@ mkdir -p "$appdata/Quintaro" && echo kept >"$appdata/Quintaro/marker"
 [ ! -e "$installed" ] || fail "uninstalling left $installed"
 ! find "$drive_c" -path '*Start Menu*' -name 'Quintaro.lnk' | grep -q . || fail "uninstalling left the Start menu entry"
 [ -f "$appdata/Quintaro/marker" ] || fail "uninstalling removed the player's data folder"
+[ -z "$(find "$tasks" -type f 2>/dev/null)" ] || fail "uninstalling left the reminder tasks: $(find "$tasks" -type f)"
 rm -rf "$appdata/Quintaro"
-echo "Packages checked under wine: the ZIP runs unpacked; the MSI installs, runs from another folder and uninstalls cleanly."
+echo "Packages checked under wine: the ZIP runs unpacked; the MSI installs, runs from another folder and uninstalls cleanly, its reminder tasks with it."

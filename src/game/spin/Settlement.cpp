@@ -11,6 +11,7 @@
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
 #include "game/StoredRecall.h"
+#include "platform/scene/DebugLog.h"
 #include "platform/system/Clock.h"
 
 namespace quintaro {
@@ -50,6 +51,9 @@ void Game::RecoverPendingSpin() {
                         RestingPositions(SettledModel(*pending)), pending->stops,
                         AddSaturating<std::int64_t>(taken, pending->bet), true};
   const std::int64_t total = WriteSettlement(settled);
+  // The one line the controller writes itself, for support: a spin paid at start.
+  DebugLog(fmt::format("recovered spin: bet {} taken before the game ended, paid {} at start; credit now {}",
+                       pending->bet, pending->win, settled.credit));
   Trace("recovered")
       .Ints("stops", pending->stops)
       .Int("type", pending->type)

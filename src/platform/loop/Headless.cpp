@@ -115,7 +115,9 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       if (!value(out.script)) return false;
       out.headlessOnly.push_back(a);
     } else if (a == "--trace") {
-      if (!value(out.trace)) return false;
+      if (!value(out.trace)) return false;  // a window game writes one too, for support
+    } else if (a == "--reminders") {
+      out.reminders = true;
       out.headlessOnly.push_back(a);
     } else if (a == "--size") {
       if (!value(v)) return false;

@@ -2,7 +2,7 @@
 // SDL's software renderer, driven by a script, with the event trace.
 //
 //   quintaro --headless [--seed N] [--now 2026-12-23T10:00:00Z] [--data-dir DIR]
-//            [--script FILE|-] [--trace FILE] [--size WxH]
+//            [--script FILE|-] [--trace FILE] [--size WxH] [--reminders]
 //
 // Script lines (blank lines and lines starting with '#' are skipped):
 //   tap NAME          press and release the button registered under NAME (Scene::Taps())
@@ -47,6 +47,7 @@ struct HeadlessOptions {
   std::string dataDir;
   std::string script;          // file, "-" for stdin, empty for none (the session just ends)
   std::string trace;           // file; empty for none
+  bool reminders = false;      // hand the schedule to the reminder agent at each pause, as a window does
   int width = 640;
   int height = 1136;
   // A headless session delivers every web answer and decoded picture this long (virtual time)

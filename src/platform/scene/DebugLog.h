@@ -1,12 +1,18 @@
-// The platform's debug log: one line per message, with the game time when a scene exists.
+// The platform's debug log: one line per message, starting with the local date and time, the run's
+// name and the game time when a scene exists:
+//   2026-05-01 14:03:22.517 +0200 [quintaro 12.345] notification 1 shown by the game
 //
 // A game writes it to `debug.log` in its data directory (ConfigureDebugLog), so every game's log is
 // its own; the file is kept under MAX_DEBUG_LOG_BYTES by moving it to `debug.log.1` (replacing the
 // older one) before a line would make it larger. QUINTARO_DEBUG_LOG overrides where it goes: a file
 // name, "stderr", or "off". Until it is configured (tools, tests) it goes to stderr.
 //
-// The advertising events are written in every build; the game's own Logger only in ENABLE_LOG
-// builds, and the platform's notes about resources that failed to load likewise.
+// What support needs is written in every build by the platform, services and ads layers: the run's
+// first line (RunInfo.h), the advertising events, the promotion's outcome, every notification
+// scheduled, shown, missed or failed, the game-services results, the store's errors and recoveries
+// and a recovered spin. No secret ever goes there: no pass phrase, salt, entry name or stored value.
+// The game's own Logger writes only in ENABLE_LOG builds, and the platform's notes about resources
+// that failed to load likewise.
 //
 // Every layer above the platform logs with LOGGER_LOG(message) or LOGGER_LOG(message, node): it
 // writes only in builds made with ENABLE_LOG; elsewhere it compiles to nothing and its arguments
@@ -26,6 +32,8 @@ class Node;
 inline constexpr std::uintmax_t MAX_DEBUG_LOG_BYTES = 1024 * 1024;
 
 void DebugLog(std::string_view message);
+// The run's name in each line ("quintaro" unless set; the reminder agent sets "reminders").
+void SetDebugLogSource(std::string_view name);
 
 // `debug.log` in the data directory (an empty one: stderr), unless QUINTARO_DEBUG_LOG says otherwise.
 void ConfigureDebugLog(const std::filesystem::path& dataDir);
@@ -33,6 +41,8 @@ void ConfigureDebugLog(const std::filesystem::path& dataDir);
 // (an empty path), or nowhere.
 void SetDebugLogFile(const std::filesystem::path& file, std::uintmax_t maxBytes = MAX_DEBUG_LOG_BYTES);
 void SetDebugLogToStderr();
+// Whether lines go to stderr now (where a line the player is told anyway would be said twice).
+bool DebugLogIsStderr();
 void SetDebugLogOff();
 
 // Whether this is a build with ENABLE_LOG.

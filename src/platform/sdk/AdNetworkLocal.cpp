@@ -117,11 +117,13 @@ class LocalAdNetwork::Banner_ final : public BannerAd, public std::enable_shared
       ad_ = net->NextHouseAd(AdKind::Banner);
       net->Post(nullptr, [net, self] {
         net->Trace(AdKind::Banner, "loaded");
+        net->LogOutcome(AdKind::Banner, self->unitId_, "loaded", {});
         self->OnAdLoaded.Emit();
       });
     } else {
       net->Post(nullptr, [net, self, error = outcome.error] {
         net->Trace(AdKind::Banner, "failed_load");
+        net->LogOutcome(AdKind::Banner, self->unitId_, "failed to load", error.message);
         self->OnAdFailedToLoad.Emit(error);
       });
     }
@@ -219,15 +221,24 @@ class LocalAdNetwork::Interstitial_ final : public InterstitialAd,
     auto outcome = DisplayLoadOutcome(unitId_, net_->options_.behaviour.For(AdKind::Interstitial));
     if (outcome.ok) {
       state_ = State::Loaded;
-      PostEvent("loaded", [](Interstitial_& self) { self.OnAdLoaded.Emit(); });
+      PostEvent("loaded", [](Interstitial_& self) {
+        self.net_->LogOutcome(AdKind::Interstitial, self.unitId_, "loaded", {});
+        self.OnAdLoaded.Emit();
+      });
     } else {
       state_ = State::Failed;
-      PostEvent("failed_load", [error = outcome.error](Interstitial_& self) { self.OnAdFailedToLoad.Emit(error); });
+      PostEvent("failed_load", [error = outcome.error](Interstitial_& self) {
+        self.net_->LogOutcome(AdKind::Interstitial, self.unitId_, "failed to load", error.message);
+        self.OnAdFailedToLoad.Emit(error);
+      });
     }
   }
 
   void PostFailedShow(AdError error) {
-    PostEvent("failed_show", [error = std::move(error)](Interstitial_& self) { self.OnAdFailedToShow.Emit(error); });
+    PostEvent("failed_show", [error = std::move(error)](Interstitial_& self) {
+      self.net_->LogOutcome(AdKind::Interstitial, self.unitId_, "failed to show", error.message);
+      self.OnAdFailedToShow.Emit(error);
+    });
   }
 
   // A released handle raises nothing, even for what happened before it was released.
@@ -391,6 +402,7 @@ void LocalAdNetwork::Load(std::string_view placementId, VideoLoadListener* liste
   auto report = [this, kind, owner, listener, id](bool ok, VideoLoadError error, std::string message) {
     Post(owner, [this, kind, listener, id, ok, error, message = std::move(message)] {
       Trace(kind, ok ? "loaded" : "failed_load");
+      LogOutcome(kind, id, ok ? "loaded" : "failed to load", message);
       if (!listener) return;
       if (ok)
         listener->OnAdLoaded(id);
@@ -442,6 +454,7 @@ void LocalAdNetwork::Show(std::string_view placementId, VideoShowListener* liste
   auto fail = [&](VideoShowError error, std::string message) {
     Post(owner, [this, kind, listener, id, error, message = std::move(message)] {
       Trace(kind, "failed_show");
+      LogOutcome(kind, id, "failed to show", message);
       if (listener) listener->OnShowFailure(id, error, message);
     });
   };
@@ -520,6 +533,21 @@ void LocalAdNetwork::TraceRaw(std::string_view kind, std::string_view what, std:
 
 void LocalAdNetwork::Log(std::string_view line) const {
   if (options_.log) options_.log(line);
+}
+
+void LocalAdNetwork::LogOutcome(AdKind kind, std::string_view unit, std::string_view what,
+                                std::string_view reason) const {
+  std::string line = "ad: ";
+  line += AdKindName(kind);
+  line += " ";
+  line += unit;
+  line += " ";
+  line += what;
+  if (!reason.empty()) {
+    line += ": ";
+    line += reason;
+  }
+  Log(line);
 }
 
 float LocalAdNetwork::Density() const { return options_.dpi > 0 ? options_.dpi / 160.0f : 1.0f; }

@@ -165,6 +165,8 @@ class LocalAdNetwork final : public DisplayAdSdk, public VideoAdSdk {
   void Trace(AdKind kind, std::string_view what, std::string_view state = {}) const;
   void TraceRaw(std::string_view kind, std::string_view what, std::string_view state = {}) const;
   void Log(std::string_view line) const;
+  // One line for support per load that came back and per show that failed, with the unit and why.
+  void LogOutcome(AdKind kind, std::string_view unit, std::string_view what, std::string_view reason) const;
   float Density() const;
   const HouseAd& NextHouseAd(AdKind kind);
   PlacementState* FindPlacement(std::string_view id);

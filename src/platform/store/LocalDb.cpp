@@ -238,6 +238,8 @@ bool LocalDb::Exec(std::string_view sql) const {
   return sqlite3_exec(Raw(db_), text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+int LocalDb::Changes() const { return db_ ? sqlite3_changes(Raw(db_)) : 0; }
+
 std::string LocalDb::LastError() const { return db_ ? sqlite3_errmsg(Raw(db_)) : "no database"; }
 
 }  // namespace quintaro

@@ -79,6 +79,8 @@ class LocalDb {
   LocalStmt Prepare(std::string_view sql) const { return LocalStmt(db_, sql); }
   bool Exec(std::string_view sql) const;  // fixed SQL only (schema, pragmas, transactions)
   std::string LastError() const;
+  // Rows changed by the last INSERT, UPDATE or DELETE on this connection.
+  int Changes() const;
 
  private:
   explicit LocalDb(LocalDbConnection* db) : db_(db) {}

@@ -26,4 +26,8 @@ void ShowErrorBox(const std::string& title, const std::string& text);
 // when the system does not say.
 std::filesystem::path ExecutablePath();
 
+// The system as support wants to read it: the kernel and machine with the distribution's name, or
+// the Windows version that runs (not the one the manifest declares).
+std::string SystemDescription();
+
 }  // namespace quintaro

@@ -11,6 +11,10 @@
 namespace quintaro {
 
 DirResult DefaultDataDir(const EnvLookup& env);
+// POSIX: the base directory an XDG variable names when it is absolute, else HOME/homeRelative;
+// nothing when neither is absolute.
+std::optional<std::filesystem::path> XdgBase(const EnvLookup& env, const char* xdgName,
+                                             const std::filesystem::path& homeRelative);
 DirResult DefaultCacheDir(const EnvLookup& env);
 // Why `dir` cannot be written to, or nullopt when it can; and whether what it holds can be read.
 std::optional<std::string> NotWritable(const std::filesystem::path& dir);

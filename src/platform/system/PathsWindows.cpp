@@ -87,4 +87,18 @@ std::filesystem::path ExecutablePath() {
   }
 }
 
+std::string SystemDescription() {
+  // GetVersionEx reports what the manifest declares; the kernel's own call says what runs.
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  std::string out = "Windows";
+  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"))
+    if (auto get = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion"))))
+      if (get(&info) == 0)
+        out += " " + std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion) + " build " +
+               std::to_string(info.dwBuildNumber);
+  return out;
+}
+
 }  // namespace quintaro

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "support/Env.h"
@@ -51,6 +52,22 @@ TEST_F(DebugLogTest, TheFileStaysUnderItsBoundWithOneOlderFile) {
   DebugLog("after a restart");
   EXPECT_LE(Slurp(file).size(), 200u);
   EXPECT_NE(Slurp(file).find("after a restart"), std::string::npos);
+}
+
+// Support reads when each line was written, and the game and the reminder agent share the file: a
+// file the other one has moved aside (its rotation) is not written into any more.
+TEST_F(DebugLogTest, LinesAreDatedAndFollowTheFileWhenAnotherProcessMovesItAside) {
+  const auto file = dir_.path() / "debug.log";
+  SetDebugLogFile(file, 4096);
+  DebugLog("first");
+  EXPECT_TRUE(std::regex_match(Slurp(file), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d{4} \[quintaro\] first\n)")))
+      << Slurp(file);
+#ifndef _WIN32
+  std::filesystem::rename(file, dir_.path() / "debug.log.1");
+  DebugLog("second");
+  EXPECT_EQ(Slurp(dir_.path() / "debug.log.1").find("second"), std::string::npos);
+  EXPECT_NE(Slurp(file).find("second"), std::string::npos);
+#endif
 }
 
 TEST_F(DebugLogTest, ALogThatCannotBeWrittenIsDroppedQuietly) {

@@ -24,14 +24,23 @@ NotificationContent Content(const char* text, const char* fire) {
   return NotificationContent{"Quintaro", text, "icon_1", "icon_0", Local(fire)};
 }
 
+// Takes every notification at once, or refuses each with `refusal`.
 class RecordingNotifier final : public DesktopNotifier {
  public:
-  explicit RecordingNotifier(std::vector<std::string>& shown) : shown_(shown) {}
-  void Show(const NotificationContent& c) override { shown_.push_back(c.text); }
+  explicit RecordingNotifier(std::vector<std::string>& shown, std::string refusal = {})
+      : shown_(shown), refusal_(std::move(refusal)) {}
+  void Show(const NotificationContent& c, DeliveryDone done) override {
+    if (!refusal_.empty()) return done(DeliveryResult{false, refusal_, 0});
+    shown_.push_back(c.text);
+    done(DeliveryResult{true, {}, static_cast<std::uint32_t>(shown_.size())});
+  }
 
  private:
   std::vector<std::string>& shown_;
+  std::string refusal_;
 };
+
+std::vector<int> Delivered(SqliteNotificationService& s, const char* now) { return s.Poll(Local(now)).delivered; }
 
 std::unique_ptr<SqliteNotificationService> Open(const std::filesystem::path& dir) {
   std::string error;
@@ -48,12 +57,12 @@ TEST(Notifications, DueOnesAreDeliveredOnceAtTheirSecond) {
   s->Send(1, Content("one", "2026-05-01 10:00:00"), "default_channel");
   s->Send(2, Content("two", "2026-05-01 11:00:00"), "default_channel");
 
-  EXPECT_EQ(s->Poll(Local("2026-05-01 09:59:59")), 0);
-  EXPECT_EQ(s->Poll(Local("2026-05-01 10:00:00")), 1);
+  EXPECT_TRUE(s->Poll(Local("2026-05-01 09:59:59")).Empty());
+  EXPECT_EQ(Delivered(*s, "2026-05-01 10:00:00"), std::vector<int>{1});
   EXPECT_EQ(s->Status(1), NotificationStatus::Delivered);
   EXPECT_EQ(s->Status(2), NotificationStatus::Scheduled);
-  EXPECT_EQ(s->Poll(Local("2026-05-01 10:30:00")), 0);
-  EXPECT_EQ(s->Poll(Local("2026-05-02 00:00:00")), 1);
+  EXPECT_TRUE(s->Poll(Local("2026-05-01 10:30:00")).Empty());
+  EXPECT_EQ(Delivered(*s, "2026-05-02 00:00:00"), std::vector<int>{2});
   EXPECT_EQ(shown, (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(s->Status(3), NotificationStatus::Unknown);
 }
@@ -69,7 +78,7 @@ TEST(Notifications, UpdateMovesAScheduledOneAndSendReplaces) {
   EXPECT_EQ(list[0].content.text, "again");
   EXPECT_EQ(list[0].content.fire_time, Local("2026-07-01 10:00:00"));
   // The earlier fire times are gone: nothing falls due before the new one.
-  EXPECT_EQ(s->Poll(Local("2026-06-15 00:00:00")), 0);
+  EXPECT_TRUE(s->Poll(Local("2026-06-15 00:00:00")).Empty());
 
   s->Poll(Local("2026-08-01 00:00:00"));
   s->Update(7, Content("late", "2026-09-01 10:00:00"), "default_channel");  // not scheduled any more
@@ -87,7 +96,7 @@ TEST(Notifications, ScheduleSurvivesReopening) {
   auto s = Open(dir.path());
   ASSERT_EQ(s->List().size(), 1u);
   EXPECT_EQ(s->List()[0].content.text, "Come back to  Quintaro \U0001F534");
-  EXPECT_EQ(s->Poll(Local("2026-05-04 10:00:00")), 1) << "the next due time is read back at open";
+  EXPECT_EQ(Delivered(*s, "2026-05-04 10:00:00"), std::vector<int>{3}) << "the next due time is read back at open";
 }
 
 // A file that is not a schedule, whether no database at all or one whose table has another shape,
@@ -137,7 +146,7 @@ TEST(Notifications, SessionOnlyScheduleWorksWithoutADataDirectory) {
   auto s = SqliteNotificationService::InMemory();
   ASSERT_TRUE(s);
   s->Send(1, Content("x", "2026-05-01 10:00:00"), "default_channel");
-  EXPECT_EQ(s->Poll(Local("2026-05-01 10:00:00")), 1);
+  EXPECT_EQ(Delivered(*s, "2026-05-01 10:00:00"), std::vector<int>{1});
 }
 
 TEST(Notifications, ListingAMissingScheduleCreatesNothing) {
@@ -149,47 +158,131 @@ TEST(Notifications, ListingAMissingScheduleCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "nowhere"));
 }
 
-// A stand-in notifier that writes its arguments, one per line, to a file.
-TEST(Notifications, DesktopNotifierPassesTextAsArgumentsNotThroughAShell) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows has no notifier program; the stand-in is a shell script";
-#else
-  test::TempDir dir;
-  const auto bin = dir / "bin";
-  std::filesystem::create_directories(bin);
-  // The stand-in writes into a pipe: reading it to its end is waiting for the notifier to finish.
-  const auto log = dir / "args.fifo";
-  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
-  {
-    std::ofstream script(bin / "notify-send");
-    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << "'\n";
-  }
-  std::filesystem::permissions(bin / "notify-send", std::filesystem::perms::owner_all);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  quintaro::testing_support::SetEnv("PATH", ("relative/dir::" + bin.string()).c_str());
-  auto notifier = SpawnDesktopNotifier::Find(dir.path() / "icons");
-  quintaro::testing_support::SetEnv("PATH", old_path.c_str());
-  ASSERT_TRUE(notifier);
-
-  const std::string marker = (dir / "pwned").string();
-  notifier->Show(Content(("-x $(touch " + marker + "); touch " + marker).c_str(), "2026-05-01 10:00:00"));
-  std::ifstream in(log);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  notifier.reset();
-  EXPECT_EQ(text, "--\nQuintaro\n-x $(touch " + marker + "); touch " + marker + "\n");
-  EXPECT_FALSE(std::filesystem::exists(marker));
-#endif
+NotificationContent Graced(const char* text, const char* fire, NotificationGrace grace) {
+  NotificationContent c = Content(text, fire);
+  c.grace = grace;
+  return c;
 }
 
-TEST(Notifications, NoNotifierWhenNoneIsOnThePath) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows has no notifier program to look for";
-#endif
+// A row that fell due while nothing could show it (the machine off, no session) is shown late only
+// within its grace; past it, it is missed with the reason, and nothing is shown.
+TEST(Notifications, LateRowsAreShownWithinTheirGraceAndMissedBeyondIt) {
+  struct Case {
+    const char* name;
+    NotificationGrace grace;
+    const char* fire;
+    bool stillTrue;
+    const char* reason;  // nullptr: shown
+  };
+  const char* now = "2026-05-10 18:00:00";
+  const Case cases[] = {
+      {"a day late is within a day", NotificationGrace::Day, "2026-05-09 18:00:01", true, nullptr},
+      {"more than a day late", NotificationGrace::Day, "2026-05-09 18:00:00", true, "more than a day late"},
+      {"greeting later on its own date", NotificationGrace::OwnDate, "2026-05-10 00:00:00", true, nullptr},
+      {"greeting a day late", NotificationGrace::OwnDate, "2026-05-09 23:59:59", true, "its date has passed"},
+      {"free credits 100 days late, still there", NotificationGrace::WhileTrue, "2026-01-30 18:00:00", true, nullptr},
+      {"free credits collected meanwhile", NotificationGrace::WhileTrue, "2026-05-10 17:00:00", false, "no longer true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    auto s = Open(dir.path());
+    std::vector<std::string> shown;
+    s->SetNotifier(std::make_unique<RecordingNotifier>(shown));
+    s->SetStillTrue([&c](int) { return c.stillTrue; });
+    s->Send(5, Graced("late", c.fire, c.grace), "default_channel");
+    const NotificationEvents events = s->Poll(Local(now));
+    const auto row = s->List().at(0);
+    if (!c.reason) {
+      EXPECT_EQ(events.delivered, std::vector<int>{5});
+      EXPECT_EQ(shown, std::vector<std::string>{"late"});
+      EXPECT_EQ(row.state, NotificationState::Delivered);
+    } else {
+      EXPECT_EQ(events.missed, std::vector<int>{5});
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(row.state, NotificationState::Missed);
+      EXPECT_EQ(row.reason, c.reason);
+      EXPECT_EQ(row.status, NotificationStatus::Unknown) << "the next pause sends it afresh";
+    }
+  }
+}
+
+// The game and the reminder agent each have the schedule open; whichever claims a due row first shows
+// it, and the other never does, whatever the order of their looks.
+TEST(Notifications, OfTwoProcessesOnTheScheduleOnlyOneShowsARow) {
   test::TempDir dir;
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  quintaro::testing_support::SetEnv("PATH", dir.path().string());
-  EXPECT_FALSE(SpawnDesktopNotifier::Find(dir.path()));
-  quintaro::testing_support::SetEnv("PATH", old_path.c_str());
+  auto game = Open(dir.path());
+  auto agent = Open(dir.path());
+  std::vector<std::string> byGame, byAgent;
+  game->SetNotifier(std::make_unique<RecordingNotifier>(byGame));
+  agent->SetNotifier(std::make_unique<RecordingNotifier>(byAgent));
+  game->Send(1, Content("one", "2026-05-01 10:00:00"), "default_channel");
+  game->Send(2, Content("two", "2026-05-01 11:00:00"), "default_channel");
+  agent->Refresh();
+
+  EXPECT_EQ(Delivered(*agent, "2026-05-01 10:00:00"), std::vector<int>{1});
+  EXPECT_TRUE(game->Poll(Local("2026-05-01 10:00:00")).Empty()) << "the game saw it due but lost the claim";
+  EXPECT_EQ(Delivered(*game, "2026-05-01 11:00:00"), std::vector<int>{2});
+  EXPECT_TRUE(agent->Poll(Local("2026-05-01 11:00:00")).Empty());
+  EXPECT_EQ(byGame, std::vector<std::string>{"two"});
+  EXPECT_EQ(byAgent, std::vector<std::string>{"one"});
+}
+
+// A desktop that refuses (or cannot be reached) leaves the row failed with the reason, told in the
+// debug log with its id; with notifications off nothing is handed to the desktop at all.
+TEST(Notifications, RefusedDeliveriesAreFailedAndOffMissesWhatFallsDue) {
+  test::TempDir dir;
+  auto s = Open(dir.path());
+  std::string log;
+  s->SetLog([&log](std::string_view line) { log += std::string(line) + "\n"; }, "the game");
+  std::vector<std::string> shown;
+  s->SetNotifier(std::make_unique<RecordingNotifier>(shown, "no session bus: Could not connect"));
+  s->Send(1, Content("one", "2026-05-01 10:00:00"), "default_channel");
+  EXPECT_EQ(s->Poll(Local("2026-05-01 10:00:00")).failed, std::vector<int>{1});
+  EXPECT_EQ(s->List().at(0).state, NotificationState::Failed);
+  EXPECT_EQ(s->List().at(0).reason, "no session bus: Could not connect");
+
+  bool off = true;
+  s->SetOffSwitch([&off] { return off; });
+  s->Send(2, Content("two", "2026-05-01 11:00:00"), "default_channel");
+  EXPECT_EQ(s->Poll(Local("2026-05-01 11:00:00")).missed, std::vector<int>{2});
+  EXPECT_EQ(s->List().at(1).reason, "notifications are off");
+  EXPECT_NE(log.find("notification 1 failed: no session bus: Could not connect"), std::string::npos) << log;
+  EXPECT_NE(log.find("notification 2 missed: notifications are off"), std::string::npos) << log;
+  EXPECT_TRUE(shown.empty());
+}
+
+// A schedule written before rows had states and graces is moved over when it is opened, and listed as
+// it is before that.
+TEST(Notifications, AScheduleOfTheEarlierLayoutIsReadAndMovedOver) {
+  test::TempDir dir;
+  {
+    auto db = LocalDb::Open(SqliteNotificationService::FileIn(dir.path()),
+                            "CREATE TABLE notification(id INTEGER PRIMARY KEY, channel TEXT NOT NULL, title TEXT NOT NULL, "
+                            "text TEXT NOT NULL, small_icon TEXT NOT NULL, large_icon TEXT NOT NULL, fire_local TEXT NOT "
+                            "NULL, status INTEGER NOT NULL CHECK (status IN (1, 2)));"
+                            "CREATE INDEX notification_due ON notification(status, fire_local);"
+                            "INSERT INTO notification VALUES (3, 'default_channel', 'Quintaro', 'Come back', 'icon_1', "
+                            "'icon_0', '2026-05-04 10:00:00', 1), (101, 'default_channel', 'Quintaro', 'New Year', "
+                            "'icon_1', 'icon_0', '2026-01-01 14:00:00', 2);",
+                            LocalDb::Mode::ReadWrite, nullptr);
+    ASSERT_TRUE(db);
+  }
+  std::string error;
+  const auto before = ReadNotificationSchedule(dir.path(), &error);
+  ASSERT_TRUE(before) << error;
+  ASSERT_EQ(before->size(), 2u);
+  EXPECT_EQ((*before)[0].state, NotificationState::Delivered);
+  EXPECT_EQ((*before)[1].state, NotificationState::Scheduled);
+
+  auto s = Open(dir.path());
+  ASSERT_TRUE(s);
+  const auto after = s->List();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[1].id, 3);
+  EXPECT_EQ(after[1].state, NotificationState::Scheduled);
+  EXPECT_EQ(after[1].content.text, "Come back");
+  EXPECT_EQ(Delivered(*s, "2026-05-04 10:00:00"), std::vector<int>{3});
 }
 
 TEST(NotificationsCommand, ListsTheScheduleAndRejectsBadArguments) {
@@ -198,14 +291,16 @@ TEST(NotificationsCommand, ListsTheScheduleAndRejectsBadArguments) {
     auto s = Open(dir.path());
     s->Send(101, Content("Lucky New Year\U0001F389 with Quintaro!", "2027-01-01 14:05:00"), "default_channel");
     s->Send(3, Content("Come back", "2026-05-04 10:00:00"), "default_channel");
+    s->Send(4, Content("Missing", "2026-05-01 10:00:00"), "default_channel");
     s->Poll(Local("2026-05-05 00:00:00"));
   }
   const auto r = test::RunProgram(QUINTARO_EXE, {"notifications", "--data-dir", dir.path().string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
-            "id\tstatus\tfire (local)\tchannel\ttitle\ttext\n"
-            "3\tdelivered\t2026-05-04 10:00:00\tdefault_channel\tQuintaro\tCome back\n"
-            "101\tscheduled\t2027-01-01 14:05:00\tdefault_channel\tQuintaro\tLucky New Year\U0001F389 with Quintaro!\n");
+            "id\tstatus\tfire (local)\tchannel\ttitle\ttext\treason\n"
+            "4\tmissed\t2026-05-01 10:00:00\tdefault_channel\tQuintaro\tMissing\tmore than a day late\n"
+            "3\tdelivered\t2026-05-04 10:00:00\tdefault_channel\tQuintaro\tCome back\t\n"
+            "101\tscheduled\t2027-01-01 14:05:00\tdefault_channel\tQuintaro\tLucky New Year\U0001F389 with Quintaro!\t\n");
 
   const auto bad = test::RunProgram(QUINTARO_EXE, {"notifications", "--bogus"});
   EXPECT_NE(bad.exit_code, 0);
