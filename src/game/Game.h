@@ -49,6 +49,7 @@ class Number;
 class Random;
 class Reel;
 class SecurePrefs;
+struct PrefKey;
 class Timer;
 struct GameAds;
 // Engagement services (services/).
@@ -412,6 +413,8 @@ class Game : public Component {
   void OnOptionsBack();
   void OnCalmSwitch();
   void OnQuickPlaySwitch();
+  // A switch of the options page pressed: its setting flipped, shown, stored and traced.
+  void FlipOption(bool& on, const OptionsPage::Switch& shown, const PrefKey& key, std::string_view traced);
   // Stores the volume (clamped to 0..100 on the steps) and applies it at the audio output.
   void SetVolume(int percent);
   // Advertising (GameAds.cpp): creation, start-up and the per-frame pump.

@@ -134,20 +134,18 @@ void Game::OnOptionsBack() {
   TracePopup("options", false);
 }
 
-void Game::OnCalmSwitch() {
-  options.isCalm = !options.isCalm;
-  OptionsPage::ShowSwitch(infoScreen.calmSwitch, options.isCalm);
-  host.prefs.SetString(prefkey::IS_CALM, options.isCalm ? "True" : "False");
-  Trace("calm_switch").Bool("on", options.isCalm);
+void Game::FlipOption(bool& on, const OptionsPage::Switch& shown, const PrefKey& key, std::string_view traced) {
+  on = !on;
+  OptionsPage::ShowSwitch(shown, on);
+  host.prefs.SetString(key, on ? "True" : "False");
+  Trace(traced).Bool("on", on);
   PlaySound(sounds.buttonSound, 1, 0);
 }
 
+void Game::OnCalmSwitch() { FlipOption(options.isCalm, infoScreen.calmSwitch, prefkey::IS_CALM, "calm_switch"); }
+
 void Game::OnQuickPlaySwitch() {
-  options.isQuickPlay = !options.isQuickPlay;
-  OptionsPage::ShowSwitch(infoScreen.quickPlaySwitch, options.isQuickPlay);
-  host.prefs.SetString(prefkey::IS_QUICK_PLAY, options.isQuickPlay ? "True" : "False");
-  Trace("quick_play_switch").Bool("on", options.isQuickPlay);
-  PlaySound(sounds.buttonSound, 1, 0);
+  FlipOption(options.isQuickPlay, infoScreen.quickPlaySwitch, prefkey::IS_QUICK_PLAY, "quick_play_switch");
 }
 
 void Game::SetVolume(int percent) {
