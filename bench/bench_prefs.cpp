@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "game/SecurePrefs.h"
+#include "game/StoredRecall.h"
 #include "platform/store/Crypto.h"
 #include "platform/store/GuardedStore.h"
 #include "platform/store/SqliteStore.h"
@@ -59,7 +60,10 @@ void SettleSecure(SecurePrefs& prefs, const Settlement& s) {
   prefs.SetString("PendingSpin", "");
 }
 
-void BM_SettlementSecure(benchmark::State& state) {
+// Settlements one after the other through SecurePrefs over the guarded SQLite store, each made by
+// `settle`.
+template <typename Settle>
+void RunSecureSettlements(benchmark::State& state, Settle settle) {
   SecurePrefs::Derive();
   BenchDir dir;
   GuardedStore store(OpenStore(dir));
@@ -67,11 +71,26 @@ void BM_SettlementSecure(benchmark::State& state) {
   Settlement s;
   for (auto _ : state) {
     s.Next();
-    SettleSecure(prefs, s);
+    settle(prefs, s);
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_SettlementSecure(benchmark::State& state) { RunSecureSettlements(state, SettleSecure); }
 BENCHMARK(BM_SettlementSecure);
+
+// The same settlement with what this version adds to its transaction: the meters it counts in
+// (read, then the four that change written) and the recall of the last ten spins (read, the new
+// spin put in front, written). Against BM_SettlementSecure.
+void BM_SettlementSecureWithRecallAndMeters(benchmark::State& state) {
+  RunSecureSettlements(state, [](SecurePrefs& prefs, const Settlement& s) {
+    auto batch = prefs.Transaction();
+    SettleSecure(prefs, s);
+    CountSpin(prefs, s.bet, s.spinCount % 7 == 0 ? 23 : 0);
+    AddToRecall(prefs, RecallOf("2026-12-23 10:00:00", s.bet, {s.spinCount % 22, 16, 4}, s.credit + 3, s.credit, false));
+  });
+}
+BENCHMARK(BM_SettlementSecureWithRecallAndMeters);
 
 void BM_SettlementPlain(benchmark::State& state) {
   BenchDir dir;

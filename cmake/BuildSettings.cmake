@@ -61,6 +61,14 @@ option(ENABLE_LOG "Write the debug log (Logger)" OFF)
 quintaro_setting(QUINTARO_MAINTAINER "Quintaro Developers <developers@quintaro.example.org>"
   "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$" "Name <address>")
 quintaro_setting(QUINTARO_HOMEPAGE_URL "https://quintaro.example.org/" "^https://[^ ]+$" "https URL")
+
+# Store links on a system without the store app (a desktop, the web page): a store page link
+# ("market://details?id=ID") opens the https page this template names, with {id} replaced by ID;
+# empty: no such page. The review links open QUINTARO_REVIEW_PAGE_URL instead (the homepage unless
+# set; empty: no page either). Where there is no page, the game says where to find the app.
+quintaro_setting(QUINTARO_STORE_PAGE_TEMPLATE "" "^(https://[^ {}]*[{]id[}][^ {}]*)?$"
+  "empty, or an https URL holding {id}")
+quintaro_setting(QUINTARO_REVIEW_PAGE_URL "${QUINTARO_HOMEPAGE_URL}" "^(https://[^ ]+)?$" "empty, or an https URL")
 quintaro_setting(QUINTARO_SCREENSHOT_URL "https://quintaro.example.org/screenshots/main-screen.png"
   "^https://[^ ]+\\.png$" "https URL of a PNG")
 quintaro_setting(QUINTARO_LICENSE "MIT" "^[A-Za-z0-9.+-]+$" "SPDX licence id of the game's code")

@@ -163,7 +163,17 @@ window.quintaro = {
     return {differ: +r, drawingBufferKept: Module.quintaroDrawingBufferKept === true};
   },
 };
+// A new tab (a store page opened by REVIEW or DOWNLOAD) is only let through from the browser's own
+// handler of the tap that asked for it; at the next animation frame it would be blocked. So once the
+// game runs, each tap, touch and key is taken in at once, after SDL's handlers (on the document and
+// the canvas, which the event passes before the window) have queued it.
+function quintaroListenForInput() {
+  ["mouseup", "touchend", "keydown"].forEach(function (type) {
+    window.addEventListener(type, function () { Module._quintaro_page_input(); });
+  });
+}
 Module.quintaroHookReady = function () {
+  quintaroListenForInput();
   window.quintaro.ready = true;
   window.dispatchEvent(new Event("quintaro-ready"));
 };

@@ -16,6 +16,7 @@ int RunFairness(const Args& args);  // the fairness report: generator tests and 
 int RunPrefs(const Args& args);  // the store by logical key
 int RunNotifications(const Args& args);  // the notification schedule, and the switch
 int RunReminders(const Args& args);      // the reminder agent
+int RunHistory(const Args& args);        // the last ten spins and the meters
 
 void PrintUsage();
 void PrintVersion();

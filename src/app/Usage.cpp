@@ -36,6 +36,8 @@ void PrintUsage() {
       "  quintaro reminders [--data-dir DIR]\n"
       "                                 show the reminders while the game is closed\n"
       "                                 (the game starts it; no window)\n"
+      "  quintaro history [--data-dir DIR] [--json]\n"
+      "                                 the last ten spins and the lifetime meters\n"
       "  quintaro --version             the game's version\n"
       "\n",
       stdout);

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "par") return quintaro::cli::RunPar({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "fairness") return quintaro::cli::RunFairness({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "prefs") return quintaro::cli::RunPrefs({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "history") return quintaro::cli::RunHistory({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "notifications")
       return quintaro::cli::RunNotifications({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "reminders") return quintaro::cli::RunReminders({args.begin() + 1, args.end()});

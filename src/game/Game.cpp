@@ -72,6 +72,7 @@ Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, 
   const float strip = std::clamp(bannerPixels, 0.0f, screenHeight * 0.5f);
   if (strip > 0 && -c.W_HEIGHT / 2 + strip * c.W_HEIGHT / screenHeight > BUTTON_ROW_BOTTOM)
     c.BANNER_STRIP = strip * fit(screenHeight - strip);
+  c.BANNER_COVER = strip * c.W_HEIGHT / screenHeight;
   // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
   const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
   c.BANNER_HEIGHT = std::max(100.0f, std::min(h, 0.15f * c.W_HEIGHT));
@@ -115,6 +116,8 @@ void Game::Start() {
   SecurePrefs& prefs = host.prefs;
   const UtcTime now = GetScene().GetClock().UtcNow();
   RecoverPendingSpin();
+  // After the recovery, which counts the spin it settles: the credit must be what the meters say.
+  const std::optional<BalanceMismatch> mismatch = CheckBalance();
 
   flags.isSound = ParseTruth(prefs.GetString(prefkey::IS_SOUND), true);
   flags.isReview = ParseTruth(prefs.GetString(prefkey::IS_REVIEW), false);
@@ -182,6 +185,8 @@ void Game::Start() {
   } else {
     ShowRules();
   }
+  // Over the rules: what a check at start found is said before anything else.
+  if (mismatch) ShowBalanceNotice(*mismatch);
   prefs.SetInt(prefkey::OPEN_COUNT, AddSaturating(openCount, 1));
   SignInSilently();
 
@@ -211,6 +216,7 @@ void Game::ReadPlayerOptions() {
   } else {
     options.isCalm = ParseTruth(calm, false);
   }
+  options.isQuickPlay = ParseTruth(prefs.GetString(prefkey::IS_QUICK_PLAY), false);
   // Only when on, so that a session without calm lights traces what it always did.
   if (options.isCalm) Trace("calm").Str("from", calm.empty() ? "system" : "stored");
 }
@@ -275,6 +281,11 @@ void Game::RegisterTap(std::string name, Node* node) { GetScene().Taps().Registe
 
 // --- keys -------------------------------------------------------------------------------------
 
+bool Game::MainScreenOnTop() {
+  Node* glass = GetScene().Taps().Find("paytable");
+  return glass && glass->ActiveInHierarchy() && GetScene().HitTest(glass->WorldPosition()) == glass;
+}
+
 void Game::InstallKeys() {
   focus = GetNode().AddComponent<KeyboardFocus>();
   // Back (Esc) answers a dialog on top as its refusal ("LATER", "CANCEL"), closes the ad once it
@@ -300,6 +311,9 @@ void Game::InstallKeys() {
     else if (k == "m") press("betmax");
     else if (k == "f") press("free");
     else if (k == "s") press("settings");
+    else if (k == "p") press("paytable");
+    // The recall has no button on the main screen: H opens it whenever the main screen is on top.
+    else if (k == "h" && MainScreenOnTop()) ShowHistory();
     else if (k == "escape" || k == "ac back") focus->Back();
     else if (k == "f1" || k == "?") ToggleKeyList();
     else if (k == "-" || k == "keypad -") SetVolume(options.volume - VOLUME_STEP);

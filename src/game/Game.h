@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/MachineModel.h"
+#include "engine/Meters.h"
 #include "platform/media/Audio.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Scene.h"
@@ -48,6 +49,7 @@ class Number;
 class Random;
 class Reel;
 class SecurePrefs;
+struct PrefKey;
 class Timer;
 struct GameAds;
 // Engagement services (services/).
@@ -130,12 +132,29 @@ class Game : public Component {
   void InitInfoView();
   void OnSetting();
   void ShowRules();
+  // The pay table, large enough to read on the smallest window (screens/PayTablePopup.cpp).
+  void ShowPayTable();
+  // The last ten settled spins and the lifetime meters (screens/HistoryPopup.cpp), over the main
+  // screen or, from the options page, over it (`layer`).
+  void ShowHistory(Node* layer = nullptr);
+  // A transient popup in `layer`, in what the banner leaves of the screen, its panel laid out at
+  // `panelSize` and shrunk to fit, with a close button inside the corner of its frame (`inset`
+  // wide); traced as `name`. Returns the panel (screens/TransientPopups.cpp).
+  Node* CreateFittedPopup(Node* layer, Vec2 panelSize, float inset, const char* name);
+  void CloseTransient(Node* shade, const char* name, const Ref<Node>& closeBefore);
+  // A small one-button notice over the game, traced as `name`.
+  void ShowNotice(const std::string& title, const std::string& body, const char* name);
   // The list of keys over everything (F1, "?"); a second call closes it.
   void ToggleKeyList();
   void ShowConfirm(const std::string& title, const std::string& body, const std::string& ok,
                    const std::string& cancel, std::function<void(bool)> callback);
   void ShowReviewAlert(bool condition);
   void OnReview();
+  // Opens a store or web link the way this system can (screens/StoreLinks.cpp): `review` for
+  // the game's own review links. When there is no page to open, the name to say where to find.
+  std::optional<std::string> OpenStoreLink(const std::string& link, bool review);
+  // The small popup that says where to find an app when there is no page to open for it.
+  void ShowWhereToFind(const std::string& app);
   // The full-screen ad between two steps of play; `callback` runs once it is over, or at once.
   void ShowInterstitial(std::function<void()> callback);
 
@@ -191,6 +210,8 @@ class Game : public Component {
   struct CanvasSize {
     float S_WIDTH = 0, S_HEIGHT = 0, W_WIDTH = 0, W_HEIGHT = 0, BANNER_HEIGHT = 100;
     float BANNER_STRIP = 0;
+    // The design units the banner's strip covers at the canvas's foot, left free for it or not.
+    float BANNER_COVER = 0;
     float CabinetLift() const { return BANNER_STRIP * 0.5f; }
   };
   static CanvasSize ComputeCanvasSize(float screenWidth, float screenHeight, float dpi, float bannerPixels = 0);
@@ -215,6 +236,8 @@ class Game : public Component {
   };
   struct Spin {
     SpinPhase phase = SpinPhase::Idle;
+    std::int64_t creditBefore = 0;  // before the bet was taken, for the recall
+    int reelsBroken = 0;            // stop requests that took effect and timed the next reel's
     // What the reels and the credit meter report, awaited by PlaySpin.
     std::array<Signal, REEL_SIZE> reelStopped, reelAdjusted;
     Signal countedUp;
@@ -286,11 +309,13 @@ class Game : public Component {
     std::unique_ptr<OptionsPage> optionsPage;
     OptionsPage::Switch calmSwitch;
     OptionsPage::Stepper volumeStepper;
+    OptionsPage::Switch quickPlaySwitch;
   };
   // The options page's settings (screens/SettingsPopup.cpp).
   struct PlayerOptions {
     bool isCalm = false;  // the light show without flashing (spin/LightEffects.cpp)
     int volume = 100;     // percent, in steps of VOLUME_STEP
+    bool isQuickPlay = false;  // SPIN hurries a spin along: its reels to rest, its count-up to the end
   };
   static constexpr int VOLUME_STEP = 10;
   struct Sounds {
@@ -311,24 +336,39 @@ class Game : public Component {
 
   void LoadSounds();
   void InstallKeys();
+  // Nothing covers the main screen (no popup, dialog or ad over it).
+  bool MainScreenOnTop();
 
   // The spin's steps that PlaySpin runs (spin/SpinStart.cpp, spin/PlaySpin.cpp).
   void TakeBet();
+  // Quick play's SPIN during a spin: the reels to rest at once, or the count-up to its end.
+  void HurrySpin();
   void EndSpin();
   // A settlement's record, written in one transaction: the balance, the total of wins, the bet,
-  // the count of settled spins, the resting positions, and the pending spin cleared. The live
-  // spin and the recovery at start both write it here (spin/Settlement.cpp). Returns the new
-  // total of wins.
+  // the count of settled spins, the resting positions, the pending spin cleared, the meters the
+  // spin counts in and its place in the recall of the last spins. The live spin and the recovery
+  // at start both write it here (spin/Settlement.cpp). Returns the new total of wins.
   struct Settled {
     std::int64_t credit = 0;
     int win = 0;
     int bet = 0;
     std::array<int, REEL_SIZE> rest{};
+    std::array<int, REEL_SIZE> stops{};  // as decided, before the nudges
+    std::int64_t before = 0;             // the credit before the bet was taken
+    bool recovered = false;              // settled at the next start
   };
   std::int64_t WriteSettlement(const Settled& spin);
   // A spin that was taken but never settled (the game ended in between) is settled at start,
   // before anything else, exactly as its settlement would have been (spin/Settlement.cpp).
   void RecoverPendingSpin();
+  // The balance's self-check at start (BalanceCheck.cpp): nothing when the stored credit is what
+  // the meters account for (or the meters start now); otherwise both figures, once.
+  struct BalanceMismatch {
+    std::int64_t credit = 0;    // stored
+    std::int64_t expected = 0;  // what the meters account for
+  };
+  std::optional<BalanceMismatch> CheckBalance();
+  void ShowBalanceNotice(const BalanceMismatch& mismatch);
   // Its score and achievements wait for the start-up sign-in (Engagement.cpp).
   void ReportRecovered();
   // The trace's lines for the notifications shown, missed or failed in a frame (Engagement.cpp).
@@ -348,7 +388,8 @@ class Game : public Component {
   // The watch-ad button pressed: with no video loaded, its caption says so for a moment.
   void OnVideoPressed();
   Sequence ShowNoVideoNotice(int notice);
-  void AddFreeCredits(int amount);
+  // The award and its meter, in one transaction with whatever the caller stores with it.
+  void AddFreeCredits(int amount, FreeSource source);
   void OnFreeClose();
   void ReviewCheck();
   // Hides the popup, then the dimmed "PLEASE WAIT..." cover over the game while an interstitial is
@@ -371,6 +412,9 @@ class Game : public Component {
   void OnOptions();
   void OnOptionsBack();
   void OnCalmSwitch();
+  void OnQuickPlaySwitch();
+  // A switch of the options page pressed: its setting flipped, shown, stored and traced.
+  void FlipOption(bool& on, const OptionsPage::Switch& shown, const PrefKey& key, std::string_view traced);
   // Stores the volume (clamped to 0..100 on the steps) and applies it at the audio output.
   void SetVolume(int percent);
   // Advertising (GameAds.cpp): creation, start-up and the per-frame pump.

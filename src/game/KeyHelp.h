@@ -14,7 +14,7 @@ struct KeyHelp {
   std::string_view action;  // what they do, in a few words
 };
 
-inline constexpr std::array<KeyHelp, 12> KEY_HELP{{
+inline constexpr std::array<KeyHelp, 14> KEY_HELP{{
     {"Tab, Shift+Tab", "next or previous button"},
     {"Arrow keys", "next or previous button"},
     {"Enter, Space", "press the button in focus; with none, spin"},
@@ -22,6 +22,8 @@ inline constexpr std::array<KeyHelp, 12> KEY_HELP{{
     {"M", "bet max"},
     {"F", "free credits"},
     {"S", "settings"},
+    {"P", "the pay table"},
+    {"H", "the last ten spins and your figures"},
     {"-, +", "volume down or up (also = and the keypad's - and +)"},
     {"Esc", "refuse a dialog, close the popup on top or an ad that can be closed"},
     {"F1, ?", "this list of keys"},

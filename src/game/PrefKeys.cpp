@@ -10,8 +10,11 @@ namespace {
 
 using namespace prefkey;
 
-constexpr std::array KEYS{IS_SOUND, IS_REVIEW, HOURLY,     DAILY,   AD,      SPIN_COUNT,    CREDIT,      BET,
-                          REEL1,    OPEN_COUNT, WIN_ALL, BANNER, AUTHENTICATED, PENDING_SPIN, IS_CALM, VOLUME};
+constexpr std::array KEYS{IS_SOUND,     IS_REVIEW,   HOURLY,       DAILY,         AD,             SPIN_COUNT,
+                          CREDIT,       BET,         REEL1,        OPEN_COUNT,    WIN_ALL,        BANNER,
+                          AUTHENTICATED, PENDING_SPIN, IS_CALM,     VOLUME,        HISTORY,        METER_SPINS,
+                          METER_BET,    METER_WON,   METER_HOURLY, METER_DAILY,   METER_VIDEO,    METER_BIGGEST,
+                          METER_BASELINE, IS_QUICK_PLAY};
 
 std::string Span(std::int64_t seconds) {
   if (seconds % 3600 == 0) return fmt::format("{} hour{}", seconds / 3600, seconds == 3600 ? "" : "s");

@@ -70,6 +70,20 @@ inline constexpr PrefKey IS_CALM{"isCalm", PrefType::String, "truth value", 0, "
 // The output volume in percent; anything off the steps of 10 from 0 to 100 reads as 100.
 inline constexpr PrefKey VOLUME{"Volume", PrefType::Int, "decimal", 100, {}, PrefKey::NOT_COMPUTED, 0, 100,
                                 true, 10};
+// The last ten settled spins, newest first (engine/SpinRecall.h), written with each settlement.
+inline constexpr PrefKey HISTORY{"History", PrefType::String, "spin recall", 0, ""};
+// The lifetime meters (engine/Meters.h), each written with what it counts. The baseline is the
+// credit the counting started from; a store from before the meters gets one at its first start.
+inline constexpr PrefKey METER_SPINS{"MeterSpins", PrefType::Long, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+inline constexpr PrefKey METER_BET{"MeterBet", PrefType::Long, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+inline constexpr PrefKey METER_WON{"MeterWon", PrefType::Long, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+inline constexpr PrefKey METER_HOURLY{"MeterHourly", PrefType::Long, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+inline constexpr PrefKey METER_DAILY{"MeterDaily", PrefType::Long, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+inline constexpr PrefKey METER_VIDEO{"MeterVideo", PrefType::Long, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+inline constexpr PrefKey METER_BIGGEST{"MeterBiggest", PrefType::Long, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+inline constexpr PrefKey METER_BASELINE{"MeterBaseline", PrefType::Long, "decimal", CREDITS};
+// Quick play: SPIN hurries a spin along (its reels to rest, its count-up to the end).
+inline constexpr PrefKey IS_QUICK_PLAY{"isQuickPlay", PrefType::String, "truth value", 0, "False"};
 }  // namespace prefkey
 
 std::span<const PrefKey> GamePrefKeys();

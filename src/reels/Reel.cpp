@@ -84,10 +84,29 @@ void Reel::SetCallback(BrokenHandler reelBroken, ReelHandler reelStopped, ReelHa
 
 void Reel::SpinReel(double delay) {
   _stop = -1;
-  StartSequence(StartReel(delay));
+  _set = true;
+  _starting = StartSequence(StartReel(delay));
 }
 
-void Reel::StopReel(double delay, int index) { StartSequence(BreakReel(delay, index)); }
+void Reel::StopReel(double delay, int index) { _breaking = StartSequence(BreakReel(delay, index)); }
+
+void Reel::Hurry(int index) {
+  const int n = StripLength();
+  if (!_set || isAdjusting || n < 4 || index < 0 || index >= n) return;
+  _starting.Stop();
+  _breaking.Stop();
+  StopEffect(0);
+  // Strip order kept: the cell of index - 4 goes to the front, so `index` is at list position 4,
+  // two rows above the payline once every cell stands on its row.
+  const int front = (index - 4 + n) % n;
+  const auto it = std::find_if(items.begin(), items.end(), [&](const Item* c) { return c->GetIndex() == front; });
+  std::rotate(items.begin(), it, items.end());
+  for (int k = 0; k < n; ++k) SetCellY(items[k], Row(k - 2));
+  _adjust = 0;
+  _stop = index;
+  isSpinning = true;
+  speed = TOP_SPEED;
+}
 
 void Reel::RunEffect(int adjust) {
   if (isSpinning || isAdjusting) return;
@@ -164,6 +183,7 @@ void Reel::FixedUpdate(float dt) {
       // up by the part of a cell it has travelled.
       for (int k = 0; k < n; ++k) SetCellY(items[k], Row(k - 2));
       isSpinning = false;
+      _set = false;
       _stop = -1;
       _adjust = 0;
       if (auto h = _reelStopped) h(_machine, _index);

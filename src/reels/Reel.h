@@ -50,6 +50,12 @@ class Reel : public Component {
   // Nudges one cell: +1 brings the symbol below the payline onto it, -1 the one above, 0 ends at
   // once. Ignored while spinning.
   void StartAdjust(int adjust);
+  // Quick play: a reel that has been set spinning and has not come to rest yet comes to rest with
+  // `index` on the payline within 0.2 s: a start or a stop request still waiting is dropped (and
+  // reports nothing), the column is laid two cells before `index` and runs out at full speed,
+  // braking as every stop does. `reelStopped` reports the rest as usual. A reel at rest, or
+  // nudging, is left alone.
+  void Hurry(int index);
 
   void FixedUpdate(float dt) override;
 
@@ -76,6 +82,9 @@ class Reel : public Component {
   static float CellY(const Item* item);
   static void SetCellY(Item* item, float y);
 
+  SequenceHandle _starting;  // the start and the stop request still to take effect
+  SequenceHandle _breaking;
+  bool _set = false;  // set spinning (perhaps still waiting to start) and not yet at rest
   int _machine = 0;
   int _index = 0;
   int _stop = -1;

@@ -45,6 +45,7 @@ struct SessionSetup {
   std::function<void(EngagementServices&)> beforeServices{};
   const test::LoopbackHttpsServer* promo = nullptr;  // no server: no promotion
   GamesOverride games = GamesOverride::None;
+  bool desktopSystem = false;  // the desktop's own system (links go to its opener); else a recording one
   int width = 640;  // the headless screen, in pixels
   int height = 1136;
 };
@@ -124,9 +125,15 @@ class EngagementSession : private SessionGround, public GameSession {
         options.promoHost = setup.promo->HostPort();
         options.http.extra_ca_file = setup.promo->CaFile().string();
       }
-      auto recording = std::make_unique<RecordingSystem>("Linux", "en");
-      system = recording.get();
-      auto services = std::make_unique<EngagementServices>(std::move(options), clock, std::move(recording));
+      std::unique_ptr<System> used;
+      if (setup.desktopSystem) {
+        used = std::make_unique<SdlSystem>();  // links go to the desktop's opener
+      } else {
+        auto recording = std::make_unique<RecordingSystem>("Linux", "en");
+        system = recording.get();
+        used = std::move(recording);
+      }
+      auto services = std::make_unique<EngagementServices>(std::move(options), clock, std::move(used));
       if (setup.beforeServices) setup.beforeServices(*services);
       return services;
     };

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "engine/Random.h"
+#include "engine/SpinRecall.h"
 #include "game/GameScene.h"
+#include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
 #include "platform/loop/App.h"
 #include "platform/loop/Headless.h"
@@ -33,14 +35,15 @@ using testing::TraceLine;
 
 // The shared game session, past the rules that greet a new player, with a way to play a spin out.
 struct GameRun : testing::GameSession {
-  explicit GameRun(std::uint64_t seed = 7, MemoryStore* sharedStore = nullptr)
-      : GameSession(Options(seed, sharedStore)) {
+  explicit GameRun(std::uint64_t seed = 7, MemoryStore* sharedStore = nullptr, bool quickPlay = false)
+      : GameSession(Options(seed, sharedStore, quickPlay)) {
     driver->TapNamed("close");
   }
-  static testing::GameSessionOptions Options(std::uint64_t seed, MemoryStore* sharedStore) {
+  static testing::GameSessionOptions Options(std::uint64_t seed, MemoryStore* sharedStore, bool quickPlay) {
     testing::GameSessionOptions o;
     o.seed = seed;
     o.store = sharedStore;
+    if (quickPlay) o.before = [](SecurePrefs& p) { p.SetString(prefkey::IS_QUICK_PLAY, "True"); };
     return o;
   }
   // Runs until the spin in progress has ended (bounded).
@@ -333,22 +336,109 @@ bool SpinUntilCountingUp(GameRun& run) {
 }
 
 TEST(GameSpin, TheBetAndSpinButtonsLookDisabledWhileTheyDoNothing) {
-  GameRun run;
+  GameRun run(7, nullptr, true);
   auto looks = [&] {
     return std::string(LooksDisabled(run.TapNode("spin")) ? "S" : "s") + (LooksDisabled(run.TapNode("betone")) ? "O" : "o") +
            (LooksDisabled(run.TapNode("betmax")) ? "M" : "m");
   };
   EXPECT_EQ(looks(), "som");
   ASSERT_TRUE(SpinUntilCountingUp(run));
-  // A press during the count-up does nothing either.
+  // With quick play a press during the count-up completes it.
   run.Frames(1);
-  EXPECT_EQ(looks(), "SOM");
+  EXPECT_EQ(looks(), "sOM");
   run.FinishSpin();
   run.Frames(1);
   EXPECT_EQ(looks(), "som");
   run.Tap("spin");
   run.Frames(1);
-  EXPECT_EQ(looks(), "SOM") << "while the reels turn";
+  EXPECT_EQ(looks(), "sOM") << "quick play: a press stops the turning reels";
+  GameRun plain;  // without quick play a press does nothing from the tap to the count-up's end
+  plain.Tap("spin");
+  plain.Frames(1);
+  EXPECT_TRUE(LooksDisabled(plain.TapNode("spin"))) << "while the reels turn";
+  ASSERT_TRUE(SpinUntilCountingUp(plain));
+  plain.Frames(1);
+  EXPECT_TRUE(LooksDisabled(plain.TapNode("spin"))) << "while the win is counted up";
+}
+
+// Quick play: a press while the reels turn brings each to rest on its decided stop within 0.2 s,
+// with the button sound; the nudges follow as ever, the settlement is the one the spin would have
+// had, and the spins after it are the same as without the press.
+TEST(GameSpin, WithQuickPlayAPressWhileTheReelsTurnStopsThemAtOnceOnTheDecidedOutcome) {
+  auto play = [](GameRun& run, bool press) {
+    std::vector<double> pressedAt;
+    for (int i = 0; i < 6; ++i) {
+      run.ClearTrace();
+      if (run.TapNode("cancel")) run.Tap("cancel");
+      run.Tap("spin");
+      run.Wait(0.3);  // reel 0 turns, reels 1 and 2 wait or have just started
+      if (press) {
+        const std::size_t sounds = run.Events("sound").size();
+        run.Tap("spin");
+        EXPECT_EQ(run.Events("hurry").size(), 1u);
+        EXPECT_EQ(run.Events("sound").size(), sounds + 1);
+        EXPECT_EQ(run.Events("sound").back().Str("clip"), "buttonSound");
+        pressedAt.push_back(run.Events("hurry")[0].Num("t"));
+      }
+      run.FinishSpin();
+      if (press) {
+        const auto stopped = run.Events("reel_stopped");
+        EXPECT_EQ(stopped.size(), 3u);
+        for (const auto& s : stopped) EXPECT_LE(s.Num("t") - pressedAt.back(), 0.2) << "reel " << s.Int("reel");
+      }
+    }
+  };
+  // The settlements and the recall: equal, spin by spin; only the spins' ends come sooner.
+  GameRun quick(11, nullptr, true), plain(11, nullptr, true);
+  play(quick, true);
+  play(plain, false);
+  EXPECT_EQ(quick.prefs.GetString(prefkey::HISTORY).size(), plain.prefs.GetString(prefkey::HISTORY).size());
+  EXPECT_EQ(ParseRecall(quick.prefs.GetString(prefkey::HISTORY)).size(), 6u);
+  const auto a = ParseRecall(quick.prefs.GetString(prefkey::HISTORY)), b = ParseRecall(plain.prefs.GetString(prefkey::HISTORY));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].stops, b[i].stops) << i;
+    EXPECT_EQ(a[i].after, b[i].after) << i;
+  }
+  EXPECT_EQ(quick.Events("settle").back().text.substr(quick.Events("settle").back().text.find("\"credit\"")),
+            plain.Events("settle").back().text.substr(plain.Events("settle").back().text.find("\"credit\"")));
+  EXPECT_LT(quick.Events("spin_end").back().Num("t") - quick.Events("spin")[0].Num("t"),
+            plain.Events("spin_end").back().Num("t") - plain.Events("spin")[0].Num("t"));
+}
+
+TEST(GameSpin, BetOneAndBetMaxStaySilentDuringAQuickSpin) {
+  GameRun run(7, nullptr, true);
+  run.Tap("spin");
+  run.Wait(0.3);
+  const std::size_t sounds = run.Events("sound").size();
+  run.Tap("betone");
+  run.Tap("betmax");
+  EXPECT_EQ(run.Events("sound").size(), sounds);
+  EXPECT_EQ(run.game->Bet(), 3);
+  EXPECT_EQ(run.Events("spin").size(), 1u);
+}
+
+TEST(GameSpin, WithQuickPlayATapDuringTheCountUpCompletesItAndEndsTheSpinAsTheCountWould) {
+  for (const char* action : {"tap spin", "key space", "key return"}) {
+    GameRun run(11, nullptr, true);
+    ASSERT_TRUE(SpinUntilCountingUp(run)) << action;
+    const auto settle = run.Events("settle").at(0);
+    std::string error;
+    ASSERT_TRUE(run.driver->Execute(action, error)) << error;
+    const std::size_t counted = run.Events("count").size();  // the completion traces where it ends
+    // The meter shows the settled credit at once, and the spin is over.
+    EXPECT_EQ(run.game->CreditCounter()->Current(), settle.Int("credit")) << action;
+    EXPECT_FALSE(run.game->IsSpinning()) << action;
+    ASSERT_EQ(run.Events("spin_end").size(), 1u) << action;
+    EXPECT_EQ(run.prefs.GetLong("Credit", 0), settle.Int("credit")) << action;
+    // No tick after that, and the completion does not start a spin of its own.
+    run.Wait(2);
+    EXPECT_EQ(run.Events("count").size(), counted) << action;
+    EXPECT_EQ(run.Events("spin").size(), 1u) << action;
+    EXPECT_EQ(run.Events("spin_end").size(), 1u) << action;
+    // The next tap spins as usual.
+    run.Tap("spin");
+    EXPECT_EQ(run.Events("spin").size(), 2u) << action;
+  }
 }
 
 // A session's trace and store with one action during the first count-up (none: no action).

@@ -291,7 +291,7 @@ TEST(PrefText, FloatTextIsShortestAndParsesBack) {
 
 TEST(PrefKeys, TheTableHoldsEachKeyOnce) {
   const auto keys = GamePrefKeys();
-  EXPECT_EQ(keys.size(), 16u);
+  EXPECT_EQ(keys.size(), 26u);
   for (const auto& k : keys) EXPECT_EQ(FindGamePrefKey(k.name), &k) << k.name;
   EXPECT_EQ(FindGamePrefKey("Credit")->type, PrefType::Long);
   EXPECT_EQ(FindGamePrefKey("credit"), nullptr);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SpinRecall.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
 #include "platform/store/SqliteStore.h"
@@ -212,6 +213,63 @@ TEST_F(StoreSurvival, AKillBeforeAnyCommitLeavesAWholeNumberOfSpinsAndNeverFewer
       why << "kill before commit " << n << " (" << settled << " settled): " << t;
       faults.push_back(why.str());
     }
+    fs::remove_all(data);
+  }
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+#endif
+}
+
+// The meters are written with what they count, so a kill at any commit leaves the stored credit
+// what they account for: no restart after one finds the balance wrong, and the recall holds every
+// settled spin.
+TEST_F(StoreSurvival, AKillBeforeAnyCommitNeverMakesTheBalanceCheckFail) {
+  QUINTARO_SKIP_ON_WINDOWS("a preloaded library kills the game before a chosen commit");
+#ifndef _WIN32
+  const std::string shim = QUINTARO_KILL_SHIM;
+  // Two spins around the three rewards (both timed ones due) and an interstitial.
+  const std::string script =
+      "tap close\ntap spin\nwait 12\ntap free\ntap hourly\ntap daily\nwait 2\ntap video\nwait 40\ntap adclose\n"
+      "wait 2\ntap close\nwait 3\ntap adclose\nwait 1\ntap spin\nwait 12\nquit\n";
+  auto dueRewards = [](const fs::path& data) {
+    fs::create_directories(data);
+    VirtualClock clock;
+    auto opened = SqliteStore::Open(data, clock);
+    SecurePrefs p(*opened.store);
+    p.SetString(prefkey::HOURLY, "2026-12-23 09:00:00");
+    p.SetString(prefkey::DAILY, "2026-12-23 09:00:00");
+  };
+  const fs::path countFile = scratch / "commits";
+  dueRewards(dir / "whole");
+  ASSERT_EQ(Play(dir / "whole", script, scratch / "whole.jsonl",
+                 {"LD_PRELOAD=" + shim, "QUINTARO_COUNT_COMMITS=" + countFile.string()})
+                .code,
+            0);
+  const auto whole = ReadTrace(scratch / "whole.jsonl");
+  ASSERT_EQ(EventsOf(whole, "reward").size(), 3u);
+  ASSERT_EQ(EventsOf(whole, "settle").size(), 2u);
+  const int commits = std::stoi(ReadFile(countFile));
+
+  std::vector<std::string> faults;
+  for (int n = 1; n <= commits; ++n) {
+    const fs::path data = dir / ("killed" + std::to_string(n));
+    dueRewards(data);
+    const Outcome killed = Play(data, script, scratch / "killed.jsonl",
+                                {"LD_PRELOAD=" + shim, "QUINTARO_KILL_AT_COMMIT=" + std::to_string(n)});
+    ASSERT_EQ(killed.signal, SIGKILL) << "commit " << n << " never came";
+    const auto before = ReadTrace(scratch / "killed.jsonl");
+    const std::size_t taken = EventsOf(before, "spin").size();
+    ASSERT_EQ(Play(data, "", scratch / "restart.jsonl").code, 0);
+    const auto restart = ReadTrace(scratch / "restart.jsonl");
+    if (IndexOf(restart, "balance_mismatch") >= 0) faults.push_back("kill before commit " + std::to_string(n) + ": " +
+                                                                    EventsOf(restart, "balance_mismatch")[0].text);
+    // Every spin whose bet was taken is in the recall, settled then or at this start.
+    VirtualClock clock;
+    auto opened = SqliteStore::Open(data, clock);
+    SecurePrefs p(*opened.store);
+    const std::size_t recalled = ParseRecall(p.GetString(prefkey::HISTORY)).size();
+    if (recalled != taken)
+      faults.push_back("kill before commit " + std::to_string(n) + ": " + std::to_string(taken) + " spins taken, " +
+                       std::to_string(recalled) + " recalled");
     fs::remove_all(data);
   }
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);

@@ -712,5 +712,57 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ReelWrap,
                                            WrapCase{"afterNudgeDown", Before::NudgeDown, true}),
                          CaseName<WrapCase>);
 
+
+// Quick play's hurry, from each moment of a spin before the rest: the reel rests on the index
+// within 0.2 s (40 steps), on its rows, in strip order, reporting one stop and nothing else; the
+// start and the stop request it overtook never take effect afterwards.
+struct HurryCase {
+  const char* name;
+  double startDelay;  // of SpinReel
+  double stopDelay;   // of StopReel; negative: none
+  int stepsBefore;    // fixed steps run before the hurry
+};
+
+class ReelHurry : public ReelFixture, public ::testing::WithParamInterface<HurryCase> {};
+
+TEST_P(ReelHurry, RestsOnTheIndexWithinAFifthOfASecond) {
+  const HurryCase& c = GetParam();
+  Make(6);
+  reel->SpinReel(c.startDelay);
+  if (c.stopDelay >= 0) reel->StopReel(c.stopDelay, 13);
+  Step(c.stepsBefore);
+  ASSERT_EQ(Count('S'), 0);
+  const int brokenBefore = Count('B');
+  reel->Hurry(17);
+  ASSERT_TRUE(StepUntilReport('S', 40)) << Reports();
+  EXPECT_EQ(IndexAtRow(0), 17);
+  ExpectExactRows(0);
+  ExpectStripOrder();
+  Step(400);  // past every delay given
+  EXPECT_EQ(Count('S'), 1) << Reports();
+  EXPECT_EQ(Count('B'), brokenBefore) << "a stop request overtaken reports nothing";
+  EXPECT_FALSE(reel->isSpinning);
+  EXPECT_EQ(IndexAtRow(0), 17);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ReelHurry,
+    ::testing::Values(HurryCase{"WaitingToStart", 0.4, 1.0, 10}, HurryCase{"RisingAtTheStart", 0, -1, 5},
+                      HurryCase{"AtTopSpeed", 0, 1.5, 150}, HurryCase{"TowardItsStop", 0, 0.3, 120}),
+    CaseName<HurryCase>);
+
+TEST_F(ReelFixture, HurryLeavesAReelAtRestAlone) {
+  Make(6);
+  reel->Hurry(17);
+  Step(50);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(IndexAtRow(0), 6);
+  SpinToRest(9);
+  reel->Hurry(17);
+  Step(50);
+  EXPECT_EQ(Count('S'), 1);
+  EXPECT_EQ(IndexAtRow(0), 9);
+}
+
 }  // namespace
 }  // namespace quintaro

@@ -174,6 +174,37 @@ test('a phone in portrait plays with touch taps', () => withBrowser(
     assert.equal((await trace(page)).filter(e => e.event === 'spin').length, 1);
   }));
 
+test('REVIEW opens the review page in a new tab from the tap itself', () => withBrowser(
+  // With the browser's popup blocker on: a tab is let through only from the handler of the tap.
+  { ignoreDefaultArgs: ['--disable-popup-blocking'] },
+  async context => {
+    await context.route('https://**/*', route => route.fulfill({ status: 200, contentType: 'text/html', body: 'review' }));
+    // Which event, if any, was being handled when the tab was opened (none in an animation frame).
+    await context.addInitScript(() => {
+      const open = window.open;
+      window.open = function (...args) {
+        window.quintaroOpenedDuring = window.event ? window.event.type : 'no event';
+        return open.apply(this, args);
+      };
+    });
+    const page = await open(context, server.url, QUERY);
+    await closeRules(page);
+    const click = async name => {
+      const at = await page.evaluate(n => window.quintaro.where(n), name);
+      await page.mouse.click(at.x, at.y);
+    };
+    await click('settings');
+    await waitForEvents(page, 'popup', 3);
+    const [tab] = await Promise.all([context.waitForEvent('page', { timeout: 10000 }), click('review')]);
+    const [link] = await waitForEvents(page, 'link', 1);
+    assert.equal(link.url, 'market://details?id=com.osterkin.pelkamo');
+    assert.match(link.page, /^https:\/\//);
+    await tab.waitForLoadState();
+    assert.equal(tab.url(), link.page);
+    assert.equal(await page.evaluate(() => window.quintaroOpenedDuring), 'mouseup');
+    assert.deepEqual(page.errors, []);
+  }));
+
 // Every check of the canvas against its frame drawn whole, over `ms` of real frames.
 async function checkFrames(page, times, ms) {
   const seen = [];

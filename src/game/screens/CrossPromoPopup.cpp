@@ -74,9 +74,9 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
   Node* download = Attach(CreateButton("Images/bt_green", {270, 80}, [this, link = bannerLink] {
                             PlaySound(sounds.buttonSound, 1, 0);
                             // The link passed the check when the answer came; the system checks it again.
-                            const bool opened = engagement->services.GetSystem().OpenLink(link);
-                            Trace("link").Str("url", link).Bool("opened", opened);
+                            const auto where = OpenStoreLink(link, false);
                             CloseBanner();
+                            if (where) ShowWhereToFind(*where);
                           }),
                           banner, {0, static_cast<float>(-(h / 2) + 80)});
   Node* caption = Attach(CreateLabel(COMMON_FONT, "DOWNLOAD", 40, palette::WHITE, Vec2{200, 60}, 4), download, {0, 0});

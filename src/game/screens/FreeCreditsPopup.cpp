@@ -18,6 +18,7 @@
 #include "game/PrefKeys.h"
 #include "game/RewardPeriods.h"
 #include "game/SecurePrefs.h"
+#include "game/StoredRecall.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Trace.h"
@@ -51,12 +52,13 @@ struct RewardTerms {
   const PrefKey& key;
   float lineY;
   const char* line;
+  FreeSource source;  // the meter its credits count in
 };
 const RewardTerms REWARDS[] = {
     {false, "hourly", "HourlyObject", Game::HOURLY_REWARD, HOURLY_PERIOD, prefkey::HOURLY, 150.0f,
-     "Collect free {0} CREDITS every 4 hours!"},
+     "Collect free {0} CREDITS every 4 hours!", FreeSource::Hourly},
     {true, "daily", "DailyObject", Game::DAILY_REWARD, DAILY_PERIOD, prefkey::DAILY, -30.0f,
-     "Collect free {0} CREDITS every day!"},
+     "Collect free {0} CREDITS every day!", FreeSource::Daily},
 };
 const RewardTerms& Terms(bool daily) { return REWARDS[daily ? 1 : 0]; }
 
@@ -181,7 +183,7 @@ void Game::OnCollectReward(bool daily) {
     // wait without the credits.
     auto batch = host.prefs.Transaction();
     host.prefs.SetString(terms.key, FormatDateTime(reward.due));
-    AddFreeCredits(terms.amount);
+    AddFreeCredits(terms.amount, terms.source);
   }
   Trace("reward").Str("reward", terms.name).Int("amount", terms.amount).Int("credit", money._credit);
   Announce(fmt::format("Collected {} credits", terms.amount));
@@ -196,7 +198,7 @@ void Game::OnCollectReward(bool daily) {
 void Game::OnVideoResult(bool watched) {
   if (!watched) return;
   PlaySound(sounds.creditSound, 1, 0.1f);
-  AddFreeCredits(AD_REWARD);
+  AddFreeCredits(AD_REWARD, FreeSource::Video);
   Trace("reward").Str("reward", "video").Int("amount", AD_REWARD).Int("credit", money._credit);
   Announce(fmt::format("Collected {} credits", AD_REWARD));
   flags.isAdShown = true;
@@ -215,13 +217,16 @@ Sequence Game::ShowNoVideoNotice(int notice) {
   if (notice == freeScreen.videoNotices) freeScreen.videoCaption->SetText(VIDEO_CAPTION);
 }
 
-void Game::AddFreeCredits(int amount) {
+void Game::AddFreeCredits(int amount, FreeSource source) {
   money._credit = AddSaturating<std::int64_t>(money._credit, amount);
   // The main screen shows the new total at once; the popup counts up to it. The popup's count
   // also ends a spin whose own count-up this jump has cut short.
   screen.creditNumber_game->SetNumber(money._credit);
   freeScreen.creditNumber_free->SetNumberWithAnimation(money._credit, [this] { OnNumberAnimationEnded(); });
+  // The credit and the meter that accounts for it, together.
+  auto batch = host.prefs.Transaction();
   host.prefs.SetLong(prefkey::CREDIT, money._credit);
+  CountFreeCredits(host.prefs, source, amount);
 }
 
 void Game::OnFreeClose() {

@@ -63,6 +63,11 @@ void Game::InitGameView() {
 
   Node* rules = Attach(CreateButton("", {640, 220}, [this] { ShowRules(); }), cabinet, {0, 460});
   RegisterTap("rules", rules);
+  // The pay table's glass, under the title band: a tap opens the pay table full size. The keys
+  // have P for it, so Tab passes it over, as it did before the glass took taps.
+  Node* glass = Attach(CreateButton("", {560, 232}, [this] { ShowPayTable(); }), cabinet, {0, 234});
+  glass->GetComponent<Button>()->SetFocusable(false);
+  RegisterTap("paytable", glass);
   Node* settings = Attach(CreateButton("Images/bt_setting", {}, [this] { OnSetting(); }), cabinet,
                           {W_WIDTH / 2 - 35, W_HEIGHT / 2 - 35 - lift});
   RegisterTap("settings", settings);
@@ -159,10 +164,12 @@ void Game::InitGameView() {
 }
 
 void Game::UpdateButtonLooks() {
-  // The three buttons do nothing from the spin's tap to the end of its count-up.
+  // The three buttons do nothing from the spin's tap to the end of its count-up; with quick play the
+  // spin button stops turning reels and completes a count-up.
+  const bool hurries = options.isQuickPlay && (spin.phase == SpinPhase::Reels || spin.phase == SpinPhase::CountUp);
   SetDisabledLook(screen.betOneButton, spin.isSpinning());
   SetDisabledLook(screen.betMaxButton, spin.isSpinning());
-  SetDisabledLook(screen.spinButton, spin.isSpinning());
+  SetDisabledLook(screen.spinButton, spin.isSpinning() && !hurries);
   // A press with no video loaded only says so. A green button reads as "go" however dim, so it
   // turns grey meanwhile, as dim as the greyed bets.
   if (freeScreen.videoButton && ads->rewarded) {

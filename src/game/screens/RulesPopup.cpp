@@ -78,20 +78,22 @@ void Game::ToggleKeyList() {
     TracePopup("keys", false);
     return;
   }
-  constexpr Vec2 PANEL{600, 860};
+  // Room for twelve rows, and 58 more units for each further one.
+  constexpr float PITCH = 58;
+  constexpr Vec2 PANEL{600, 860 + PITCH * (KEY_HELP.size() > 12 ? static_cast<float>(KEY_HELP.size() - 12) : 0.0f)};
   constexpr int LEFT = 3;
   const PopupFrame frame = CreatePopup(&GetScene().Root(), {canvas.W_WIDTH, canvas.W_HEIGHT}, PANEL);
   Node* panel = frame.panel;
-  Attach(CreateLabel(COMMON_FONT, "KEYS", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, 370})
+  Attach(CreateLabel(COMMON_FONT, "KEYS", 40, TEXT_COLOR, Vec2{420, 60}, 4), panel, {0, PANEL.y / 2 - 60})
       ->GetComponent<Label>()
       ->SetMaxLines(1);
-  float y = 300;
+  float y = PANEL.y / 2 - 130;
   for (const KeyHelp& key : KEY_HELP) {
     Attach(CreateLabel(COMMON_FONT, std::string(key.keys), 26, palette::WHITE, Vec2{165, 56}, LEFT), panel, {-162, y})
         ->GetComponent<Label>()
         ->SetMaxLines(1);
     Attach(CreateLabel(COMMON_FONT, std::string(key.action), 22, TEXT_COLOR, Vec2{320, 56}, LEFT), panel, {90, y});
-    y -= 58;
+    y -= PITCH;
   }
   Node* close = Attach(CreateButton("Images/bt_close", {}, [this] { ToggleKeyList(); }), panel,
                        {PANEL.x / 2 - 10, PANEL.y / 2 - 10});
@@ -140,11 +142,7 @@ void Game::ShowReviewAlert(bool condition) {
 void Game::OnReview() {
   PlaySound(sounds.buttonSound, 1, 0);
   const std::string link = std::string(REVIEW_URL_PREFIX) + APP_ID;
-  // The link goes to the system of the services: a headless session's never hands anything to the
-  // desktop, and without services nothing opens; the trace says what would have opened. Where the
-  // desktop has no handler for the store's scheme, nothing happens.
-  const bool opened = host.services && host.services->GetSystem().OpenLink(link);
-  Trace("link").Str("url", link).Bool("opened", opened);
+  if (const auto where = OpenStoreLink(link, true)) ShowWhereToFind(*where);
 }
 
 }  // namespace quintaro

@@ -111,6 +111,13 @@ void Game::InitOptionsView() {
       [this] { SetVolume(options.volume + VOLUME_STEP); });
   RegisterTap("volumedown", infoScreen.volumeStepper.down);
   RegisterTap("volumeup", infoScreen.volumeStepper.up);
+  infoScreen.quickPlaySwitch = page.AddSwitch("SPIN stops the reels at once", "QUICK PLAY", options.isQuickPlay,
+                                              [this] { OnQuickPlaySwitch(); });
+  RegisterTap("quickplay", infoScreen.quickPlaySwitch.button);
+  RegisterTap("history", page.AddAction("Your last ten spins and figures", "HISTORY", [this] {
+    PlaySound(sounds.buttonSound, 1, 0);
+    ShowHistory(views.infoView);
+  }));
 }
 
 void Game::OnOptions() {
@@ -127,12 +134,18 @@ void Game::OnOptionsBack() {
   TracePopup("options", false);
 }
 
-void Game::OnCalmSwitch() {
-  options.isCalm = !options.isCalm;
-  OptionsPage::ShowSwitch(infoScreen.calmSwitch, options.isCalm);
-  host.prefs.SetString(prefkey::IS_CALM, options.isCalm ? "True" : "False");
-  Trace("calm_switch").Bool("on", options.isCalm);
+void Game::FlipOption(bool& on, const OptionsPage::Switch& shown, const PrefKey& key, std::string_view traced) {
+  on = !on;
+  OptionsPage::ShowSwitch(shown, on);
+  host.prefs.SetString(key, on ? "True" : "False");
+  Trace(traced).Bool("on", on);
   PlaySound(sounds.buttonSound, 1, 0);
+}
+
+void Game::OnCalmSwitch() { FlipOption(options.isCalm, infoScreen.calmSwitch, prefkey::IS_CALM, "calm_switch"); }
+
+void Game::OnQuickPlaySwitch() {
+  FlipOption(options.isQuickPlay, infoScreen.quickPlaySwitch, prefkey::IS_QUICK_PLAY, "quick_play_switch");
 }
 
 void Game::SetVolume(int percent) {

@@ -1,6 +1,7 @@
 // A settled spin's stored record, and the settling at start of a spin the game never finished.
 // Both write the record through WriteSettlement, in one transaction: after a crash a spin is
-// either wholly settled or still pending, never paid without being counted.
+// either wholly settled or still pending, never paid without being counted, and the meters and
+// the recall of the last spins always agree with the credit.
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -9,7 +10,9 @@
 #include "game/Game.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
+#include "game/StoredRecall.h"
 #include "platform/scene/DebugLog.h"
+#include "platform/system/Clock.h"
 
 namespace quintaro {
 
@@ -25,6 +28,9 @@ std::int64_t Game::WriteSettlement(const Settled& s) {
   // it inside 0..21 (a blank at index 21, the unmarked wild at 0).
   prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(s.rest, "|")));
   prefs.SetString(prefkey::PENDING_SPIN, "");
+  CountSpin(prefs, s.bet, s.win);
+  AddToRecall(prefs, RecallOf(FormatDateTime(GetScene().GetClock().UtcNow()), s.bet, s.stops, s.before, s.credit,
+                              s.recovered));
   return total;
 }
 
@@ -40,8 +46,10 @@ void Game::RecoverPendingSpin() {
     return;
   }
   // The bet was stored as taken at the tap; what the settlement would have added comes now.
-  const Settled settled{AddSaturating<std::int64_t>(prefs.GetLong(prefkey::CREDIT), pending->win), pending->win,
-                        pending->bet, RestingPositions(SettledModel(*pending))};
+  const std::int64_t taken = prefs.GetLong(prefkey::CREDIT);
+  const Settled settled{AddSaturating<std::int64_t>(taken, pending->win), pending->win, pending->bet,
+                        RestingPositions(SettledModel(*pending)), pending->stops,
+                        AddSaturating<std::int64_t>(taken, pending->bet), true};
   const std::int64_t total = WriteSettlement(settled);
   // The one line the controller writes itself, for support: a spin paid at start.
   DebugLog(fmt::format("recovered spin: bet {} taken before the game ended, paid {} at start; credit now {}",

@@ -11,13 +11,18 @@
 #include "platform/scene/Label.h"
 #include "platform/scene/Trace.h"
 #include "platform/system/NumberFormat.h"
+#include "reels/Reel.h"
 #include "ui/Number.h"
 
 namespace quintaro {
 
 void Game::StartSpin() {
-  // From the tap to the end of the win's count-up a press does nothing and plays no sound.
-  if (spin.isSpinning()) return;
+  // From the tap to the end of the win's count-up a press does nothing and plays no sound, unless
+  // the player asked for quick play.
+  if (spin.isSpinning()) {
+    if (options.isQuickPlay) HurrySpin();
+    return;
+  }
   PlaySound(sounds.buttonSound, 1, 0);
 
   if (!CanSpin(money._credit, money._bet)) {
@@ -28,8 +33,28 @@ void Game::StartSpin() {
   StartSequence(PlaySpin());  // takes the bet and sets the reels going before it returns
 }
 
+void Game::HurrySpin() {
+  if (spin.phase == SpinPhase::CountUp && screen.creditNumber_game->Current() < screen.creditNumber_game->Target()) {
+    // The count completes: the spin then ends exactly as when the count reaches its target.
+    PlaySound(sounds.buttonSound, 1, 0);
+    Trace("hurry").Str("phase", "count");
+    screen.creditNumber_game->Complete();
+  } else if (spin.phase == SpinPhase::Reels) {
+    // Every reel still turning comes to rest on its decided stop at once; the nudges follow as
+    // always. The stop timing's draws the skipped stop requests would have made are made all the
+    // same, so quick play changes no later spin.
+    PlaySound(sounds.buttonSound, 1, 0);
+    Trace("hurry").Str("phase", "reels");
+    for (; spin.reelsBroken < REEL_SIZE - 1; ++spin.reelsBroken) host.random.Rand(5, 8);
+    for (int r = 0; r < REEL_SIZE; ++r)
+      reels[0][static_cast<std::size_t>(r)]->Hurry(machine.reel_index[0][static_cast<std::size_t>(r)]);
+  }
+}
+
 void Game::TakeBet() {
   flags.isRunningLightEffect = false;  // the light show ends at its next step, all dark
+  spin.creditBefore = money._credit;
+  spin.reelsBroken = 0;
   money._credit -= money._bet;
   spin.phase = SpinPhase::Reels;
   money._win = 0;

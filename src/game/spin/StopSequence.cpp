@@ -75,6 +75,7 @@ void Game::SpinReels() {
 void Game::OnReelBroke(int gap, int m, int tag) {
   Trace("reel_broken").Int("reel", tag).Int("gap", gap);
   if (tag > 1) return;
+  ++spin.reelsBroken;
   // The last reel's alternative timing never applies (its guard compares 10..12 with 2), so
   // every next reel is asked gap + 10..12 cells later.
   const int u = host.random.Rand(5, 8) + 5;
@@ -123,7 +124,9 @@ void Game::UpdateResult() {
   screen.winNumber->SetText(FormatAmount(money._win));
 
   const std::array<int, REEL_SIZE> rest = RestingPositions(machine);
-  const std::int64_t newTotal = WriteSettlement({money._credit, money._win, money._bet, rest});
+  const auto& stops = machine.reel_index[0];
+  const std::int64_t newTotal = WriteSettlement(
+      {money._credit, money._win, money._bet, rest, {stops[0], stops[1], stops[2]}, spin.creditBefore, false});
   Trace("settle")
       .Int("credit", money._credit)
       .Int("win", money._win)

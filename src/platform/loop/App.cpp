@@ -391,6 +391,10 @@ void App::Frame(std::int64_t frameNs) {
   }
 }
 
+void App::HandleInputNow() {
+  if (!impl_->headless) impl_->PollEvents();
+}
+
 void App::Draw() { impl_->Draw(); }
 
 std::int64_t App::PresentedFrames() const { return impl_->presented; }

@@ -108,6 +108,10 @@ class App {
   // One frame of the given duration (input, step, audio, draw, present). The real loop and the
   // headless driver both go through here.
   void Frame(std::int64_t frameNs);
+  // Takes in the input that arrived since the last frame now rather than at the next one. The page
+  // calls it from the browser's own handler of a tap or key, so that what the tap opens (a store
+  // page in a new tab) is opened by the tap, which browsers require.
+  void HandleInputNow();
   // Real-time loop at the target rate (vsync where there is one) until Quit(), the window closes or
   // the player presses Ctrl+Q or Ctrl+W. The window's placement is written on the way out.
   int Run();

@@ -43,6 +43,12 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
 
 namespace web {
 
+// The page's script calls this from its own handlers of taps and keys, right after SDL's have queued
+// them (web/page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void quintaro_page_input() {
+  if (g_app) g_app->HandleInputNow();
+}
+
 int RunInPage(App& app) {
   g_app = &app;
   g_lastMs = emscripten_get_now();

@@ -37,6 +37,9 @@ class Button : public Component {
 
   void SetInteractable(bool on);
   bool IsInteractable() const { return interactable_; }
+  // Whether Tab stops at it (KeyboardFocus); a button that a key of its own opens may be left out.
+  void SetFocusable(bool on) { focusable_ = on; }
+  bool IsFocusable() const { return focusable_; }
 
   void SetTransition(Transition t);
   Transition GetTransition() const { return transition_; }
@@ -64,6 +67,7 @@ class Button : public Component {
   Sprite pressedSprite_;
   Sprite disabledSprite_;
   bool interactable_ = true;
+  bool focusable_ = true;
   std::int64_t pressedBy_ = -1;
 };
 

@@ -119,7 +119,7 @@ std::vector<Node*> KeyboardFocus::Focusable() {
 bool KeyboardFocus::Reachable(Node* n) {
   if (!n || n->IsDestroyed() || !n->ActiveInHierarchy()) return false;
   const auto* b = n->GetComponent<Button>();
-  return b && b->IsEnabled() && b->IsInteractable() && GetScene().HitTest(n->WorldPosition()) == n;
+  return b && b->IsEnabled() && b->IsInteractable() && b->IsFocusable() && GetScene().HitTest(n->WorldPosition()) == n;
 }
 
 bool KeyboardFocus::Press(Node* n) {

@@ -1,6 +1,7 @@
 #include "platform/store/SqliteStore.h"
 #include "platform/system/Paths.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <array>
@@ -110,10 +111,30 @@ bool TableHasOurShape(sqlite3* db, int& rc) {
   return columns == 2 && keyOk && valueOk;
 }
 
-Attempt TryOpen(const fs::path& file, StoreSync sync) {
+// The file as an SQLite URI that opens it for reading only and as unchanging: without a connection
+// in WAL mode on it (no -wal beside it) a reader would otherwise leave a -wal and a -shm behind.
+std::string ImmutableUri(const fs::path& file) {
+  std::string path = PathText(file);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.size() > 1 && path[1] == ':') path.insert(0, "/");  // a drive letter: "/C:/..."
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                       c == '.' || c == '-' || c == '_' || c == '~' || c == ':';
+    uri += plain ? std::string(1, static_cast<char>(c)) : fmt::format("%{:02X}", c);
+  }
+  return uri + "?immutable=1";
+}
+
+// `reading`: opened for reading only, as it is: nothing is created, set up or written.
+Attempt TryOpen(const fs::path& file, StoreSync sync, bool reading = false) {
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(PathText(file).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  std::error_code ec;
+  const bool immutable = reading && !fs::exists(file.string() + "-wal", ec);
+  const int mode = reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(immutable ? ImmutableUri(file).c_str() : PathText(file).c_str(), &raw,
+                           mode | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
   Db db(raw);  // closed on every early return, even when the open itself failed
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot open " + file.string());
   sqlite3_extended_result_codes(db.get(), 1);
@@ -125,16 +146,18 @@ Attempt TryOpen(const fs::path& file, StoreSync sync) {
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   // The first statement reads the header; a file that is not a database fails here.
-  QueryOne(db.get(), "PRAGMA journal_mode=WAL", rc);
+  QueryOne(db.get(), reading ? "PRAGMA journal_mode" : "PRAGMA journal_mode=WAL", rc);
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot open " + file.string());
   // FULL: a commit is on the disk when it returns, so a power cut cannot take a settled spin.
-  // OFF only for the headless sessions that ask for it (StoreSync in the header).
-  QueryOne(db.get(), sync == StoreSync::Off ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL", rc);
-  if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot set up " + file.string());
-  // A WAL that starts over from its beginning is cut back to this, so one long burst of commits
-  // does not leave a large file behind for good.
-  const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(SqliteStore::JOURNAL_LIMIT);
-  QueryOne(db.get(), limit.c_str(), rc);
+  if (!reading) {
+    // OFF only for the headless sessions that ask for it (StoreSync in the header).
+    QueryOne(db.get(), sync == StoreSync::Off ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL", rc);
+    if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot set up " + file.string());
+    // A WAL that starts over from its beginning is cut back to this, so one long burst of commits
+    // does not leave a large file behind for good.
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(SqliteStore::JOURNAL_LIMIT);
+    QueryOne(db.get(), limit.c_str(), rc);
+  }
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot set up " + file.string());
 
   const std::string check = QueryOne(db.get(), "PRAGMA quick_check", rc);
@@ -157,6 +180,7 @@ Attempt TryOpen(const fs::path& file, StoreSync sync) {
     const std::string others = QueryOne(db.get(), "SELECT count(*) FROM sqlite_schema", rc);
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot read " + file.string());
     if (others != "0") return Broken{"it holds another database's tables, not the store's"};
+    if (reading) return Failed{file.string() + " holds no preference store yet"};
     QueryOne(db.get(), "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID", rc);
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot create the table in " + file.string());
   } else {
@@ -187,8 +211,9 @@ Attempt TryOpen(const fs::path& file, StoreSync sync) {
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot prepare statements on " + file.string());
   }
   impl->db = std::move(db);
-  impl->checkpointer =
-      std::make_unique<WalCheckpointer>(impl->db.get(), file.string(), WalCheckpointer::PAGES, sync == StoreSync::Off);
+  if (!reading)
+    impl->checkpointer =
+        std::make_unique<WalCheckpointer>(impl->db.get(), file.string(), WalCheckpointer::PAGES, sync == StoreSync::Off);
   return impl;
 }
 
@@ -255,6 +280,21 @@ StoreOpenResult SqliteStore::OpenInUse(const fs::path& dataDir) {
   }
   else if (auto* broken = std::get_if<Broken>(&opened)) result.error = "cannot read " + file.string() + ": " + broken->reason;
   else result.error = std::get<Failed>(opened).reason;
+  return result;
+}
+
+StoreOpenResult SqliteStore::OpenForReading(const fs::path& dataDir) {
+  const fs::path file = dataDir / FILE_NAME;
+  StoreOpenResult result;
+  Attempt opened = TryOpen(file, StoreSync::Full, true);
+  if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&opened)) {
+    result.store.reset(new SqliteStore(file, std::move(*impl), StoreSync::Full));
+    result.store->reading_ = true;
+  } else if (auto* broken = std::get_if<Broken>(&opened)) {
+    result.error = "cannot read " + file.string() + ": " + broken->reason;
+  } else {
+    result.error = std::get<Failed>(opened).reason;
+  }
   return result;
 }
 
@@ -346,7 +386,7 @@ bool SqliteStore::Save() { return RunToDone(impl_->checkpoint.get()) == SQLITE_D
 
 bool SqliteStore::Begin() {
   if (!sqlite3_get_autocommit(impl_->db.get())) return false;  // one transaction at a time
-  if (readOnly_) {
+  if (readOnly_ && !reading_) {
     // The file may have been made writable since: a fresh connection finds out.
     Attempt again = TryOpen(file_, sync_);
     if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&again);
@@ -371,7 +411,9 @@ void SqliteStore::Rollback() {
   if (!sqlite3_get_autocommit(impl_->db.get())) RunToDone(impl_->rollback.get());
 }
 
-void SqliteStore::SettleCheckpoints() { impl_->checkpointer->Settle(); }
+void SqliteStore::SettleCheckpoints() {
+  if (impl_->checkpointer) impl_->checkpointer->Settle();
+}
 
 KeyValueStore::Entries SqliteStore::AllEntries() {
   sqlite3_stmt* s = impl_->all.get();

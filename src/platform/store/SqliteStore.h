@@ -56,6 +56,10 @@ class SqliteStore final : public KeyValueStore {
   // The store of a data directory a running game holds, for reading beside it: opened as it
   // is, nothing kept aside, since the game checked it when it opened it and its journal is live.
   static StoreOpenResult OpenInUse(const std::filesystem::path& dataDir);
+  // The store of a data directory opened for reading only, as it is, whether a game runs on it or
+  // not: no file is created, checked aside or written, and every write fails. An error when there
+  // is no store file (or it holds no store yet).
+  static StoreOpenResult OpenForReading(const std::filesystem::path& dataDir);
   // The store of a data directory that cannot be written, read from a copy of its file and WAL
   // made in `privateDir`: SQLite cannot open a WAL store where it may not make its index file.
   // Writes reach only the copy.
@@ -92,6 +96,7 @@ class SqliteStore final : public KeyValueStore {
   std::filesystem::path file_;
   StoreSync sync_;
   bool readOnly_ = false;
+  bool reading_ = false;  // opened for reading only: never reopened for writing
   std::unique_ptr<Impl> impl_;
 };
 

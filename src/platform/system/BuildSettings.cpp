@@ -24,4 +24,7 @@ const std::array<std::string_view, 11>& AchievementIds() {
 
 std::string_view PromoHostDefault() { return QUINTARO_PROMO_HOST_DEFAULT_VALUE; }
 
+std::string_view StorePageTemplate() { return QUINTARO_STORE_PAGE_TEMPLATE_VALUE; }
+std::string_view ReviewPageUrl() { return QUINTARO_REVIEW_PAGE_URL_VALUE; }
+
 }  // namespace quintaro::settings

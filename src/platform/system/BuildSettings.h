@@ -26,4 +26,9 @@ const std::array<std::string_view, 11>& AchievementIds();  // in win-type order 
 
 std::string_view PromoHostDefault();
 
+// Store links where there is no store app: the https page of an app ("{id}" stands for its id;
+// empty: none), and the page the review links open (empty: none).
+std::string_view StorePageTemplate();
+std::string_view ReviewPageUrl();
+
 }  // namespace quintaro::settings

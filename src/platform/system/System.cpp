@@ -107,6 +107,24 @@ std::optional<std::string> OpenableLink(std::string_view link) {
   return url->whole;
 }
 
+std::optional<std::string> StoreLinkAppId(std::string_view link) {
+  static constexpr std::string_view kStore = "market://details?id=";
+  const auto safe = OpenableLink(link);
+  if (!safe || !safe->starts_with(kStore)) return std::nullopt;
+  const std::string_view rest = std::string_view(*safe).substr(kStore.size());
+  return std::string(rest.substr(0, rest.find('&')));
+}
+
+std::optional<std::string> StorePageFor(std::string_view link, std::string_view pageTemplate) {
+  const auto id = StoreLinkAppId(link);
+  const auto at = pageTemplate.find("{id}");
+  if (!id || at == std::string_view::npos) return std::nullopt;
+  // A package name is letters, digits, '.' and '_': it needs no escaping in a URL.
+  std::string page(pageTemplate);
+  page.replace(at, 4, *id);
+  return page;
+}
+
 std::string SdlSystem::OsName() const { return SDL_GetPlatform(); }
 
 std::optional<std::string> MessagesLocale(const std::function<const char*(const char*)>& getenv) {

@@ -1,6 +1,7 @@
 // The device facts the game asks for (operating system, system language) and opening a link with
-// the desktop's handler, and whether the player has asked the system for less motion. Links can come from the network, so only an https address with a host, or a
-// store page address, is ever handed to the system; anything else is ignored.
+// the desktop's handler, and whether the player has asked the system for less motion. Links can
+// come from the network, so only an http(s) address with a host, or a store page address, is ever
+// handed to the system; anything else is ignored.
 #pragma once
 
 #include <functional>
@@ -25,6 +26,13 @@ std::optional<std::string> MessagesLocale(const std::function<const char*(const 
 // "market://details?id=<package>" followed by any well-formed query ("&referrer=a=b").
 std::optional<std::string> OpenableLink(std::string_view link);
 
+// The app id of a store page link that passes OpenableLink ("com.example.app"); nullopt for any
+// other link.
+std::optional<std::string> StoreLinkAppId(std::string_view link);
+// `pageTemplate` with "{id}" replaced by that app id: the web page of a store link where there is no
+// store app. Nullopt for a link that is no store link, and for an empty template.
+std::optional<std::string> StorePageFor(std::string_view link, std::string_view pageTemplate);
+
 class System {
  public:
   virtual ~System() = default;
@@ -33,6 +41,9 @@ class System {
   // True when the link passed the check and was handed to the system. A store page ("market://")
   // opens only where the store exists: a desktop has no handler for it and says false.
   virtual bool OpenLink(std::string_view link) = 0;
+  // Whether store page links open the store app here (Android); elsewhere the game opens the app's
+  // web page instead.
+  virtual bool HasStore() const { return OsName() == "Android"; }
   // The system's reduced-motion setting: true when the player has asked for less motion, nullopt
   // where there is none to read.
   virtual std::optional<bool> PrefersReducedMotion() const { return std::nullopt; }

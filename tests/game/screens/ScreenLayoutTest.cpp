@@ -12,6 +12,7 @@
 
 #include "game/EngagementSession.h"
 #include "game/Game.h"
+#include "game/StoredRecall.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
@@ -224,6 +225,26 @@ TEST_P(ScreenLayout, EveryPopupKeepsItsTextsApartAndReadable) {
   Check(s, Newest(game), "review request");
 }
 
+TEST_P(ScreenLayout, TheRecallOfTheLastSpinsToo) {
+  // Ten spins of a rich player, the newest recovered at a start, one with a nudge.
+  EngagementSession s(SessionFor([](SecurePrefs& p) {
+    std::int64_t credit = 1'234'567'890;
+    for (int i = 0; i < 10; ++i) {
+      const std::array<int, REEL_SIZE> stops = i == 9 ? std::array<int, REEL_SIZE>{0, 0, 0}
+                                               : i == 5 ? std::array<int, REEL_SIZE>{6, 19, 4}
+                                                        : std::array<int, REEL_SIZE>{4, 7, 11};
+      RecalledSpin spin = RecallOf("2026-12-23 09:5" + std::to_string(i) + ":00", 3, stops, credit, 0, i == 9);
+      spin.after = credit - 3 + spin.win;
+      credit = spin.after;
+      AddToRecall(p, spin);
+    }
+    p.SetLong("Credit", credit);
+  }));
+  s.Run("tap close\nwait 2\nkey h\nwait 0.1");
+  ASSERT_EQ(s.Popups("history", true), 1);
+  Check(s, Newest(View(s, "GameView")), "history");
+}
+
 TEST_P(ScreenLayout, ThePromotionalPopupToo) {
   test::LoopbackHttpsServer promo([&promo](const std::string& path) -> test::LoopbackResponse {
     if (path.starts_with("/cross/")) return {200, {}, promo.Url("/pics/promo.png") + "|https://example.com/get\n", 0};
@@ -278,6 +299,74 @@ TEST_P(ScreenLayout, TheStoreNoticeStandsOnTheSloganBand) {
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenLayout,
                          ::testing::Values(Shape{640, 1136}, Shape{1080, 2400}, Shape{1536, 2048}, Shape{1280, 720},
                                            Shape{2560, 720}),
+                         [](const auto& p) {
+                           return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                         });
+
+// The pay table on every window shape, the smallest window first: every text whole on one line at
+// the size it was made with, its capitals at least 12 pixels tall, apart from the others, readable,
+// and all of it inside the part of the screen the banner leaves free.
+class PayTableLayout : public ScreenLayout {};
+
+TEST_P(PayTableLayout, ReadsWholeAtEveryShape) {
+  EngagementSession s(SessionFor());
+  s.Run("tap close\nwait 2\ntap paytable\nwait 0.1");
+  ASSERT_EQ(s.Popups("paytable", true), 1);
+  Node* popup = Newest(View(s, "GameView"));
+  Check(s, popup, "pay table");
+
+  const float ppu = s.app->PixelsPerUnit();
+  Node* panel = popup->Child(0);
+  const Rect frame = WorldRect(*panel);
+  const Vec2 canvas = s.game->Canvas();
+  const Rect banner = WorldRect(*s.app->GetScene().Find("AdBanner")->Child(0));
+  EXPECT_GE(frame.y, banner.Top() - 0.01f) << Where("pay table") << " reaches under the banner";
+  EXPECT_LE(frame.Top(), canvas.y / 2 + 0.01f) << Where("pay table") << " leaves the screen";
+  EXPECT_TRUE(Contains(frame, WorldRect(*s.app->GetScene().Taps().Find("close")))) << Where("pay table") << ": the close button";
+  EXPECT_GE(frame.x, -canvas.x / 2);
+  int texts = 0;
+  float smallest = 1e9f;  // the smallest capitals, for the record
+  ForEachLabel(popup, [&](Label& l) {
+    ++texts;
+    const Rect ink = InkWorld(l);
+    EXPECT_TRUE(Contains(frame, ink)) << Where("pay table") << ": " << Describe(l) << " leaves the panel";
+    EXPECT_EQ(l.DrawnFontSize(), l.FontSize()) << Describe(l) << " is drawn smaller";
+    // Capitals measured on a probe of the same face and size, scaled as the text is.
+    Node* probe = CreateLabel(l.Font(), "H", l.DrawnFontSize(), palette::WHITE, Vec2{200, 200});
+    probe->SetParent(&l.GetNode());
+    const float capitals = probe->GetComponent<Label>()->InkBounds().h * l.GetNode().WorldScale().y * ppu;
+    probe->Destroy();
+    smallest = std::min(smallest, capitals);
+    EXPECT_GE(capitals, 12.0f) << Where("pay table") << ": " << Describe(l);
+    // Whole, on one line: as wide as the same text with all the room it wants, and no taller.
+    Node* whole = CreateLabel(l.Font(), l.Text(), l.FontSize(), palette::WHITE, Vec2{4000, 400});
+    if (l.HasOutline()) whole->GetComponent<Label>()->SetOutline(l.OutlineColor());
+    whole->SetParent(&l.GetNode());
+    const Rect all = whole->GetComponent<Label>()->InkBounds();
+    whole->Destroy();
+    EXPECT_NEAR(l.InkBounds().w, all.w, 1.0f) << Where("pay table") << ": " << Describe(l) << " is cut";
+    EXPECT_NEAR(l.InkBounds().h, all.h, 1.0f) << Where("pay table") << ": " << Describe(l) << " wraps";
+  });
+  EXPECT_GT(texts, 18 * 3);
+  // Every row's three pays, and pays side by side apart, so they read as separate numbers.
+  std::vector<Label*> labels;
+  ForEachLabel(popup, [&](Label& l) {
+    if (l.Text().find_first_not_of("0123456789,") == std::string::npos) labels.push_back(&l);
+  });
+  EXPECT_EQ(labels.size(), 18u * 3);
+  for (Label* a : labels)
+    for (Label* b : labels) {
+      const Rect ia = InkWorld(*a), ib = InkWorld(*b);
+      if (a == b || ia.x > ib.x || std::min(ia.Top(), ib.Top()) - std::max(ia.y, ib.y) < 0.5f * ia.h) continue;
+      EXPECT_GE(ib.x - ia.Right(), 10 * panel->WorldScale().x) << Where("pay table") << ": " << Describe(*a) << " and "
+                                                               << Describe(*b) << " run together";
+    }
+  RecordProperty("smallest_capitals_px", std::to_string(smallest));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PayTableLayout,
+                         ::testing::Values(Shape{320, 568}, Shape{320, 900}, Shape{640, 1136}, Shape{1080, 2400},
+                                           Shape{1280, 720}, Shape{2560, 720}),
                          [](const auto& p) {
                            return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
                          });

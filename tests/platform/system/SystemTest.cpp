@@ -72,6 +72,24 @@ TEST(System, OnlyWebAddressesWithAHostOrStorePagesMayBeOpened) {
   EXPECT_EQ(OpenableLink("HTTP://Example.com"), "http://Example.com/");
 }
 
+TEST(System, AStoreLinkMapsToItsPageThroughTheTemplate) {
+  const struct {
+    const char* link;
+    const char* pageTemplate;
+    std::optional<std::string> page;
+  } cases[] = {
+      {"market://details?id=com.example.app", "https://apps.example.org/{id}", "https://apps.example.org/com.example.app"},
+      {"market://details?id=com.example.app&referrer=a%3Db", "https://x.example/p?app={id}&l=en",
+       "https://x.example/p?app=com.example.app&l=en"},
+      {"market://details?id=com.example.app", "", std::nullopt},                      // no page for store links
+      {"market://details?id=x;rm -rf", "https://apps.example.org/{id}", std::nullopt},  // not a store link
+      {"https://example.com/get", "https://apps.example.org/{id}", std::nullopt},       // opened as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(StorePageFor(c.link, c.pageTemplate), c.page) << c.link;
+  EXPECT_EQ(StoreLinkAppId("market://details?id=com.osterkin.pelkamo"), "com.osterkin.pelkamo");
+  EXPECT_FALSE(StoreLinkAppId("https://example.com/?id=com.example"));
+}
+
 TEST(System, TheMessagesLocaleFollowsThePosixOrder) {
   using Env = std::map<std::string, std::string>;
   const struct {
