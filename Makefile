@@ -94,6 +94,8 @@ web-test: web build
 WIN_BUILD_DIR ?= build-win
 WINEPREFIX ?= $(CURDIR)/$(WIN_BUILD_DIR)/wine
 export WINEPREFIX
+# wine makes no menu entries, icons or file types on this machine.
+export WINEDLLOVERRIDES ?= winemenubuilder.exe=d
 
 windows: deps
 	@tools/ensure-deps.sh tools/windows/debian-packages.txt
