@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by tools/deps/build.sh and tools/deps/pins.sh: a private APT configuration that sees only the
 # deb-src lists of Debian bookworm (with its updates and security suites), kept in the deps cache, so
 # the system's own APT sources and lists stay as they are.

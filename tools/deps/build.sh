@@ -225,7 +225,7 @@ case $port in
   *) die "usage: tools/deps/build.sh web|windows [--print]" ;;
 esac
 case $mode in build | --print) ;; *) die "unknown argument $mode" ;; esac
-sources_var=${port}_sources[@]
+sources_var="${port}_sources[@]"
 sources=("${!sources_var}")
 
 # The port's pins, recipes and compiler make its cache's name.
