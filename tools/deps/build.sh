@@ -214,8 +214,10 @@ windows_finish() {
   gccdir=$(dirname "$($win_host-gcc-posix -print-libgcc-file-name)")
   for dll in libgcc_s_seh-1.dll libstdc++-6.dll libssp-0.dll; do cp "$gccdir/$dll" "$prefix/bin/"; done
   cp "/usr/$win_host/lib/libwinpthread-1.dll" "$prefix/bin/"
-  # Stripped once here, so every package holds the same bytes.
-  $win_host-strip --strip-unneeded "$prefix"/bin/*.dll
+  # Stripped once here, so every package holds the same bytes; strip would date each DLL's header
+  # at the time it ran (the linker leaves it at 0, --no-insert-timestamp).
+  SOURCE_DATE_EPOCH=0 $win_host-strip --strip-unneeded "$prefix"/bin/*.dll
+  rm -f "$prefix"/bin/*.exe
 }
 web_finish() { :; }
 

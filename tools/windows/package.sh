@@ -17,7 +17,9 @@ rm -rf "$out"; mkdir -p "$stage"
 # Two builds of the same source make the same ZIP: every file dated at the release (the changelog's
 # first entry, as the Debian package is), the entries in one order, no extra attributes, times in UTC.
 release=$(sed -n 's/^ -- .*  \([A-Z][a-z][a-z], .*\)$/\1/p' "$repo/packaging/changelog.in" | head -n1)
-epoch=${SOURCE_DATE_EPOCH:-$(date -u -d "$release" +%s)}
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(date -u -d "$release" +%s)}
+epoch=$SOURCE_DATE_EPOCH
+# strip dates each program's header at SOURCE_DATE_EPOCH instead of the time it runs.
 cmake --install "$build" --prefix "$stage/Quintaro" --strip >/dev/null
 find "$stage" -exec touch -h -d "@$epoch" {} +
 (cd "$stage" && find Quintaro | LC_ALL=C sort | TZ=UTC0 zip -qX9 -@ "$out/$name.zip")
