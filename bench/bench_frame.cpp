@@ -10,9 +10,9 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/App.h"
-#include "platform/Label.h"
-#include "platform/ResourceCache.h"
+#include "platform/loop/App.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/ResourceCache.h"
 #include "ui/ElementFactory.h"
 
 namespace quintaro {

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "app/Game.h"
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
-#include "platform/App.h"
-#include "platform/Headless.h"
-#include "platform/KeyValueStore.h"
 #include "engine/Random.h"
-#include "platform/SqliteStore.h"
+#include "game/Game.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Headless.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/SqliteStore.h"
 
 #include "BenchDir.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
-#include "app/SecurePrefs.h"
-#include "platform/Crypto.h"
-#include "platform/GuardedStore.h"
-#include "platform/SqliteStore.h"
+#include "game/SecurePrefs.h"
+#include "platform/store/Crypto.h"
+#include "platform/store/GuardedStore.h"
+#include "platform/store/SqliteStore.h"
 
 #include "BenchDir.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/GameServices.h"
-#include "platform/Http.h"
-#include "platform/Notifications.h"
+#include "platform/net/Http.h"
+#include "platform/sdk/GameServices.h"
+#include "platform/sdk/Notifications.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #                                target's own files: every target but the platform calls it
 #   quintaro_layer_fence(<target> <folder>...)
 #                                fences <target> off the headers of src/<folder>/ as well (the layers
-#                                it must not reach, such as app/ for the layers below the controller)
+#                                it must not reach, such as game/ and app/ for the layers below the
+#                                controller)
 
 set(_fence_root ${CMAKE_BINARY_DIR}/fence)
 
@@ -62,11 +63,11 @@ foreach(_h SDL.h SDL_image.h SDL_ttf.h SDL_mixer.h SDL2/SDL.h sqlite3.h curl/cur
 endforeach()
 
 # The platform's private headers (those that name vendor types) are fenced the same way.
-foreach(_h platform/SdlInternal.h platform/SceneRenderer.h platform/WalCheckpointer.h)
+foreach(_h platform/scene/SdlInternal.h platform/loop/SceneRenderer.h platform/store/WalCheckpointer.h)
   _quintaro_fence_header(${_fence_root}/vendor ${_h} "private to src/platform (it names vendor types); only src/platform/ may include it")
 endforeach()
 
-# Searched before the target's own include directories, so that "platform/SdlInternal.h" meets the
+# Searched before the target's own include directories, so that "platform/scene/SdlInternal.h" meets the
 # fence before src/platform/.
 set(QUINTARO_VENDOR_FENCE ${_fence_root}/vendor)
 function(quintaro_fenced target)
@@ -76,7 +77,8 @@ endfunction()
 function(quintaro_layer_fence target)
   set(_dir ${_fence_root}/${target})
   foreach(_folder IN LISTS ARGN)
-    file(GLOB _headers RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${_folder}/*.h)
+    # A folder's sub-folders are parts of it (platform/scene/, game/spin/).
+    file(GLOB_RECURSE _headers RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${_folder}/*.h)
     foreach(_h IN LISTS _headers)
       _quintaro_fence_header(${_dir} ${_h} "${target} sits below ${_folder}/ and may not include it")
     endforeach()

@@ -2,7 +2,7 @@
 #
 #   PREFIX/games/quintaro                         the program
 #   PREFIX/share/games/quintaro/                  its runtime tree (pictures, fonts, sounds), found
-#                                                 relative to the program (platform/AssetFiles.h)
+#                                                 relative to the program (platform/system/AssetFiles.h)
 #   PREFIX/share/applications/<id>.desktop        the menu entry
 #   PREFIX/share/metainfo/<id>.metainfo.xml       AppStream metadata (software centres)
 #   PREFIX/share/icons/hicolor/*/apps/quintaro.*  the icon, 48 to 512 px and scalable
@@ -22,7 +22,7 @@ set(_packaging ${CMAKE_SOURCE_DIR}/packaging)
 
 # The program finds the installed tree from its own place, whatever the prefix.
 file(RELATIVE_PATH _tree_from_program /prefix/${QUINTARO_INSTALL_BINDIR} /prefix/${QUINTARO_INSTALL_DATADIR})
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/Sprite.cpp TARGET_DIRECTORY quintaro_platform APPEND PROPERTY
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/scene/Sprite.cpp TARGET_DIRECTORY quintaro_platform APPEND PROPERTY
   COMPILE_DEFINITIONS QUINTARO_INSTALLED_ASSETS="${_tree_from_program}")
 
 # The release the changelog's first entry names is this project's version, and its date is the

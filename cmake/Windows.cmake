@@ -1,8 +1,9 @@
 # The Windows side of the build (cross-built with mingw-w64, see cmake/mingw-w64-x86_64.cmake).
 #
 # Sources named <Piece>Posix.cpp and <Piece>Windows.cpp hold one system's half of a piece; the
-# platform target (src/CMakeLists.txt) and the tests' process helpers (tests/CMakeLists.txt) take the
-# half of the system being built for. On Windows, quintaro_windows_targets() gives the game its icon, version and manifest, makes the GUI
+# platform's sub-folders (src/platform/*/CMakeLists.txt) and the tests' process helpers
+# (tests/CMakeLists.txt) name them under the systems that build them (cmake/PlatformSources.cmake).
+# On Windows, quintaro_windows_targets() gives the game its icon, version and manifest, makes the GUI
 # executable (quintaro.exe) and its console twin (quintaro-cli.exe), puts the libraries' DLLs beside
 # them and says what `make windows-package` installs.
 
@@ -100,7 +101,7 @@ function(quintaro_windows_targets)
   endforeach()
 
   # An installed or unpacked game finds its resource tree beside the executable.
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/Sprite.cpp TARGET_DIRECTORY quintaro_platform APPEND PROPERTY
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/scene/Sprite.cpp TARGET_DIRECTORY quintaro_platform APPEND PROPERTY
     COMPILE_DEFINITIONS QUINTARO_INSTALLED_ASSETS="assets")
 
   # What the packages hold: the executables, their DLLs and the runtime resource tree.

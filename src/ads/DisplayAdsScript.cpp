@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/BuildSettings.h"
+#include "platform/system/BuildSettings.h"
 
 namespace quintaro {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/AdNetwork.h"
+#include "platform/sdk/AdNetwork.h"
 
 namespace quintaro {
 

@@ -8,7 +8,7 @@
 
 #include "ads/DisplayAdsScript.h"
 #include "ads/VideoAdsScript.h"
-#include "platform/AdNetwork.h"
+#include "platform/sdk/AdNetwork.h"
 
 namespace quintaro {
 

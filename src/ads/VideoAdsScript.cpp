@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ads/VideoPlacements.h"
-#include "platform/BuildSettings.h"
+#include "platform/system/BuildSettings.h"
 
 namespace quintaro {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AdNetwork.h"
+#include "platform/sdk/AdNetwork.h"
 
 namespace quintaro {
 

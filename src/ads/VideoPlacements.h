@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/AdNetworkLocal.h"
+#include "platform/sdk/AdNetworkLocal.h"
 
 namespace quintaro {
 

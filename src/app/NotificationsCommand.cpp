@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/Cli.h"
-#include "platform/Notifications.h"
-#include "platform/Paths.h"
+#include "platform/sdk/Notifications.h"
+#include "platform/system/Paths.h"
 
 namespace quintaro::cli {
 

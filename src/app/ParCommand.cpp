@@ -21,7 +21,7 @@
 #include "engine/MachineModel.h"
 #include "engine/ParSheet.h"
 #include "engine/WinEvaluation.h"
-#include "platform/Trace.h"
+#include "platform/scene/Trace.h"
 
 namespace quintaro::cli {
 

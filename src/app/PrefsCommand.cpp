@@ -14,13 +14,13 @@
 #include <variant>
 
 #include "app/Cli.h"
-#include "app/PrefKeys.h"
-#include "app/SecurePrefs.h"
-#include "platform/Clock.h"
-#include "platform/Crypto.h"
-#include "platform/DirLock.h"
-#include "platform/Paths.h"
-#include "platform/SqliteStore.h"
+#include "game/PrefKeys.h"
+#include "game/SecurePrefs.h"
+#include "platform/store/Crypto.h"
+#include "platform/store/SqliteStore.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DirLock.h"
+#include "platform/system/Paths.h"
 
 namespace quintaro::cli {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
-#include "platform/App.h"
-#include "platform/KeyValueStore.h"
-#include "platform/PageWeb.h"
-#include "platform/Paths.h"
 #include "engine/Random.h"
-#include "platform/SqliteStore.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
+#include "platform/loop/App.h"
+#include "platform/loop/PageWeb.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/SqliteStore.h"
+#include "platform/system/Paths.h"
 #include "services/EngagementServices.h"
 
 namespace {

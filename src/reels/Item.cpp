@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/scene/Image.h"
 #include "ui/ElementFactory.h"
 #include "ui/TriangleWave.h"
 

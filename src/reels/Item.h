@@ -7,7 +7,7 @@
 // gives it the symbol image and its resting scale of 0.95.
 #pragma once
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace quintaro {
 

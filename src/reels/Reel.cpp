@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Image.h"
-#include "platform/DebugLog.h"
+#include "platform/scene/DebugLog.h"
+#include "platform/scene/Image.h"
 
 namespace quintaro {
 

@@ -16,8 +16,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/Scene.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Sequence.h"
 #include "reels/Item.h"
 
 namespace quintaro {

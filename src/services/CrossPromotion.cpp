@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/BuildSettings.h"
-#include "platform/Crypto.h"
-#include "platform/Paths.h"
+#include "platform/store/Crypto.h"
+#include "platform/system/BuildSettings.h"
+#include "platform/system/Paths.h"
 
 namespace quintaro {
 

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Http.h"
-#include "platform/PictureCodec.h"
-#include "platform/PictureWorker.h"
-#include "platform/Sprite.h"
-#include "platform/System.h"
+#include "platform/media/PictureCodec.h"
+#include "platform/media/PictureWorker.h"
+#include "platform/net/Http.h"
+#include "platform/scene/Sprite.h"
+#include "platform/system/Clock.h"
+#include "platform/system/System.h"
 #include "services/ServiceTrace.h"
 
 namespace quintaro {

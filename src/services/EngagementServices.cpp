@@ -1,6 +1,6 @@
 #include "services/EngagementServices.h"
 
-#include "platform/Paths.h"
+#include "platform/system/Paths.h"
 #include "services/CrossPromotion.h"
 #include "services/GameServiceIds.h"
 

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/GameServices.h"
-#include "platform/Http.h"
-#include "platform/Notifications.h"
-#include "platform/PictureWorker.h"
-#include "platform/System.h"
+#include "platform/media/PictureWorker.h"
+#include "platform/net/Http.h"
+#include "platform/sdk/GameServices.h"
+#include "platform/sdk/Notifications.h"
+#include "platform/system/Clock.h"
+#include "platform/system/System.h"
 
 namespace quintaro {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/GameServices.h"
+#include "platform/sdk/GameServices.h"
 #include "services/ServiceTrace.h"
 
 namespace quintaro {

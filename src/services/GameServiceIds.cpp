@@ -1,6 +1,6 @@
 #include "services/GameServiceIds.h"
 
-#include "platform/BuildSettings.h"
+#include "platform/system/BuildSettings.h"
 
 namespace quintaro {
 

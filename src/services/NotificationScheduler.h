@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.h"
-#include "platform/Notifications.h"
 #include "engine/Random.h"
+#include "platform/sdk/Notifications.h"
+#include "platform/system/Clock.h"
 #include "services/ServiceTrace.h"
 
 namespace quintaro {

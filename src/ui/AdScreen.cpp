@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
 #include "ui/ElementFactory.h"
 #include "ui/Palette.h"
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/AdNetworkLocal.h"
-#include "platform/Geometry.h"
-#include "platform/Scene.h"
+#include "platform/scene/Geometry.h"
+#include "platform/scene/Scene.h"
+#include "platform/sdk/AdNetworkLocal.h"
 
 namespace quintaro {
 

@@ -1,6 +1,6 @@
 #include "ui/Blink.h"
 
-#include "platform/Image.h"
+#include "platform/scene/Image.h"
 #include "ui/ElementFactory.h"
 #include "ui/TriangleWave.h"
 

@@ -3,9 +3,9 @@
 // destroys its node when it ends. The fields are public because the win caption sets them directly.
 #pragma once
 
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/Scene.h"
+#include "platform/scene/Geometry.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Scene.h"
 
 namespace quintaro {
 

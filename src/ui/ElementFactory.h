@@ -18,11 +18,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/Button.h"
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Scene.h"
+#include "platform/scene/Button.h"
+#include "platform/scene/Geometry.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/Scene.h"
 
 namespace quintaro {
 

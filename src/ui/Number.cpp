@@ -1,6 +1,6 @@
 #include "ui/Number.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/system/NumberFormat.h"
 
 namespace quintaro {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Label.h"
-#include "platform/Scene.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/Scene.h"
 
 namespace quintaro {
 

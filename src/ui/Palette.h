@@ -1,7 +1,7 @@
 // The game's colours, in one place: every screen takes its colours from here by name.
 #pragma once
 
-#include "platform/Geometry.h"
+#include "platform/scene/Geometry.h"
 
 namespace quintaro::palette {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Geometry.h"
-#include "platform/Scene.h"
+#include "platform/scene/Geometry.h"
+#include "platform/scene/Scene.h"
 #include "ui/Palette.h"
 
 namespace quintaro {

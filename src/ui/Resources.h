@@ -2,7 +2,7 @@
 // one list: screens take their names from here, and the resource test checks every entry against the
 // runtime tree that the asset build makes (tools/assets/), so a picture cannot go missing unnoticed.
 //
-// A path carries no extension; platform/AssetFiles.h maps it to a file of the runtime tree. Nothing
+// A path carries no extension; platform/system/AssetFiles.h maps it to a file of the runtime tree. Nothing
 // here loads anything or knows how a picture is drawn.
 #pragma once
 
@@ -69,7 +69,7 @@ inline std::string ItemImage(int code) { return ITEM_PREFIX + std::to_string(cod
 inline std::string ItemGlowImage(int code) { return ItemImage(code) + PRESSED_SUFFIX; }
 inline std::string PressedImage(std::string_view normal) { return std::string(normal) + PRESSED_SUFFIX; }
 
-// House ads of the local ad network (platform/AdNetworkLocal.cpp names them). The banners fill a bottom
+// House ads of the local ad network (platform/sdk/AdNetworkLocal.cpp names them). The banners fill a bottom
 // strip as wide as the design canvas; the full-screen and video pictures are portrait and drawn
 // centred, clear of the strips above and below them where the network puts its controls.
 inline constexpr const char* HOUSEAD_BANNER_0 = "Images/housead_banner_0";
@@ -100,7 +100,7 @@ inline constexpr const char* CREDIT_SOUND = "Sounds/creditSound";
 inline constexpr std::array<const char*, 3> REEL_SOUNDS = {
     "Sounds/reelSound_0", "Sounds/reelSound_1", "Sounds/reelSound_2"};
 
-// The 9-slice borders of the sliced pictures (format in platform/AssetFiles.h).
+// The 9-slice borders of the sliced pictures (format in platform/system/AssetFiles.h).
 inline constexpr const char* SLICE_TABLE = "slices.txt";
 
 // Lists for whoever needs to walk everything (the resource test, a preloader).

@@ -1,6 +1,6 @@
 #include "ui/Timer.h"
 
-#include "platform/Calendar.h"
+#include "platform/system/Calendar.h"
 
 namespace quintaro {
 

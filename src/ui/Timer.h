@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/Label.h"
-#include "platform/Scene.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/Clock.h"
 
 namespace quintaro {
 

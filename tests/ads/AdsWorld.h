@@ -10,8 +10,8 @@
 #include "ads/ShowInterstitial.h"
 #include "ads/VideoAdsScript.h"
 #include "ads/VideoPlacements.h"
-#include "platform/AdNetworkLocal.h"
-#include "platform/AdTraceRecorder.h"
+#include "platform/sdk/AdNetworkLocal.h"
+#include "platform/sdk/AdTraceRecorder.h"
 
 namespace quintaro::testing {
 

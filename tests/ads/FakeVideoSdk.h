@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdNetwork.h"
+#include "platform/sdk/AdNetwork.h"
 
 namespace quintaro::testing {
 

@@ -9,7 +9,7 @@
 
 #include "ads/AdsWorld.h"
 #include "ads/FakeVideoSdk.h"
-#include "platform/BuildSettings.h"
+#include "platform/system/BuildSettings.h"
 
 namespace quintaro {
 namespace {

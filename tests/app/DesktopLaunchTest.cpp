@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/AssetFiles.h"
-#include "platform/Desktop.h"
+#include "platform/system/AssetFiles.h"
+#include "platform/system/Desktop.h"
 #include "support/RunProgram.h"
 #include "ui/Resources.h"
 

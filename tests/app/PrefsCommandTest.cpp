@@ -7,9 +7,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/SecurePrefs.h"
-#include "platform/Paths.h"
-#include "platform/SqliteStore.h"
+#include "game/SecurePrefs.h"
+#include "platform/store/SqliteStore.h"
+#include "platform/system/Paths.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 

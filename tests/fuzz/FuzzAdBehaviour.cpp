@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/AdNetworkConfig.h"
+#include "platform/sdk/AdNetworkConfig.h"
 
 using namespace quintaro;
 

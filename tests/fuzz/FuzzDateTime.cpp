@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "FuzzCheck.h"
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 using namespace quintaro;
 

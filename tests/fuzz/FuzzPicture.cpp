@@ -3,7 +3,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/PictureCodec.h"
+#include "platform/media/PictureCodec.h"
 
 using namespace quintaro;
 

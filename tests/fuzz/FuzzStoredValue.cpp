@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "app/SecurePrefs.h"
-#include "platform/Crypto.h"
+#include "game/SecurePrefs.h"
+#include "platform/store/Crypto.h"
 
 using namespace quintaro;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Image.h"
+#include "platform/scene/Image.h"
 #include "reels/SymbolPictures.h"
 
 namespace quintaro {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/scene/Image.h"
 #include "reels/SymbolPictures.h"
 
 namespace quintaro {

@@ -18,8 +18,8 @@
 #include <unistd.h>
 #endif
 
-#include "platform/ResourceCache.h"
-#include "platform/Sprite.h"
+#include "platform/scene/ResourceCache.h"
+#include "platform/scene/Sprite.h"
 
 namespace quintaro::test_support {
 

@@ -9,13 +9,13 @@
 #include <mutex>
 #include <ostream>
 
+#include "platform/store/Crypto.h"
+#include "platform/system/BuildSettings.h"
+#include "support/Env.h"
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
-#include "platform/BuildSettings.h"
-#include "platform/Crypto.h"
 #include "support/TempDir.h"
-#include "support/Env.h"
 
 namespace quintaro {
 namespace {

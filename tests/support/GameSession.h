@@ -17,17 +17,17 @@
 #include <string_view>
 #include <vector>
 
-#include "ads/GameAds.h"
-#include "app/Game.h"
-#include "app/GameScene.h"
-#include "app/SecurePrefs.h"
-#include "platform/AdNetworkConfig.h"
-#include "platform/App.h"
-#include "platform/Clock.h"
-#include "platform/Headless.h"
-#include "platform/KeyValueStore.h"
 #include "engine/Random.h"
-#include "platform/Trace.h"
+#include "game/Game.h"
+#include "game/GameAds.h"
+#include "game/GameScene.h"
+#include "game/SecurePrefs.h"
+#include "platform/loop/App.h"
+#include "platform/loop/Headless.h"
+#include "platform/scene/Trace.h"
+#include "platform/sdk/AdNetworkConfig.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/system/Clock.h"
 #include "support/TraceLines.h"
 
 namespace quintaro::testing {

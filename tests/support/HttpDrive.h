@@ -5,8 +5,8 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/Http.h"
-#include "platform/PictureWorker.h"
+#include "platform/media/PictureWorker.h"
+#include "platform/net/Http.h"
 
 namespace quintaro::test {
 

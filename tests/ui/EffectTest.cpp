@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
 #include "ui/TriangleWave.h"

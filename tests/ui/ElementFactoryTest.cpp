@@ -1,12 +1,12 @@
+#include "platform/scene/DebugLog.h"
 #include "ui/ElementFactory.h"
-#include "platform/DebugLog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/ResourceCache.h"
+#include "platform/scene/ResourceCache.h"
 #include "support/TempDir.h"
 
 namespace quintaro {

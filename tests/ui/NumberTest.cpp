@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/NumberFormat.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/NumberFormat.h"
 #include "ui/ElementFactory.h"
 
 namespace quintaro {

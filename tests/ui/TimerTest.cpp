@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "platform/Clock.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/Clock.h"
 #include "ui/ElementFactory.h"
 
 namespace quintaro {
