@@ -81,7 +81,7 @@ export NODE_PATH ?= /usr/share/nodejs
 web: deps
 	@tools/ensure-deps.sh tools/web/debian-packages.txt
 	@prefix=$$(JOBS=$(JOBS) tools/deps/build.sh web) && \
-	  $(call configure_port,$(WEB_DIR),web,QUINTARO_WEB_DEPS,$${prefix%/prefix},$(WEB_CMAKE_ARGS))
+	  $(call configure_port,$(WEB_DIR),web,QUINTARO_WEB_DEPS,$$prefix,$(WEB_CMAKE_ARGS))
 	cmake --build $(WEB_DIR) -j $(JOBS)
 
 web-serve: web

@@ -3,11 +3,12 @@
 # its share:
 #
 #   quintaro_platform_sources(<target> [ALL <files>] [DESKTOP <files>] [POSIX <files>]
-#                             [WINDOWS <files>] [WEB <files>])
+#                             [LINUX <files>] [WINDOWS <files>] [WEB <files>])
 #
 #   ALL      every system: Linux, Windows and the web page
 #   DESKTOP  Linux and Windows (the web page has a file of its own for the piece)
 #   POSIX    Linux and the web page (the POSIX half; Windows has its own)
+#   LINUX    Linux only (Windows and the web page each have a file of their own)
 #   WINDOWS  Windows only
 #   WEB      the web page only
 #
@@ -22,13 +23,13 @@ else()
 endif()
 
 function(quintaro_platform_sources target)
-  cmake_parse_arguments(ARG "" "" "ALL;DESKTOP;POSIX;WINDOWS;WEB" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALL;DESKTOP;POSIX;LINUX;WINDOWS;WEB" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quintaro_platform_sources(${target}): files outside a system list: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
   set(_files ${ARG_ALL})
   if(QUINTARO_SYSTEM STREQUAL "LINUX")
-    list(APPEND _files ${ARG_DESKTOP} ${ARG_POSIX})
+    list(APPEND _files ${ARG_DESKTOP} ${ARG_POSIX} ${ARG_LINUX})
   elseif(QUINTARO_SYSTEM STREQUAL "WINDOWS")
     list(APPEND _files ${ARG_DESKTOP} ${ARG_WINDOWS})
   else()

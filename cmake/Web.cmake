@@ -1,6 +1,6 @@
 # The game as a web page (`make web`): the same folder targets as the desktop game (src/), compiled
-# for WebAssembly with the same include fence, over the libraries of tools/web/build-deps.sh
-# (QUINTARO_WEB_DEPS, its prefix). Each platform sub-folder names its web halves (<Piece>Web.cpp)
+# for WebAssembly with the same include fence, over the libraries that `tools/deps/build.sh web`
+# builds (QUINTARO_WEB_DEPS, its prefix). Each platform sub-folder names its web halves (<Piece>Web.cpp)
 # itself (cmake/PlatformSources.cmake); app/mainWeb.cpp is the page's front door.
 #
 #   build-web/site/index.html   the loading page (web/index.html)
@@ -10,14 +10,13 @@
 # Included before src/: the libraries get the desktop's target names, so that src/ links them the
 # same way; quintaro_web_targets() then links the page.
 
-set(QUINTARO_WEB_DEPS "" CACHE PATH "Prefix of the web libraries (tools/web/build-deps.sh prints it)")
-if(NOT EXISTS "${QUINTARO_WEB_DEPS}/prefix/lib/libSDL2.a")
+set(QUINTARO_WEB_DEPS "" CACHE PATH "Prefix of the web libraries (tools/deps/build.sh web prints it)")
+if(NOT EXISTS "${QUINTARO_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "QUINTARO_WEB_DEPS (${QUINTARO_WEB_DEPS}) holds no web libraries: "
-    "run tools/web/build-deps.sh, or use `make web`, which does")
+    "run tools/deps/build.sh web, or use `make web`, which does")
 endif()
-set(_web_prefix ${QUINTARO_WEB_DEPS}/prefix)
+set(_web_prefix ${QUINTARO_WEB_DEPS})
 set(_web_dir ${CMAKE_SOURCE_DIR}/web)
-set(QUINTARO_ASSET_DIR "/assets")
 
 # Every library is linked by path: emcc would replace some of them by its own downloadable ports.
 # quintaro_web_lib(<target> <library> [<include dirs>] [USES <targets>])
