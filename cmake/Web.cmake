@@ -69,12 +69,21 @@ function(quintaro_web_targets)
   string(REPLACE ";" "\;" _web_link_depends "${_web_link_depends}")
   set_target_properties(quintaro PROPERTIES SUFFIX ".js" LINK_DEPENDS "${_web_link_depends}"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+  # The same source makes the same page: after each link the resource package's id is made from its
+  # bytes (the stamp is written after the program, so it runs once a link).
+  set(_package_id ${CMAKE_BINARY_DIR}/package-id.stamp)
+  add_custom_command(OUTPUT ${_package_id}
+    COMMAND ${CMAKE_COMMAND} -DJS=$<TARGET_FILE:quintaro> -DDATA=${CMAKE_BINARY_DIR}/site/quintaro.data
+            -P ${CMAKE_SOURCE_DIR}/cmake/web/PackageId.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${_package_id}
+    DEPENDS quintaro $<TARGET_FILE:quintaro> ${CMAKE_SOURCE_DIR}/cmake/web/PackageId.cmake
+    VERBATIM)
 
   # The loading page is ours (emcc's page minifier is not used); the site is the four files beside it.
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/index.html
     COMMAND ${CMAKE_COMMAND} -E copy ${_web_dir}/index.html ${CMAKE_BINARY_DIR}/site/index.html
     DEPENDS ${_web_dir}/index.html)
-  add_custom_target(quintaro_site ALL DEPENDS quintaro ${CMAKE_BINARY_DIR}/site/index.html)
+  add_custom_target(quintaro_site ALL DEPENDS quintaro ${CMAKE_BINARY_DIR}/site/index.html ${_package_id})
 
   # The baseline page of the idle CPU benchmark (tools/web/bench.mjs): SDL presenting at 60 fps.
   add_executable(quintaro_bare ${CMAKE_SOURCE_DIR}/bench/web/bare.c)
