@@ -21,6 +21,10 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(date -u -d "$release" +%s)}
 epoch=$SOURCE_DATE_EPOCH
 # strip dates each program's header at SOURCE_DATE_EPOCH instead of the time it runs.
 cmake --install "$build" --prefix "$stage/Quintaro" --strip >/dev/null
+if grep -rlF -e "$repo" -e "$build" "$stage"; then
+  echo "package.sh: the files above name the build machine's tree ($repo)" >&2
+  exit 1
+fi
 find "$stage" -exec touch -h -d "@$epoch" {} +
 (cd "$stage" && find Quintaro | LC_ALL=C sort | TZ=UTC0 zip -qX9 -@ "$out/$name.zip")
 
