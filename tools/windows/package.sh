@@ -34,9 +34,25 @@ find "$stage" -exec touch -h -d "@$epoch" {} +
 # source differ in those bytes alone.
 product=$(python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
   6B7E2C1A-93D4-4F0B-A8E5-2D1C7F9B3E40 "$version")
+# wixl-heat names each folder by a random id; each gets one made from its path and its place in the
+# (sorted) list instead.
+stable_directory_ids='
+import hashlib, re, sys
+path, seen = [], 0
+for line in sys.stdin:
+    m = re.match(r"(\s*)<Directory Id=\"dir[0-9A-F]+\" Name=\"([^\"]*)\">", line)
+    if m:
+        path.append(m.group(2))
+        seen += 1
+        digest = hashlib.md5(("%d:" % seen + "/".join(path)).encode()).hexdigest().upper()
+        line = "%s<Directory Id=\"dir%s\" Name=\"%s\">\n" % (m.group(1), digest, m.group(2))
+    elif line.strip() == "</Directory>":
+        path.pop()
+    sys.stdout.write(line)
+'
 (cd "$out" && find stage/Quintaro -type f | LC_ALL=C sort |
-   wixl-heat --prefix stage/Quintaro/ --directory-ref INSTALLDIR --component-group Files --var var.SourceDir --win64 \
-   >files.wxs)
+   wixl-heat --prefix stage/Quintaro/ --directory-ref INSTALLDIR --component-group Files --var var.SourceDir --win64 |
+   python3 -c "$stable_directory_ids" >files.wxs)
 cat >"$out/quintaro.wxs" <<EOF
 <?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
