@@ -13,7 +13,7 @@
 # and hold no path of a clone.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-jobs=${JOBS:-4}
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 first=
 kinds=()
 while [ $# -gt 0 ]; do

@@ -165,14 +165,19 @@ windows_libsdl2-mixer() {
     -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_SAMPLES=OFF
 }
 # The libraries only (no openssl.exe), without engines or the legacy provider, which the game and
-# curl do without. The compiled-in directories are those of a Windows install, not of this machine.
+# curl do without. The compiled-in directories are under the game's own folder in Program Files,
+# which only an administrator can write to, never a path of this machine. libcrypto also keeps the
+# compiler line it was built with (OpenSSL_version), so the prefix map rides inside a compiler
+# named without a path instead of in CFLAGS.
 windows_openssl() {
-  local b=$work/openssl
-  rm -rf "$b" && mkdir -p "$b"
-  (cd "$b" && "${src[openssl]}/Configure" mingw64 shared no-tests no-engine no-legacy \
+  local b=$work/openssl bin=$work/openssl-bin
+  rm -rf "$b" "$bin" && mkdir -p "$b" "$bin"
+  printf '#!/bin/sh\nexec /usr/bin/%s-gcc-posix -ffile-prefix-map=%s=/deps "$@"\n' "$win_host" "$deps_base" \
+    >"$bin/$win_host-gcc-posix"
+  chmod +x "$bin/$win_host-gcc-posix"
+  (cd "$b" && export PATH="$bin:$PATH" && "${src[openssl]}/Configure" mingw64 shared no-tests no-engine no-legacy \
      --cross-compile-prefix=$win_host- CC=gcc-posix CXX=g++-posix \
-     "--prefix=C:/Program Files/Quintaro" "--openssldir=C:/Program Files/Common Files/SSL" \
-     CFLAGS="$flags" LDFLAGS=-Wl,--no-insert-timestamp &&
+     "--prefix=C:/Program Files/Quintaro" --openssldir=ssl CFLAGS=-O2 LDFLAGS=-Wl,--no-insert-timestamp &&
    make -j "$jobs" build_libs) || return 1
   mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/include"
   cp "$b"/libcrypto-3-x64.dll "$b"/libssl-3-x64.dll "$prefix/bin/"

@@ -21,8 +21,10 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(date -u -d "$release" +%s)}
 epoch=$SOURCE_DATE_EPOCH
 # strip dates each program's header at SOURCE_DATE_EPOCH instead of the time it runs.
 cmake --install "$build" --prefix "$stage/Quintaro" --strip >/dev/null
-if grep -rlF -e "$repo" -e "$build" "$stage"; then
-  echo "package.sh: the files above name the build machine's tree ($repo)" >&2
+# No path of this machine's source, build or library tree in any file of the packages.
+deps=${QUINTARO_DEPS_CACHE:-$HOME/.cache/quintaro-deps}
+if grep -rlF -e "$repo" -e "$build" -e "$deps" "$stage"; then
+  echo "package.sh: the files above name a tree of the build machine ($repo, $deps)" >&2
   exit 1
 fi
 find "$stage" -exec touch -h -d "@$epoch" {} +
