@@ -78,7 +78,7 @@ for kind in "${kinds[@]}"; do
       fi ;;
   esac
   if [ "$kind" = zip ]; then
-    # wixl gives every build new package and product codes; what else differs is listed.
+    # wixl gives every build a new package code and dates it; how many bytes that is, is said.
     msi=("${clones[0]}"/build-win/packages/*.msi "${clones[1]}"/build-win/packages/*.msi)
     if cmp -s "${msi[0]}" "${msi[1]}"; then
       echo "reproducible: $(basename "${msi[0]}") identical"
