@@ -7,8 +7,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEV_DEPS = tools/debian-packages.txt tools/debian-packages-dev.txt
 
-.PHONY: play test build deps dev-deps configure bench contact-sheet assets package clean asan clang fuzz \
-	web web-serve web-test windows windows-test windows-package reproducible
+.PHONY: play test build deps dev-deps configure bench fairness-report contact-sheet assets package clean asan \
+	clang fuzz web web-serve web-test windows windows-test windows-package reproducible
 FUZZ_SECONDS ?= 20
 
 # The game and its resource tree only: a build directory that `make play` configures first leaves
@@ -38,6 +38,13 @@ build: configure
 
 bench: build
 	@for b in $(BUILD_DIR)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The full fairness report: 10^8 shaped and bare spins per bet and dieharder -a on both streams, into
+# $(FAIRNESS_DIR) (report.html, report.json, the charts and dieharder's output). CI runs a quick one.
+FAIRNESS_DIR ?= $(BUILD_DIR)/fairness
+FAIRNESS_THREADS ?= 4
+fairness-report: build
+	./$(BUILD_DIR)/quintaro fairness --spins 100000000 --threads $(FAIRNESS_THREADS) --dieharder all --out $(FAIRNESS_DIR)
 
 # build/quintaro_<version>_<arch>.deb (cmake/Package.cmake).
 package: build
@@ -90,7 +97,7 @@ web-serve: web
 web-test: web build
 	tools/web/run-tests.sh
 
-# Windows, cross-built here with mingw-w64 and tested under wine (see README, "Windows").
+# Windows, cross-built here with mingw-w64 and tested under wine (see docs/windows.md).
 WIN_BUILD_DIR ?= build-win
 WINEPREFIX ?= $(CURDIR)/$(WIN_BUILD_DIR)/wine
 export WINEPREFIX

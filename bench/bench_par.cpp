@@ -1,9 +1,13 @@
 // The PAR sheet's costs: the exact table for one bet, the shaped simulation on one thread against
-// a loop that makes nothing but the same random draws with the same generator inlined, and the
-// simulation's growth with threads.
+// the barest loop that plays the same spins with the same draws, and the simulation's growth with
+// threads.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -23,71 +27,106 @@ void BM_ExactPar(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactPar)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
-// Every draw the outcome decision makes has one of a handful of ranges; the tape keeps one byte
-// per draw so replaying it costs next to nothing beside the draw itself.
-constexpr int kRanges[][2] = {{0, 100}, {0, 1000}, {7, 15}, {0, 22}, {0, 3}};
+// The yardstick: the same generator inlined, per spin three stop draws and one lookup in a 22^3
+// table of wins, plus the shaped decision's other draws, as many of each bound as the decision made
+// over the same spins from the same seed (counted below), each with its bound known when compiled.
+// That is the least any loop could do to play these spins with these draws.
+constexpr int kRanges[][2] = {{0, 100}, {0, 1000}, {7, 15}, {0, 3}};
 
-class RecordingRandom final : public Random {
+class CountingRandom final : public Random {
  public:
-  explicit RecordingRandom(std::uint64_t seed) : inner_(seed) {}
+  explicit CountingRandom(std::uint64_t seed) : inner_(seed) {}
   int Rand(int min, int max) override {
-    for (std::uint8_t i = 0; i < std::size(kRanges); ++i) {
+    if (min == 0 && max == SpinTable::STOPS) {
+      ++stops;
+      return inner_.Rand(min, max);
+    }
+    for (std::size_t i = 0; i < std::size(kRanges); ++i) {
       if (kRanges[i][0] == min && kRanges[i][1] == max) {
-        tape.push_back(i);
+        ++other[i];
         return inner_.Rand(min, max);
       }
     }
-    std::abort();  // a draw the tape cannot hold: the benchmark would no longer compare like with like
+    std::abort();  // a draw the yardstick does not make: it would no longer compare like with like
   }
-  std::vector<std::uint8_t> tape;
+  std::int64_t stops = 0;
+  std::array<std::int64_t, std::size(kRanges)> other{};
 
  private:
   GameRandom inner_;
 };
 
-// Both loops start from the same seed, so they get the very same values in the very same order,
-// from the same generator known at compile time (its draws inlined), as the simulation plays.
-void BM_ShapedVsDrawsOnly(benchmark::State& state) {
+template <int Min, int Max>
+std::int64_t Draws(GameRandom& random, std::int64_t n) {
+  std::int64_t sum = 0;
+  for (std::int64_t i = 0; i < n; ++i) sum += random.Rand(Min, Max);
+  return sum;
+}
+
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Run with --benchmark_repetitions=3 for three rounds; both loops are timed in CPU time.
+void BM_ShapedVsBareLoop(benchmark::State& state) {
   constexpr std::uint64_t kSeed = 7;
-  constexpr int kSpins = 1 << 18;
+  constexpr int kSpins = 1 << 22;
   const int bet = static_cast<int>(state.range(0));
-  RecordingRandom recorder(kSeed);
+  CountingRandom counter(kSeed);
   {
     ShapedPlayer player(bet);
-    player.Play(kSpins, recorder);
+    player.Play(kSpins, counter);
   }
-  const std::vector<std::uint8_t>& tape = recorder.tape;
+  if (counter.stops != 3LL * kSpins) std::abort();
+  std::array<int, SpinTable::TRIPLES> wins{};
+  {
+    const SpinTable table(bet);
+    for (int i = 0; i < SpinTable::TRIPLES; ++i) wins[static_cast<std::size_t>(i)] = table.WinOfSlot(table.Slot(i));
+  }
 
-  double shaped_seconds = 0, draws_seconds = 0;
+  double shaped_seconds = 0, bare_seconds = 0;
   for (auto _ : state) {
     {
       GameRandom random(kSeed);
       ShapedPlayer player(bet);
-      const auto t0 = std::chrono::steady_clock::now();
+      const double t0 = ThreadSeconds();
       player.Play(kSpins, random);
-      const auto t1 = std::chrono::steady_clock::now();
+      const double t1 = ThreadSeconds();
       benchmark::DoNotOptimize(player.Tally().paid);
-      shaped_seconds += std::chrono::duration<double>(t1 - t0).count();
-      state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+      shaped_seconds += t1 - t0;
+      state.SetIterationTime(t1 - t0);
     }
     {
       GameRandom random(kSeed);
       std::int64_t sum = 0;
-      const auto t0 = std::chrono::steady_clock::now();
-      for (std::uint8_t code : tape) sum += random.Rand(kRanges[code][0], kRanges[code][1]);
-      const auto t1 = std::chrono::steady_clock::now();
+      const double t0 = ThreadSeconds();
+      for (int i = 0; i < kSpins; ++i) {
+        const int a = random.Rand(0, SpinTable::STOPS);
+        const int b = random.Rand(0, SpinTable::STOPS);
+        const int c = random.Rand(0, SpinTable::STOPS);
+        sum += wins[static_cast<std::size_t>(SpinTable::Index(a, b, c))];
+      }
+      sum += Draws<0, 100>(random, counter.other[0]);
+      sum += Draws<0, 1000>(random, counter.other[1]);
+      sum += Draws<7, 15>(random, counter.other[2]);
+      sum += Draws<0, 3>(random, counter.other[3]);
+      const double t1 = ThreadSeconds();
       benchmark::DoNotOptimize(sum);
-      draws_seconds += std::chrono::duration<double>(t1 - t0).count();
+      bare_seconds += t1 - t0;
     }
   }
   const double spins = static_cast<double>(kSpins) * static_cast<double>(state.iterations());
+  std::int64_t draws = counter.stops;
+  for (auto n : counter.other) draws += n;
   state.SetItemsProcessed(static_cast<std::int64_t>(spins));
-  state.counters["draws_per_spin"] = static_cast<double>(tape.size()) / kSpins;
+  state.counters["draws_per_spin"] = static_cast<double>(draws) / kSpins;
   state.counters["shaped_spins_per_s"] = spins / shaped_seconds;
-  state.counters["draws_only_spins_per_s"] = spins / draws_seconds;
-  state.counters["shaped_over_draws"] = draws_seconds / shaped_seconds;
+  state.counters["bare_spins_per_s"] = spins / bare_seconds;
+  state.counters["shaped_over_bare"] = bare_seconds / shaped_seconds;
 }
-BENCHMARK(BM_ShapedVsDrawsOnly)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapedVsBareLoop)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SimulateThreads(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));

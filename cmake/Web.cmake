@@ -3,9 +3,11 @@
 # builds (QUINTARO_WEB_DEPS, its prefix). Each platform sub-folder names its web halves (<Piece>Web.cpp)
 # itself (cmake/PlatformSources.cmake); app/mainWeb.cpp is the page's front door.
 #
-#   build-web/site/index.html   the loading page (web/index.html)
+#   build-web/site/index.html   the loading page (web/index.html), stamped with the site's version
 #   build-web/site/quintaro.js  the runtime, with web/page.js in front of it
 #   build-web/site/quintaro.wasm, quintaro.data (the runtime resource tree, mounted at /assets)
+#   build-web/site/sw.js        the service worker that keeps the site for offline starts
+#   build-web/site/manifest.webmanifest, icons/   the page as an installable app
 #
 # Included before src/: the libraries get the desktop's target names, so that src/ links them the
 # same way; quintaro_web_targets() then links the page.
@@ -79,11 +81,28 @@ function(quintaro_web_targets)
     DEPENDS quintaro $<TARGET_FILE:quintaro> ${CMAKE_SOURCE_DIR}/cmake/web/PackageId.cmake
     VERBATIM)
 
-  # The loading page is ours (emcc's page minifier is not used); the site is the four files beside it.
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${_web_dir}/index.html ${CMAKE_BINARY_DIR}/site/index.html
-    DEPENDS ${_web_dir}/index.html)
-  add_custom_target(quintaro_site ALL DEPENDS quintaro ${CMAKE_BINARY_DIR}/site/index.html ${_package_id})
+  # The loading page is ours (emcc's page minifier is not used). Once the program is linked and its
+  # package named, the site is finished by tools/web/finish_site.py: the manifest with the game's icons, and the
+  # site's version stamped into the loading page and the service worker that keeps it offline.
+  set(_site ${CMAKE_BINARY_DIR}/site)
+  file(READ ${_web_dir}/manifest.webmanifest _manifest)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_web_dir}/manifest.webmanifest)
+  string(JSON _icon_count LENGTH "${_manifest}" icons)
+  set(_icons)
+  math(EXPR _last "${_icon_count} - 1")
+  foreach(_i RANGE ${_last})
+    string(JSON _src GET "${_manifest}" icons ${_i} src)
+    list(APPEND _icons ${_site}/${_src})
+  endforeach()
+  list(TRANSFORM _icons REPLACE "^${_site}/icons/" "${QUINTARO_RUNTIME_ASSETS}/Icons/" OUTPUT_VARIABLE _icon_sources)
+  add_custom_command(OUTPUT ${_site}/index.html ${_site}/sw.js ${_site}/manifest.webmanifest ${_icons}
+    COMMAND ${QUINTARO_ASSET_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/finish_site.py --site ${_site} --web ${_web_dir}
+            --icons ${QUINTARO_RUNTIME_ASSETS}/Icons
+    DEPENDS quintaro $<TARGET_FILE:quintaro> ${_package_id} ${CMAKE_SOURCE_DIR}/tools/web/finish_site.py ${_web_dir}/index.html
+            ${_web_dir}/sw.js ${_web_dir}/manifest.webmanifest ${_icon_sources}
+    COMMENT "Finishing the site: manifest, icons, version"
+    VERBATIM)
+  add_custom_target(quintaro_site ALL DEPENDS ${_site}/index.html)
 
   # The baseline page of the idle CPU benchmark (tools/web/bench.mjs): SDL presenting at 60 fps.
   add_executable(quintaro_bare ${CMAKE_SOURCE_DIR}/bench/web/bare.c)

@@ -3,6 +3,21 @@
 // hand-over and window.quintaro for the browser tests.
 var QUINTARO_DATA_DIR = "/home/web_user/.local/share/quintaro";
 
+// The canvas keeps its picture from one frame to the next (preserveDrawingBuffer), so the game
+// draws only what changed over the last frame instead of keeping a copy of its own and drawing
+// that copy again whole for every frame that changes. What the browser granted is in
+// Module.quintaroDrawingBufferKept, which the game reads before it draws.
+(function () {
+  var canvas = Module.canvas, getContext = canvas.getContext;
+  canvas.getContext = function (type, attributes) {
+    if (!/^(experimental-)?webgl/.test(type)) return getContext.apply(canvas, arguments);
+    var ctx = getContext.call(canvas, type, Object.assign({}, attributes, {preserveDrawingBuffer: true}));
+    var granted = ctx && ctx.getContextAttributes();
+    Module.quintaroDrawingBufferKept = !!granted && granted.preserveDrawingBuffer === true;
+    return ctx;
+  };
+})();
+
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdirTree(QUINTARO_DATA_DIR);
@@ -18,7 +33,7 @@ Module.preRun.push(function () {
 });
 
 // One copy to IndexedDB at a time; a commit during a copy asks for one more after it. `syncs` keeps
-// the figures the README's loss window is measured from.
+// the figures docs/web.md's loss window is measured from.
 // `windowMs` holds, for the last 100 requests, the time from the request (a commit) until a copy that
 // holds it is in IndexedDB: the time in which killing the tab loses that commit.
 Module.quintaroSyncs = {requested: 0, started: 0, done: 0, failed: 0, busy: false, again: false,
@@ -114,6 +129,13 @@ window.quintaro = {
     return s;
   },
   idle: function () { return !Module.quintaroSyncs.busy && !Module.quintaroSyncs.again; },
+  // The pixels in which the canvas differs from its frame drawn whole (0 when the frames drawn over
+  // one another add up to the right picture); whether the canvas keeps its picture between frames.
+  checkFrame: function () {
+    var r = window.quintaro.ready ? quintaroCall("quintaro_hook_check_frame") : null;
+    if (r === null || !/^\d+$/.test(r)) throw new Error(r || "the game has not started");
+    return {differ: +r, drawingBufferKept: Module.quintaroDrawingBufferKept === true};
+  },
 };
 Module.quintaroHookReady = function () {
   window.quintaro.ready = true;

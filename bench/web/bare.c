@@ -1,5 +1,6 @@
 /* The baseline of the page's idle CPU figure: a bare SDL page that clears and presents a window
- * on every animation frame (60 per second), with nothing else to do. */
+ * on every animation frame (60 per second), with nothing else to do. Resizable, as the game's
+ * window is, so it takes the canvas's size from the page (the whole screen at its pixel density). */
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -18,7 +19,7 @@ static void Tick(void) {
 
 int main(void) {
   SDL_Init(SDL_INIT_VIDEO);
-  SDL_Window* w = SDL_CreateWindow("bare", 0, 0, 640, 1136, SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* w = SDL_CreateWindow("bare", 0, 0, 640, 1136, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
   renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   emscripten_set_main_loop(Tick, 0, 0);
   return 0;

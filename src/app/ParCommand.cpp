@@ -18,9 +18,12 @@
 #include <fmt/format.h>
 
 #include "app/Cli.h"
+#include "app/CliNumbers.h"
+#include "app/ParFigures.h"
 #include "engine/MachineModel.h"
 #include "engine/ParSheet.h"
 #include "engine/WinEvaluation.h"
+#include "platform/system/Paths.h"
 #include "platform/scene/Trace.h"
 
 namespace quintaro::cli {
@@ -29,30 +32,19 @@ namespace {
 
 constexpr int kMaxThreads = 1024;
 constexpr std::int64_t kMaxSpins = 1'000'000'000'000;  // keeps every running total far from overflow
+constexpr int kMaxSessions = 100'000'000;
 
 struct ParOptions {
   std::optional<int> bet;
   std::optional<std::int64_t> spins;
   std::optional<std::uint64_t> seed;
   std::optional<int> threads;
+  std::optional<int> sessions;
   bool json = false;
   std::optional<std::string> svg;
+  std::optional<std::string> html;
   bool help = false;
 };
-
-struct UsageError {
-  std::string message;
-};
-
-template <typename T>
-T ParseNumber(std::string_view option, std::string_view text, T min, T max) {
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    throw UsageError{fmt::format("{} wants a whole number from {} to {}, not \"{}\"", option, min, max, text)};
-  }
-  return value;
-}
 
 ParOptions ParseOptions(const Args& args) {
   ParOptions o;
@@ -86,6 +78,13 @@ ParOptions ParseOptions(const Args& args) {
     } else if (arg == "--threads") {
       once(o.threads.has_value());
       o.threads = ParseNumber<int>(arg, value(), 1, kMaxThreads);
+    } else if (arg == "--sessions") {
+      once(o.sessions.has_value());
+      o.sessions = ParseNumber<int>(arg, value(), 1, kMaxSessions);
+    } else if (arg == "--html") {
+      once(o.html.has_value());
+      o.html = value();
+      if (o.html->empty()) throw UsageError{"--html needs a directory"};
     } else if (arg == "--json") {
       flag();
       o.json = true;
@@ -99,7 +98,9 @@ ParOptions ParseOptions(const Args& args) {
       throw UsageError{fmt::format("unknown argument \"{}\" (see quintaro par --help)", arg)};
     }
   }
-  if (!o.spins && (o.seed || o.threads)) throw UsageError{"--seed and --threads only apply with --spins"};
+  if (!o.spins && (o.seed || o.threads || o.sessions)) {
+    throw UsageError{"--seed, --threads and --sessions only apply with --spins"};
+  }
   return o;
 }
 
@@ -113,11 +114,6 @@ std::string Grouped(std::int64_t v) {
   }
   return v < 0 ? "-" + out : out;
 }
-
-struct BetReport {
-  ExactPar exact;
-  std::optional<SimulationResult> simulation;
-};
 
 // ---- text -------------------------------------------------------------------------------------
 
@@ -143,8 +139,9 @@ void AppendExactText(std::string& out, const ExactPar& p) {
   fmt::format_to(std::back_inserter(out), "standard deviation  {:.4f} (of the return per spin, in bets)\n", p.stddev);
 }
 
-void AppendSimulationText(std::string& out, const ExactPar& exact, const SimulationResult& r, std::uint64_t seed,
-                          int threads) {
+void AppendSimulationText(std::string& out, const BetReport& b, std::uint64_t seed, int threads) {
+  const ExactPar& exact = b.exact;
+  const SimulationResult& r = *b.simulation;
   const auto& t = r.tally;
   fmt::format_to(std::back_inserter(out), "\nShaped machine: {} spins at bet {}, seed {}, {} thread{}\n",
                  Grouped(t.spins), exact.bet, seed, threads, threads == 1 ? "" : "s");
@@ -168,156 +165,23 @@ void AppendSimulationText(std::string& out, const ExactPar& exact, const Simulat
                    Grouped(t.counts[s]), static_cast<double>(t.counts[s]) / static_cast<double>(t.spins),
                    static_cast<double>(exact.counts[s]) / static_cast<double>(exact.combinations));
   }
-}
-
-// ---- JSON -------------------------------------------------------------------------------------
-
-void CountsJson(JsonWriter& w, const TypeCounts& counts) {
-  w.Key("counts");
-  w.BeginObject();
-  for (std::size_t s = 0; s < static_cast<std::size_t>(WIN_TYPE_COUNT); ++s) {
-    w.Key(std::to_string(WIN_TYPES[s]));
-    w.Int(counts[s]);
-  }
-  w.EndObject();
-}
-
-void BetJson(JsonWriter& w, const BetReport& b) {
-  const ExactPar& p = b.exact;
-  w.BeginObject();
-  w.Key("bet");
-  w.Int(p.bet);
-  w.Key("exact");
-  w.BeginObject();
-  CountsJson(w, p.counts);
-  w.Key("rtp");
-  w.Double(p.rtp);
-  w.Key("hit_frequency");
-  w.Double(p.hit_frequency);
-  w.Key("stddev");
-  w.Double(p.stddev);
-  w.EndObject();
-  if (b.simulation) {
-    const SimulationResult& r = *b.simulation;
-    w.Key("simulation");
-    w.BeginObject();
-    w.Key("spins");
-    w.Int(r.tally.spins);
-    w.Key("rtp");
-    w.Double(r.rtp);
-    w.Key("rtp_ci95");
-    const double ci[] = {r.rtp_ci95_low, r.rtp_ci95_high};
-    w.DoubleArray(ci);
-    for (const auto& [name, value] : {std::pair{"hit_frequency", r.hit_frequency}, {"lucky_share", r.lucky_share},
-                                      {"break_share", r.break_share}}) {
-      w.Key(name);
-      w.Double(value);
-    }
-    CountsJson(w, r.tally.counts);
-    w.Key("spins_per_second");
-    w.Int(std::llround(r.spins_per_second));
-    w.EndObject();
-  }
-  w.EndObject();
-}
-
-// ---- SVG --------------------------------------------------------------------------------------
-
-// Probability of each distinct amount won per spin (0 for a spin that pays nothing).
-std::map<int, double> Distribution(const TypeCounts& counts, int bet) {
-  std::int64_t total = 0;
-  for (auto c : counts) total += c;
-  std::map<int, double> d;
-  for (int slot = 0; slot < WIN_TYPE_COUNT; ++slot) {
-    const auto s = static_cast<std::size_t>(slot);
-    d[WinAmount(WIN_TYPES[s], bet)] += total ? static_cast<double>(counts[s]) / static_cast<double>(total) : 0.0;
-  }
-  return d;
-}
-
-std::string Svg(const std::vector<BetReport>& reports) {
-  constexpr double kPanelWidth = 900, kPanelHeight = 360, kLeft = 70, kRight = 20, kTop = 40, kBottom = 60;
-  const double plot_w = kPanelWidth - kLeft - kRight, plot_h = kPanelHeight - kTop - kBottom;
-
-  // One logarithmic axis for every panel, down to the decade below the rarest outcome shown.
-  double smallest = 1;
-  for (const auto& b : reports) {
-    for (const auto& [amount, p] : Distribution(b.exact.counts, b.exact.bet)) {
-      if (p > 0) smallest = std::min(smallest, p);
-    }
-    if (b.simulation) {
-      for (const auto& [amount, p] : Distribution(b.simulation->tally.counts, b.exact.bet)) {
-        if (p > 0) smallest = std::min(smallest, p);
-      }
-    }
-  }
-  const int decades = std::max(1, static_cast<int>(std::ceil(-std::log10(smallest))));
-  auto y_of = [&](double p) { return kTop + plot_h * (-std::log10(p) / decades); };
-
-  std::string out = fmt::format(
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
-      R"(font-family="sans-serif" font-size="12">)"
-      "\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n",
-      kPanelWidth, kPanelHeight * static_cast<double>(reports.size()));
-  for (std::size_t i = 0; i < reports.size(); ++i) {
-    const BetReport& b = reports[i];
-    const double oy = kPanelHeight * static_cast<double>(i);
-    const auto exact = Distribution(b.exact.counts, b.exact.bet);
-    const auto simulated = b.simulation ? Distribution(b.simulation->tally.counts, b.exact.bet)
-                                        : std::map<int, double>{};
-    fmt::format_to(std::back_inserter(out), "<g transform=\"translate(0,{})\">\n", oy);
+  if (b.bare) {
     fmt::format_to(std::back_inserter(out),
-                   "<text x=\"{}\" y=\"22\" font-size=\"15\">Credits won per spin at bet {}: exact{}</text>\n", kLeft,
-                   b.exact.bet,
-                   b.simulation ? fmt::format(" beside {} simulated spins", Grouped(b.simulation->tally.spins)) : "");
-    for (int d = 0; d <= decades; ++d) {
-      const double y = y_of(std::pow(10.0, -d));
-      fmt::format_to(std::back_inserter(out),
-                     "<line x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\" stroke=\"#ddd\"/>"
-                     "<text x=\"{}\" y=\"{:.1f}\" text-anchor=\"end\">{}</text>\n",
-                     kLeft, kLeft + plot_w, y, y, kLeft - 6, y + 4, d == 0 ? std::string("1") : fmt::format("1e-{}", d));
-    }
-    const double slot_w = plot_w / static_cast<double>(exact.size());
-    const double bar_w = slot_w * (b.simulation ? 0.38 : 0.7);
-    int column = 0;
-    for (const auto& entry : exact) {
-      const auto amount = entry.first;
-      const auto p = entry.second;
-      const double x = kLeft + slot_w * column + slot_w * 0.12;
-      auto bar = [&](double px, double prob, const char* colour, const char* what) {
-        if (prob <= 0) return;
-        const double y = y_of(prob);
-        fmt::format_to(std::back_inserter(out),
-                       "<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" fill=\"{}\">"
-                       "<title>{} {}: {:.3g}</title></rect>\n",
-                       px, y, bar_w, kTop + plot_h - y, colour, what, amount, prob);
-      };
-      bar(x, p, "#1f4e9c", "exact");
-      if (b.simulation) {
-        const auto it = simulated.find(amount);
-        bar(x + bar_w, it == simulated.end() ? 0.0 : it->second, "#c8102e", "simulated");
-      }
-      fmt::format_to(std::back_inserter(out), "<text x=\"{:.1f}\" y=\"{}\" text-anchor=\"middle\">{}</text>\n",
-                     kLeft + slot_w * (column + 0.5), kTop + plot_h + 16, amount);
-      ++column;
-    }
-    fmt::format_to(std::back_inserter(out),
-                   "<text x=\"{}\" y=\"{}\" text-anchor=\"middle\">credits won in one spin</text>\n"
-                   "<text transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">probability (log scale)</text>\n",
-                   kLeft + plot_w / 2, kTop + plot_h + 36, kTop + plot_h / 2);
-    fmt::format_to(std::back_inserter(out),
-                   "<rect x=\"{0}\" y=\"{1}\" width=\"10\" height=\"10\" fill=\"#1f4e9c\"/>"
-                   "<text x=\"{2}\" y=\"{3}\">exact</text>\n",
-                   kLeft + plot_w - 150, kTop - 14, kLeft + plot_w - 136, kTop - 5);
-    if (b.simulation) {
-      fmt::format_to(std::back_inserter(out),
-                     "<rect x=\"{0}\" y=\"{1}\" width=\"10\" height=\"10\" fill=\"#c8102e\"/>"
-                     "<text x=\"{2}\" y=\"{3}\">simulated</text>\n",
-                     kLeft + plot_w - 80, kTop - 14, kLeft + plot_w - 66, kTop - 5);
-    }
-    out += "</g>\n";
+                   "\nBare machine: {} spins, no outcome shaping (lucky mode and the break change the odds)\n"
+                   "return to player    {:.4f} %  (95 % CI {:.4f} to {:.4f} %; exact {:.4f} %)\n",
+                   Grouped(b.bare->tally.spins), 100.0 * b.bare->rtp, 100.0 * b.bare->rtp_ci95_low,
+                   100.0 * b.bare->rtp_ci95_high, 100.0 * exact.rtp);
   }
-  return out + "</svg>\n";
+  if (b.sessions && b.bare_sessions) {
+    fmt::format_to(std::back_inserter(out),
+                   "\nSessions: {} new players of {} credits, no rewards, spinning until the credit is short of the "
+                   "bet, at most {} spins\n"
+                   "gone bust           {:.4f} % as the game plays, {:.4f} % on the bare machine\n"
+                   "final credit        {:.1f} on average as the game plays, {:.1f} on the bare machine\n",
+                   Grouped(b.sessions->sessions), CREDITS, b.sessions->spins, 100.0 * b.sessions->bust_share(),
+                   100.0 * b.bare_sessions->bust_share(), b.sessions->mean_final_credit,
+                   b.bare_sessions->mean_final_credit);
+  }
 }
 
 // ---- progress ---------------------------------------------------------------------------------
@@ -339,13 +203,74 @@ SimulationProgress ProgressBar(int bet) {
 
 void PrintParUsage() {
   std::puts(
-      "Usage: quintaro par [--bet B] [--spins N [--seed S] [--threads T]] [--json] [--svg FILE]\n"
-      "  --bet B       bet 1 to 3 (default: each bet in turn)\n"
-      "  --spins N     also simulate N spins of the shaped machine as the game plays it\n"
-      "  --seed S      seed of the simulation (default 1); the same S and T give the same figures\n"
-      "  --threads T   simulate on T threads, each its own new player (default 1)\n"
-      "  --json        one JSON object on stdout instead of the tables\n"
-      "  --svg FILE    also write a plot of the credits won per spin, exact beside simulated");
+      "Usage: quintaro par [--bet B] [--spins N [--seed S] [--threads T] [--sessions P]] [--json]\n"
+      "                    [--svg FILE] [--html DIR]\n"
+      "  --bet B        bet 1 to 3 (default: each bet in turn)\n"
+      "  --spins N      also simulate N spins of the shaped machine as the game plays it, N of the\n"
+      "                 bare machine, and players' sessions on both\n"
+      "  --seed S       seed of the simulations (default 1); the same S and T give the same figures\n"
+      "  --threads T    simulate on T threads, each its own new player (default 1)\n"
+      "  --sessions P   sessions of a new player with 300 credits and no rewards, at most 200 spins\n"
+      "                 each (default N / 200, at least 1,000 and at most 100,000)\n"
+      "  --json         one JSON object on stdout instead of the tables, with every series\n"
+      "  --svg FILE     also write a chart of the credits won per spin, exact beside simulated\n"
+      "  --html DIR     also write the charts (gnuplot SVG), their data as CSV and index.html into DIR");
+}
+
+std::string ParPage(const std::vector<BetReport>& reports, const ChartFiles& files, const ParOptions& o) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>Quintaro PAR sheet</title>\n"
+      "<style>body{font-family:sans-serif;max-width:960px;margin:2em auto;color:#222}"
+      "table{border-collapse:collapse}td,th{padding:2px 10px;text-align:right;border-bottom:1px solid #ddd}"
+      "img{max-width:100%}</style>\n</head>\n<body>\n<h1>Quintaro PAR sheet</h1>\n";
+  if (o.spins) {
+    fmt::format_to(std::back_inserter(page),
+                   "<p>Simulated: {} spins per bet of the machine as the game plays it (lucky mode and the big-win "
+                   "break) and of the bare machine, seed {}, {} thread(s). Lucky mode and the big-win break change "
+                   "the odds: the bare machine's figures are not the odds a player meets.</p>\n",
+                   Grouped(*o.spins), o.seed.value_or(1), o.threads.value_or(1));
+  }
+  for (const BetReport& r : reports) {
+    fmt::format_to(std::back_inserter(page),
+                   "<h2>Bet {0}</h2>\n<table>\n<tr><th></th><th>return</th><th>95 % interval</th>"
+                   "<th>hit frequency</th></tr>\n<tr><td>bare machine, exact</td><td>{1:.4f}</td><td></td>"
+                   "<td>{2:.4f}</td></tr>\n",
+                   r.exact.bet, r.exact.rtp, r.exact.hit_frequency);
+    for (const auto& [name, sim] : {std::pair{"bare machine, simulated", &r.bare},
+                                    std::pair{"as the game plays, simulated", &r.simulation}}) {
+      if (!*sim) continue;
+      const SimulationResult& x = **sim;
+      fmt::format_to(std::back_inserter(page),
+                     "<tr><td>{}</td><td>{:.4f}</td><td>{:.4f} to {:.4f}</td><td>{:.4f}</td></tr>\n", name, x.rtp,
+                     x.rtp_ci95_low, x.rtp_ci95_high, x.hit_frequency);
+    }
+    page += "</table>\n";
+    if (r.sessions && r.bare_sessions) {
+      fmt::format_to(std::back_inserter(page),
+                     "<p>Sessions of {} spins at most, {} players of {} credits with no rewards: gone bust "
+                     "{:.4f} % as the game plays, {:.4f} % on the bare machine.</p>\n",
+                     r.sessions->spins, Grouped(r.sessions->sessions), CREDITS, 100 * r.sessions->bust_share(),
+                     100 * r.bare_sessions->bust_share());
+    }
+    for (const ChartFile& c : files.charts) {
+      if (c.bet == r.exact.bet) {
+        fmt::format_to(std::back_inserter(page), "<p><img src=\"{}\" alt=\"{}\"></p>\n", c.name, HtmlEscape(c.title));
+      }
+    }
+    std::string links;
+    for (const ChartFile& c : files.data) {
+      if (c.bet == r.exact.bet) links += fmt::format(" <a href=\"{}\">{}</a>", c.name, HtmlEscape(c.title));
+    }
+    if (!links.empty()) page += "<p>Data:" + links + "</p>\n";
+  }
+  for (const ChartFile& c : files.charts) {
+    if (c.bet == 0) {
+      fmt::format_to(std::back_inserter(page), "<h2>{}</h2>\n<p><img src=\"{}\" alt=\"{}\"></p>\n",
+                     HtmlEscape(c.title), c.name, HtmlEscape(c.title));
+    }
+  }
+  return page + "</body>\n</html>\n";
 }
 
 }  // namespace
@@ -374,31 +299,41 @@ int RunPar(const Args& args) {
 
   std::vector<BetReport> reports;
   for (int bet : bets) {
-    BetReport r{ComputeExactPar(bet), std::nullopt};
-    if (o.spins) r.simulation = Simulate({bet, *o.spins, seed, threads}, ProgressBar(bet));
-    reports.push_back(std::move(r));
+    reports.push_back(ComputeBet(bet, {o.spins.value_or(0), seed, threads, o.sessions.value_or(0)}, ProgressBar(bet)));
   }
 
+  auto fail = [](const std::string& why) {
+    std::fprintf(stderr, "quintaro par: %s\n", why.c_str());
+    return 1;
+  };
+  std::optional<Chart> svg;
   if (o.svg) {
-    std::ofstream file(*o.svg, std::ios::binary | std::ios::trunc);
-    if (file) file << Svg(reports);
-    if (file) file.close();
-    if (!file) {
-      std::fprintf(stderr, "quintaro par: cannot write %s\n", o.svg->c_str());
-      return 1;
-    }
+    std::vector<BetFigures> figures;
+    for (const BetReport& r : reports) figures.push_back(r.Figures());
+    svg = WinSizeChart(figures);
+    if (!*svg) return fail(svg->error);
+  }
+  if (o.html) {
+    const std::filesystem::path dir = PathFromText(*o.html);
+    if (const DirResult d = EnsureDirectory(dir, "the chart directory"); !d) return fail(d.error);
+    const ChartFiles files = WriteCharts(dir, reports);
+    if (!files.error.empty()) return fail(files.error);
+    if (auto error = WriteFile(dir / "index.html", ParPage(reports, files, o))) return fail(*error);
+  }
+  if (svg) {
+    if (auto error = WriteFile(PathFromText(*o.svg), svg->svg)) return fail(*error);
   }
 
   std::string out;
   if (o.json) {
     JsonWriter w(true);
     if (reports.size() == 1) {
-      BetJson(w, reports[0]);
+      BetJson(w, reports[0], true);
     } else {
       w.BeginObject();
       w.Key("bets");
       w.BeginArray();
-      for (const BetReport& r : reports) BetJson(w, r);
+      for (const BetReport& r : reports) BetJson(w, r, true);
       w.EndArray();
       w.EndObject();
     }
@@ -408,7 +343,7 @@ int RunPar(const Args& args) {
     for (std::size_t i = 0; i < reports.size(); ++i) {
       if (i) out += "\n\n";
       AppendExactText(out, reports[i].exact);
-      if (reports[i].simulation) AppendSimulationText(out, reports[i].exact, *reports[i].simulation, seed, threads);
+      if (reports[i].simulation) AppendSimulationText(out, reports[i], seed, threads);
     }
   }
   std::fwrite(out.data(), 1, out.size(), stdout);

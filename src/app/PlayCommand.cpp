@@ -1,5 +1,6 @@
 // `quintaro` and `quintaro --headless`: builds the game's one scene (the four view layers and the
 // controller's node) on a window or on the headless driver, over the player's store.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/system/DirLock.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
+#include "platform/system/PrivateDir.h"
 #include "services/EngagementServices.h"
 #include "ui/Resources.h"
 
@@ -39,35 +41,6 @@ namespace fs = std::filesystem;
 constexpr int EXIT_IN_USE = 4;  // another game holds the data directory
 
 void Say(const std::string& line) { std::fprintf(stderr, "quintaro: %s\n", line.c_str()); }
-
-// A directory of this process's own under the system's temporary directory, removed with
-// everything in it at the end of the run.
-class PrivateDir {
- public:
-  PrivateDir() {
-    std::error_code ec;
-    const fs::path base = fs::temp_directory_path(ec);
-    std::random_device random;
-    // create_directory is false for a name that is taken: another name, a few times over.
-    for (int attempt = 0; !ec && attempt < 16 && path_.empty(); ++attempt) {
-      const fs::path p = base / ("quintaro-readonly-" + std::to_string(random()));
-      if (fs::create_directory(p, ec)) {
-        fs::permissions(p, fs::perms::owner_all, ec);
-        path_ = p;
-      }
-    }
-  }
-  ~PrivateDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  PrivateDir(const PrivateDir&) = delete;
-  PrivateDir& operator=(const PrivateDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // What the controller stands on for one run; it outlives the scene. The lock is taken first
 // and let go last.
@@ -98,7 +71,9 @@ void TellStoreProblems(KeyValueStore& store) {
 // directory is refused (EXIT_IN_USE) before anything is read or written. Any other trouble lets the
 // game play on: a read-only directory shows what it holds, a directory that cannot be used at all
 // gives a store in memory; either way the game is told it cannot save. Returns 0 or an exit code.
-int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock) {
+int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, const Clock& clock,
+              StoreSync sync = StoreSync::Full) {
+  PrivateDir::RemoveStale();
   const DirResult dir = DataDir(dataDir);
   std::string standing;  // why nothing of this session can be saved
   StoreOpenResult opened;
@@ -115,7 +90,7 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
     if (dir.readOnly) {
       standing = dir.error;
     } else {
-      opened = SqliteStore::Open(dir.dir, clock);
+      opened = SqliteStore::Open(dir.dir, clock, sync);
       if (!opened.note.empty()) Say(opened.note);
       if (opened.store) s.dataDir = dir.dir;
       else standing = opened.error;
@@ -143,10 +118,12 @@ int OpenStore(Session& s, const std::optional<std::filesystem::path>& dataDir, c
 // Notifications, the game-services account and the promotion, beside the store (kept for this
 // session only when the store is). What cannot be used is said on stderr and left out. The window
 // shows due notifications on the desktop; a headless session neither shows them nor opens links.
-void OpenServices(Session& s, const Clock& clock, bool headless) {
+void OpenServices(Session& s, const Clock& clock, bool headless, double httpLatency = 0) {
   const DirResult cache = CacheDir();
   if (!cache) std::fprintf(stderr, "quintaro: %s\n", cache.error.c_str());
   EngagementOptions options = EngagementOptions::FromEnvironment(s.dataDir, cache.dir);
+  // A headless session's answers come on its virtual clock, whatever the network does.
+  if (headless) options.fixedLatency = std::chrono::round<Ticks>(std::chrono::duration<double>(httpLatency));
   if (!headless) options.notifierIconDir = ResourceCache::Root();
   std::unique_ptr<System> system;
   if (headless) system = std::make_unique<HeadlessSystem>();
@@ -180,32 +157,21 @@ bool CheckResourceTree(bool window) {
   return false;
 }
 
-int RunWindow(const Args& args) {
-  std::optional<std::filesystem::path> dataDir;
-  bool fullscreen = false;
-  long frames = 0;  // 0: until the player leaves
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--data-dir") {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, "quintaro: --data-dir needs a directory (see quintaro --help)\n");
-        return 2;
-      }
-      dataDir = PathFromText(args[++i]);
-    } else if (args[i] == "--fullscreen") {
-      fullscreen = true;
-    } else if (args[i] == "--frames" && i + 1 < args.size()) {
-      char* end = nullptr;
-      frames = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end != '\0' || frames < 1) {
-        std::fprintf(stderr, "quintaro: --frames needs a whole number of frames above 0, not '%s'\n",
-                     args[i].c_str());
-        return 2;
-      }
-    } else {
-      std::fprintf(stderr, "quintaro: unknown argument '%s' (see quintaro --help)\n", args[i].c_str());
-      return 2;
-    }
+// Quits `app` once `frames` frames have run (0: never).
+void QuitAfterFrames(App& app, long frames) {
+  if (frames > 0) app.GetScene().AddFrameHook([&app, left = frames]() mutable {
+    if (--left == 0) app.Quit();
+  });
+}
+
+int RunWindow(const HeadlessOptions& flags) {
+  if (!flags.headlessOnly.empty()) {
+    std::fprintf(stderr, "quintaro: %s is for --headless sessions (see quintaro --help)\n", flags.headlessOnly[0].c_str());
+    return 2;
   }
+  std::optional<std::filesystem::path> dataDir;
+  if (!flags.dataDir.empty()) dataDir = PathFromText(flags.dataDir);
+  const bool fullscreen = flags.fullscreen;
   if (const std::optional<std::string> error = OpenDisplay()) {
     std::fprintf(stderr, "quintaro: %s\n", error->c_str());
     return 1;
@@ -227,19 +193,11 @@ int RunWindow(const Args& args) {
   const AdBehaviour ads = AdsFromEnvironment();
   BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
   // Timing runs (start-up to the first presented frame) quit once the last frame is presented.
-  if (frames > 0) app.GetScene().AddFrameHook([&app, left = frames]() mutable {
-    if (--left == 0) app.Quit();
-  });
+  QuitAfterFrames(app, flags.frames);
   return app.Run();
 }
 
-int RunHeadlessSession(const Args& args) {
-  HeadlessOptions options;
-  std::string error;
-  if (!ParseHeadlessOptions(args, options, error)) {
-    std::fprintf(stderr, "quintaro: %s\n", error.c_str());
-    return 2;
-  }
+int RunHeadlessSession(const HeadlessOptions& options) {
   if (!CheckResourceTree(false)) return 1;
   Session s;
   s.random.Seed(options.seed.value_or(std::random_device{}()));
@@ -247,16 +205,17 @@ int RunHeadlessSession(const Args& args) {
   const int code = RunHeadless(options, [&](App& app, const HeadlessOptions& o) {
     std::optional<std::filesystem::path> dir;
     if (!o.dataDir.empty()) dir = PathFromText(o.dataDir);
-    refused = OpenStore(s, dir, app.GetClock());
+    refused = OpenStore(s, dir, app.GetClock(), o.storeSyncOff ? StoreSync::Off : StoreSync::Full);
     if (refused) {
       app.Quit(refused);
       return;
     }
     // The services outlive the app (the game cancels its requests when it goes); they read the
     // session's virtual clock only while the game runs.
-    OpenServices(s, app.GetClock(), true);
+    OpenServices(s, app.GetClock(), true, o.httpLatency);
     const AdBehaviour ads = AdsFromEnvironment();
-    BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads);
+    BuildGameScene(app, *s.prefs, s.random, s.services.get(), &ads, o.storeSyncOff);
+    QuitAfterFrames(app, o.frames);
   });
   return refused ? refused : code;
 }
@@ -264,8 +223,13 @@ int RunHeadlessSession(const Args& args) {
 }  // namespace
 
 int RunGame(const Args& args) {
-  if (!args.empty() && args[0] == "--headless") return RunHeadlessSession({args.begin() + 1, args.end()});
-  return RunWindow(args);
+  HeadlessOptions options;
+  std::string error;
+  if (!ParseHeadlessOptions(args, options, error)) {
+    std::fprintf(stderr, "quintaro: %s (see quintaro --help)\n", error.c_str());
+    return 2;
+  }
+  return options.headless ? RunHeadlessSession(options) : RunWindow(options);
 }
 
 }  // namespace quintaro::cli

@@ -21,6 +21,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DirLock.h"
 #include "platform/system/Paths.h"
+#include "platform/system/PrivateDir.h"
 
 namespace quintaro::cli {
 
@@ -195,8 +196,9 @@ int Get(SecurePrefs& prefs, const Command& c) {
     return EXIT_NO_VALUE;
   }
   if (const PrefKey* known = FindGamePrefKey(c.key); !Accepted(known, *typed)) {
-    Error(fmt::format("{} is rejected: the game accepts {} to {}, not {}", c.key, known->low, known->high,
-                      TypedText(*typed)));
+    const std::string range = known->high == PrefKey::ANY_HIGH ? fmt::format("{} and above", known->low)
+                                                                : fmt::format("{} to {}", known->low, known->high);
+    Error(fmt::format("{} is rejected: the game accepts {}, not {}", c.key, range, TypedText(*typed)));
     return EXIT_NO_VALUE;
   }
   std::printf("%s\n", TypedText(*typed).c_str());
@@ -261,21 +263,36 @@ int RunPrefs(const Args& args) {
   }
   const Command& c = std::get<Command>(parsed);
 
+  const bool reading = c.verb != "set";
   const DirResult dir = DataDir(c.dataDir ? std::optional<std::filesystem::path>(PathFromText(*c.dataDir)) : std::nullopt);
-  if (!dir) {
+  // A directory that can be read but not written still holds the player's game: it is read.
+  if (!dir && !(dir.readOnly && reading)) {
     Error(dir.error);
     return EXIT_STORE;
   }
   // A running game owns its store: reading beside it is fine, writing under it is not.
   DirLock::Result locked = DirLock::Take(dir.dir);
-  if (locked.heldElsewhere && c.verb == "set") {
+  if (locked.heldElsewhere && !reading) {
     Error(locked.error + "; quit it before setting " + c.key);
     return EXIT_IN_USE;
   }
   // Reading holds nothing: a game may start meanwhile.
-  if (c.verb != "set") locked.lock.reset();
+  if (reading) locked.lock.reset();
   SystemClock clock;
-  StoreOpenResult opened = locked.heldElsewhere ? SqliteStore::OpenInUse(dir.dir) : SqliteStore::Open(dir.dir, clock);
+  StoreOpenResult opened;
+  if (locked.heldElsewhere) opened = SqliteStore::OpenInUse(dir.dir);
+  else if (dir) opened = SqliteStore::Open(dir.dir, clock);
+  // A store that cannot be opened where it is (a read-only directory, a full disk) is read from a
+  // private copy, as the game shows it; nothing is written back.
+  std::unique_ptr<PrivateDir> copy;
+  std::error_code ec;
+  if (!opened.store && reading && std::filesystem::exists(dir.dir / SqliteStore::FILE_NAME, ec)) {
+    copy = std::make_unique<PrivateDir>();
+    if (!copy->path().empty()) opened = SqliteStore::OpenCopy(dir.dir, copy->path(), clock);
+  } else if (!opened.store && !dir) {
+    Error(dir.error);
+    return EXIT_STORE;
+  }
   if (!opened.store) {
     Error(opened.error);
     return EXIT_STORE;

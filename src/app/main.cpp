@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (!args.empty() && args[0] == "par") return quintaro::cli::RunPar({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "fairness") return quintaro::cli::RunFairness({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "prefs") return quintaro::cli::RunPrefs({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "notifications")
       return quintaro::cli::RunNotifications({args.begin() + 1, args.end()});

@@ -10,8 +10,6 @@ MachineModel MakeMachineModel(const std::array<int, REEL_SIZE>& restored_positio
   m.win_type.assign(MACHINE, std::vector<int>(PAYLINES, 0));
   m.win_position.assign(MACHINE, std::vector<std::vector<int>>(PAYLINES));
   m.win_machine.assign(MACHINE, 0);
-  m.reel_status.assign(MACHINE, std::vector<int>(REEL_SIZE, 0));
-  m.machine_status.assign(MACHINE, 0);
   return m;
 }
 

@@ -54,8 +54,6 @@ struct MachineModel {
   std::vector<std::vector<int>> win_type;                   // [machine][payline] 1..18, 100 = no win
   std::vector<std::vector<std::vector<int>>> win_position;  // [machine][payline][reel] row or -1
   std::vector<int> win_machine;                             // [machine] total win in credits
-  std::vector<std::vector<int>> reel_status;                // [machine][reel] 1 while spinning
-  std::vector<int> machine_status;                          // [machine] 1 while any reel spins
 };
 
 // The contents before the first spin: reel_index holds the restored positions (used only to lay

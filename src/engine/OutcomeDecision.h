@@ -58,6 +58,17 @@ OutcomeDecision DecideOutcome(MachineModel& model, int bet, std::int64_t credit,
 template <class R>
 bool StartsLuckyMode(std::int64_t credit, int bet, int spin_count, R& random);
 
+// Lucky mode for one spin: counts down a running lucky mode, or decides whether this spin starts
+// one (drawing as StartsLuckyMode does, and the run's length when it starts). True for a lucky spin.
+template <class R>
+bool TakeLuck(std::int64_t credit, int bet, int spin_count, int& lucky_timer, R& random);
+
+// Whether the big-win break may act on a drawn win at this luck level: the test made before its
+// draw. BreakStrikes adds that draw, made only when the test holds.
+constexpr bool BreakMayStrike(int luck, int win, int bet) { return luck < BREAK_LUCK_LIMIT && win > 10 * bet; }
+template <class R>
+bool BreakStrikes(int luck, int win, int bet, R& random);
+
 // The stop index the big-win break moves reel b of the machine to, from its current stop, window
 // and offset: the symbol that would have reached the payline ends where it cannot get back.
 int BrokenStop(const MachineModel& model, int machine, int b);
@@ -95,20 +106,32 @@ template <class R>
 }
 
 template <class R>
+[[gnu::always_inline]] inline bool TakeLuck(std::int64_t credit, int bet, int spin_count, int& lucky_timer,
+                                            R& random) {
+  if (lucky_timer > 0) {
+    --lucky_timer;
+    return true;
+  }
+  if (StartsLuckyMode(credit, bet, spin_count, random)) {
+    lucky_timer = random.Rand(7, 15);
+    --lucky_timer;  // this spin is the first of the run
+    return true;
+  }
+  // A spin that does not start lucky mode leaves lucky_timer as it was (0 or below).
+  return false;
+}
+
+template <class R>
+[[gnu::always_inline]] inline bool BreakStrikes(int luck, int win, int bet, R& random) {
+  return BreakMayStrike(luck, win, bet) && random.Rand(0, 100) < 100 - luck;
+}
+
+template <class R>
 [[gnu::always_inline]] inline SpinDecision DecideSpin(int bet, std::int64_t credit, int spin_count, int& lucky_timer,
                                                       R& random) {
   static_assert(std::is_base_of_v<Random, R>);
   OutcomeDecision out;
-
-  if (lucky_timer > 0) {
-    --lucky_timer;
-    out.lucky = true;
-  } else if (StartsLuckyMode(credit, bet, spin_count, random)) {
-    lucky_timer = random.Rand(7, 15);
-    --lucky_timer;  // this spin is the first of the run
-    out.lucky = true;
-  }
-  // A spin that does not start lucky mode leaves lucky_timer as it was (0 or below).
+  out.lucky = TakeLuck(credit, bet, spin_count, lucky_timer, random);
   out.luck = out.lucky ? LUCK_LUCKY : LUCK_NORMAL;
 
   // Built up in locals and handed back whole: the simulation decides many millions of spins in a
@@ -124,7 +147,7 @@ template <class R>
 
   // The big-win break. Its draw is made only when the first two tests hold. Whatever the moved
   // reel then shows stands, even a bigger win; it is never tried twice.
-  if (out.luck < BREAK_LUCK_LIMIT && result.win > 10 * bet && random.Rand(0, 100) < 100 - out.luck) {
+  if (BreakStrikes(out.luck, result.win, bet, random)) {
     const int b = random.Rand(0, REEL_SIZE);
     const auto bs = static_cast<std::size_t>(b);
     stops[bs] = BrokenStop(b, stops[bs], views[bs]);

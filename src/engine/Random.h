@@ -45,6 +45,12 @@ class GameRandom final : public Random {
   // rejected and needs no limit worked out: one division on almost every draw, and the very same
   // values as working the limit out every time.
   std::uint64_t Below(std::uint64_t bound) {
+#ifdef QUINTARO_BIASED_DRAW_FOR_TESTS
+    // The fairness report's negative control, built only for its test: 0 comes up twice as often
+    // as any other value. Never defined for the game.
+    if (const std::uint64_t v = Next() % (bound + 1); v < bound) return v;
+    return 0;
+#endif
     for (;;) {
       const std::uint64_t r = Next();
       if (r >= bound || r >= -bound % bound) return r % bound;

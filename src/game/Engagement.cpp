@@ -74,8 +74,13 @@ void Game::InitEngagement() {
 
   if (services.PromotionAvailable()) {
     CrossPromotion::Handlers handlers;
-    handlers.show_banner = [this](const BannerPicture& picture, const std::string& link) { ShowBanner(picture, link); };
-    handlers.is_banner = [this] { return flags.isBanner; };
+    // Like the interstitial, the popup never comes over a running spin: it waits for the spin's end.
+    handlers.show_banner = [this](const BannerPicture& picture, const std::string& link) {
+      if (!spin.isSpinning()) return ShowBanner(picture, link);
+      engagement->waitingPromo.emplace(picture, link);
+      Trace("promo").Str("what", "waiting").Str("reason", "spin");
+    };
+    handlers.is_banner = [this] { return flags.isBanner || engagement->waitingPromo.has_value(); };
     handlers.trace = e.trace;
     e.promo.emplace(services.GetHttp(), services.Pictures(), services.GetSystem(), services.CacheDir(),
                     services.PromoHost(), std::move(handlers));

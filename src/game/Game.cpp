@@ -5,10 +5,6 @@
 #include <charconv>
 #include <string_view>
 
-#include <fmt/format.h>
-#include <fmt/ranges.h>
-
-#include "engine/PendingSpin.h"
 #include "engine/Random.h"
 #include "engine/Saturating.h"
 #include "game/GameAds.h"
@@ -43,13 +39,6 @@ bool ParseTruth(std::string_view text, bool fallback) {
   return fallback;
 }
 
-// The stored balance as the game reads it: the larger of the 64-bit and the 32-bit read (300 when
-// there is none), never negative (engine/Saturating.h).
-std::int64_t StoredCredit(SecurePrefs& prefs) {
-  return std::max<std::int64_t>(CountInDomain<std::int64_t>(prefs.GetLong(prefkey::CREDIT, 0), 0),
-                                CountInDomain(prefs.GetInt(prefkey::CREDIT, CREDITS), CREDITS));
-}
-
 }  // namespace
 
 Game::Game(GameHost h) : host(h) {
@@ -66,15 +55,21 @@ Game::CanvasSize Game::ComputeCanvasSize(float screenWidth, float screenHeight, 
   CanvasSize c;
   c.S_WIDTH = screenWidth;
   c.S_HEIGHT = screenHeight;
-  // The design rectangle is fitted into the part of the screen above the banner (the whole screen
-  // without one): 1136 units high where that part is relatively wider than 640 : 1136, else 640
-  // units wide; the canvas is the whole screen at that scale.
+  // The design rectangle fills the screen: 1136 units high on a screen relatively wider than
+  // 640 : 1136, else 640 units wide.
+  auto fit = [&](float height) {
+    const float unitsPerPixel = screenWidth / height > CANVAS_RATIO ? 1136.0f / height : 640.0f / screenWidth;
+    c.W_WIDTH = screenWidth * unitsPerPixel;
+    c.W_HEIGHT = screenHeight * unitsPerPixel;
+    return unitsPerPixel;
+  };
+  fit(screenHeight);
+  // Where the banner's strip would reach the buttons (a short or wide window), the design
+  // rectangle is fitted into the screen above the strip instead, and the cabinet stands
+  // CabinetLift() above the centre. Elsewhere the banner covers only the cabinet's foot.
   const float strip = std::clamp(bannerPixels, 0.0f, screenHeight * 0.5f);
-  const float gameHeight = screenHeight - strip;
-  const float unitsPerPixel = screenWidth / gameHeight > CANVAS_RATIO ? 1136.0f / gameHeight : 640.0f / screenWidth;
-  c.W_WIDTH = screenWidth * unitsPerPixel;
-  c.W_HEIGHT = screenHeight * unitsPerPixel;
-  c.BANNER_STRIP = strip * unitsPerPixel;
+  if (strip > 0 && -c.W_HEIGHT / 2 + strip * c.W_HEIGHT / screenHeight > BUTTON_ROW_BOTTOM)
+    c.BANNER_STRIP = strip * fit(screenHeight - strip);
   // A 90-density-independent-pixel strip in design units, kept between 100 and 15 % of the canvas.
   const float h = c.W_HEIGHT * (dpi * 90.0f / 160.0f) / screenHeight;
   c.BANNER_HEIGHT = std::max(100.0f, std::min(h, 0.15f * c.W_HEIGHT));
@@ -89,7 +84,11 @@ void Game::Awake() {
   // There is no physics to configure; the canvas, the frame rate and the fixed step are ours.
   const Vec2 screenPx = host.app.ScreenSize();
   CreateAds();
-  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi(), ads->network.AdaptiveBannerPixels());
+  // Decided once: a banner that can never load keeps no strip free.
+  const AdMode banner = host.adBehaviour.For(AdKind::Banner);
+  const bool bannerCanShow = banner != AdMode::NoFill && banner != AdMode::FailLoad;
+  canvas = ComputeCanvasSize(screenPx.x, screenPx.y, host.app.ScreenDpi(),
+                             bannerCanShow ? ads->network.AdaptiveBannerPixels() : 0.0f);
   host.app.SetCanvas({canvas.W_WIDTH, canvas.W_HEIGHT});  // the camera shows the whole canvas
   host.app.SetTargetFrameRate(60);
   GetScene().SetFixedStep(0.005);
@@ -135,13 +134,13 @@ void Game::Start() {
     prefs.SetString(prefkey::AD, FormatDateTime(rewards.ad));
   }
 
-  // A stored number outside what play could have made reads as its default (engine/Saturating.h).
-  money.spin_count = CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0);
-  money._credit = StoredCredit(prefs);
-  money._bet = BetInDomain(prefs.GetInt(prefkey::BET));
+  // A stored number outside what play could have made reads as its default (PrefKeys.h).
+  money.spin_count = prefs.GetInt(prefkey::SPIN_COUNT);
+  money._credit = prefs.GetLong(prefkey::CREDIT);
+  money._bet = prefs.GetInt(prefkey::BET);
   money._win = 0;
   money.lucky_timer = 0;
-  flags.isSpinning = false;
+  spin.phase = SpinPhase::Idle;
 
   // Reel positions "a|b|c"; the game itself always wrote them, so three integers in 0..21. A part
   // that is missing or out of range (an old or foreign store) keeps that reel's default.
@@ -174,7 +173,7 @@ void Game::Start() {
   InstallKeys();
 
   // The rules greet the first six starts.
-  const int openCount = CountInDomain(prefs.GetInt(prefkey::OPEN_COUNT), 0);
+  const int openCount = prefs.GetInt(prefkey::OPEN_COUNT);
   if (openCount >= 6) {
     WWWBannerInfo();
   } else {
@@ -183,51 +182,18 @@ void Game::Start() {
   prefs.SetInt(prefkey::OPEN_COUNT, AddSaturating(openCount, 1));
   SignInSilently();
 
-  Trace("start")
-      .Int("credit", money._credit)
-      .Int("bet", money._bet)
-      .Ints("reels", machine.reel_index[0])
-      .Int("open_count", AddSaturating(openCount, 1));
+  {
+    TraceEvent start = Trace("start");
+    start.Int("credit", money._credit)
+        .Int("bet", money._bet)
+        .Ints("reels", machine.reel_index[0])
+        .Int("open_count", AddSaturating(openCount, 1));
+    if (host.storeSyncOff) start.Str("store_sync", "off");
+  }
 
   flags.isRunningLightEffect = true;
   StartSequence(ShowLightEffect(168));
   StartSequence(DecodeWinPictures());
-}
-
-void Game::RecoverPendingSpin() {
-  SecurePrefs& prefs = host.prefs;
-  const std::string record = prefs.GetString(prefkey::PENDING_SPIN);
-  if (record.empty()) return;
-  const std::optional<PendingSpin> spin = ParsePendingSpin(record);
-  if (!spin) {
-    // Not a spin this game decided: nothing to pay. Cleared, so it is not looked at again.
-    prefs.SetString(prefkey::PENDING_SPIN, "");
-    Trace("recovered").Str("rejected", record);
-    return;
-  }
-  // The bet was stored as taken at the tap; what the settlement would have added comes now.
-  const MachineModel settled = SettledModel(*spin);
-  const std::array<int, REEL_SIZE> rest = RestingPositions(settled);
-  const std::int64_t credit = AddSaturating<std::int64_t>(StoredCredit(prefs), spin->win);
-  const std::int64_t total = AddSaturating<std::int64_t>(
-      CountInDomain<std::int64_t>(prefs.GetLong(prefkey::WIN_ALL, prefs.GetInt(prefkey::WIN_ALL, 0)), 0), spin->win);
-  {
-    auto batch = prefs.Transaction();
-    prefs.SetLong(prefkey::CREDIT, credit);
-    prefs.SetLong(prefkey::WIN_ALL, total);
-    prefs.SetInt(prefkey::BET, spin->bet);
-    prefs.SetInt(prefkey::SPIN_COUNT, AddSaturating(CountInDomain(prefs.GetInt(prefkey::SPIN_COUNT), 0), 1));
-    prefs.SetString(prefkey::REEL1, fmt::format("{}", fmt::join(rest, "|")));
-    prefs.SetString(prefkey::PENDING_SPIN, "");
-  }
-  Trace("recovered")
-      .Ints("stops", spin->stops)
-      .Int("type", spin->type)
-      .Int("win", spin->win)
-      .Int("bet", spin->bet)
-      .Int("credit", credit)
-      .Ints("rest", rest);
-  if (spin->win > 0) recoveredReport = RecoveredReport{spin->win, spin->type, total};
 }
 
 void Game::Update(float) {

@@ -3,9 +3,10 @@
 // Components (Reel, Number, Timer, Blink, Effect, the ad buttons) know nothing of it; it gives them
 // their inputs and handlers.
 //
-// The class is declared here and defined in src/game/ by subject: the spin in spin/SpinStart.cpp
-// and spin/StopSequence.cpp, the lights in spin/LightEffects.cpp, the screens in screens/, the
-// lifecycle in Game.cpp. The state is grouped into small plain structs so
+// The class is declared here and defined in src/game/ by subject: the spin in spin/ (the press in
+// SpinStart.cpp, the one sequence that runs it in PlaySpin.cpp, the reels' stops and the win in
+// StopSequence.cpp, its stored record in Settlement.cpp, the lights in LightEffects.cpp), the
+// screens in screens/, the lifecycle in Game.cpp. The state is grouped into small plain structs so
 // this header reads as a table of contents.
 //
 // Lifecycle, driven by the platform: construction; Awake (creation: canvas, frame rate, fixed
@@ -65,6 +66,9 @@ struct GameHost {
   EngagementServices* services = nullptr;
   // How the local ad network fills and fails (QUINTARO_ADS, read by the front door).
   AdBehaviour adBehaviour{};
+  // The store's commits do not wait for the disk (a headless QA run's --store-sync off): the
+  // trace's start line says so, and says nothing when they do.
+  bool storeSyncOff = false;
 };
 
 class Game : public Component {
@@ -98,10 +102,11 @@ class Game : public Component {
   void OnMaxBet();
   void OnBetOne();
   void PlaySound(const AudioClip& clip, float volumn, float delay);
+  // The spin from the tap to its end, as one sequence (spin/PlaySpin.cpp).
+  Sequence PlaySpin();
   void SpinReels();
   void OnReelBroke(int gap, int machine, int tag);
   void OnReelStopped(int machine, int tag);
-  Sequence AdjustReel(int machine, int tag);
   void OnReelAdjusted(int machine, int tag);
   void StopSpin();
   void UpdateResult();
@@ -134,6 +139,8 @@ class Game : public Component {
   void WWWBannerInfo();
   // The promotional popup over everything; nothing when one is already open.
   void ShowBanner(const BannerPicture& texture, const std::string& bannerLink);
+  // At the end of a spin: the promotion that arrived during it, if any.
+  void ShowWaitingPromotion();
   // The app went to the background (true) or came back (false).
   void OnApplicationPause(bool paused);
   bool IsBanner() const { return flags.isBanner; }
@@ -142,7 +149,7 @@ class Game : public Component {
   std::int64_t Credit() const { return money._credit; }
   int Bet() const { return money._bet; }
   int Win() const { return money._win; }
-  bool IsSpinning() const { return flags.isSpinning; }
+  bool IsSpinning() const { return spin.isSpinning(); }
   bool IsRunningLightEffect() const { return flags.isRunningLightEffect; }
   const MachineModel& Model() const { return machine; }
   const std::vector<Image*>& LightImages() const { return screen.lightImages; }
@@ -162,11 +169,14 @@ class Game : public Component {
   // The advertising objects (for QA behaviour and tests); null only before creation.
   GameAds* Ads() const { return ads.get(); }
 
+  // The lower edge of the main screen's button row: its centre at -400, its pictures 88 high.
+  static constexpr float BUTTON_ROW_BOTTOM = -444;
   // The design canvas of a screen of that many pixels, and the banner height its density gives.
-  // With the banner's height in pixels (known for a width before it loads), the 640 x 1136 design
-  // rectangle is fitted into the screen above the banner's strip instead of into the whole screen:
-  // the canvas still fills the screen, BANNER_STRIP design units at its bottom are left to the
-  // banner, and the cabinet stands CabinetLift() above the centre, so the two never overlap.
+  // `bannerPixels` is the height of the banner's strip (known for a width before it loads; 0 when
+  // no banner can be shown). Where that strip would reach the button row, the 640 x 1136 design
+  // rectangle is fitted into the screen above it instead of into the whole screen: the canvas
+  // still fills the screen, BANNER_STRIP design units at its bottom are left to the banner, and
+  // the cabinet stands CabinetLift() above the centre. Elsewhere BANNER_STRIP is 0.
   struct CanvasSize {
     float S_WIDTH = 0, S_HEIGHT = 0, W_WIDTH = 0, W_HEIGHT = 0, BANNER_HEIGHT = 100;
     float BANNER_STRIP = 0;
@@ -185,9 +195,23 @@ class Game : public Component {
     int spin_count = 0;
     int lucky_timer = 0;
   };
+  // Where the spin is. Only PlaySpin moves it on; everything else reads it.
+  enum class SpinPhase {
+    Idle,     // no spin: the buttons act
+    Reels,    // from the tap that took the bet until the last reel rests
+    Nudges,   // the marked symbols move onto the payline, left to right, up to the settlement
+    CountUp,  // a settled win is counted up on the credit meter while its cells glow
+  };
+  struct Spin {
+    SpinPhase phase = SpinPhase::Idle;
+    // What the reels and the credit meter report, awaited by PlaySpin.
+    std::array<Signal, REEL_SIZE> reelStopped, reelAdjusted;
+    Signal countedUp;
+    // The flags the rest of the game knows the spin by, read from the phase.
+    bool isSpinning() const { return phase != SpinPhase::Idle; }
+    bool isRunLineEffect() const { return phase == SpinPhase::CountUp; }
+  };
   struct Flags {
-    bool isSpinning = false;
-    bool isRunLineEffect = false;
     bool isRunningLightEffect = false;
     bool isSound = false;
     bool isFreeView = false;
@@ -265,8 +289,22 @@ class Game : public Component {
   void LoadSounds();
   void InstallKeys();
 
+  // The spin's steps that PlaySpin runs (spin/SpinStart.cpp, spin/PlaySpin.cpp).
+  void TakeBet();
+  void EndSpin();
+  // A settlement's record, written in one transaction: the balance, the total of wins, the bet,
+  // the count of settled spins, the resting positions, and the pending spin cleared. The live
+  // spin and the recovery at start both write it here (spin/Settlement.cpp). Returns the new
+  // total of wins.
+  struct Settled {
+    std::int64_t credit = 0;
+    int win = 0;
+    int bet = 0;
+    std::array<int, REEL_SIZE> rest{};
+  };
+  std::int64_t WriteSettlement(const Settled& spin);
   // A spin that was taken but never settled (the game ended in between) is settled at start,
-  // before anything else, exactly as its settlement would have been (Game.cpp).
+  // before anything else, exactly as its settlement would have been (spin/Settlement.cpp).
   void RecoverPendingSpin();
   // Its score and achievements wait for the start-up sign-in (Engagement.cpp).
   void ReportRecovered();
@@ -322,6 +360,7 @@ class Game : public Component {
   std::array<std::string, 11> achievementID;
   CanvasSize canvas;
   Money money;
+  Spin spin;
   Flags flags;
   Rewards rewards;
   MachineModel machine;

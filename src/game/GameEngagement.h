@@ -68,6 +68,8 @@ struct GameEngagement {
   int frameHook = 0;
 
   Ref<Node> promoPopup;
+  // A promotion that came during a spin, shown at the spin's end.
+  std::optional<std::pair<BannerPicture, std::string>> waitingPromo;
   BorrowedTaps promoTaps;
   Ref<Node> signInPrompt;
   BorrowedTaps promptTaps;

@@ -16,6 +16,6 @@ struct AdBehaviour;
 // the next frame; `prefs`, `random` and `services` must outlive the scene. Without services the
 // game schedules, reports and promotes nothing. Without an ad behaviour every ad fills.
 Game* BuildGameScene(App& app, SecurePrefs& prefs, Random& random, EngagementServices* services = nullptr,
-                     const AdBehaviour* ads = nullptr);
+                     const AdBehaviour* ads = nullptr, bool storeSyncOff = false);
 
 }  // namespace quintaro

@@ -2,7 +2,7 @@
 // default a missing or rejected entry reads as (fixed, or computed from the current time) and
 // the range of values the game accepts. Game code names keys only through the constants here and
 // reads through SecurePrefs' keyed overloads, so the default and the range are stated once; the
-// prefs tool and the README list the same table. A key missing here is invisible to support.
+// prefs tool and docs/tools.md list the same table. A key missing here is invisible to support.
 #pragma once
 
 #include <cstdint>
@@ -46,12 +46,14 @@ inline constexpr PrefKey IS_REVIEW{"isReview1.2", PrefType::String, "truth value
 inline constexpr PrefKey HOURLY{"hourly", PrefType::String, "date-time (UTC)", 0, {}, 10 * 60};
 inline constexpr PrefKey DAILY{"daily", PrefType::String, "date-time (UTC)", 0, {}, 60 * 60};
 inline constexpr PrefKey AD{"ad", PrefType::String, "date-time (UTC)", 0, {}, 0};
-inline constexpr PrefKey SPIN_COUNT{"SpinCount", PrefType::Int, "decimal", 0};
-inline constexpr PrefKey CREDIT{"Credit", PrefType::Long, "decimal", CREDITS};
+// Counts and money are never negative; a bet is what the buttons can make.
+inline constexpr PrefKey SPIN_COUNT{"SpinCount", PrefType::Int, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+// A balance too large for 32 bits is read whole: the 64-bit read takes every stored number.
+inline constexpr PrefKey CREDIT{"Credit", PrefType::Long, "decimal", CREDITS, {}, PrefKey::NOT_COMPUTED, 0};
 inline constexpr PrefKey BET{"Bet", PrefType::Int, "decimal", MAXBET, {}, PrefKey::NOT_COMPUTED, 1, MAXBET};
 inline constexpr PrefKey REEL1{"Reel1", PrefType::String, "reel positions", 0, "6|16|4"};
-inline constexpr PrefKey OPEN_COUNT{"OpenCount", PrefType::Int, "decimal", 0};
-inline constexpr PrefKey WIN_ALL{"WinAll", PrefType::Long, "decimal", 0};
+inline constexpr PrefKey OPEN_COUNT{"OpenCount", PrefType::Int, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
+inline constexpr PrefKey WIN_ALL{"WinAll", PrefType::Long, "decimal", 0, {}, PrefKey::NOT_COMPUTED, 0};
 inline constexpr PrefKey BANNER{"banner", PrefType::String, "date-time (UTC)", 0, ""};
 inline constexpr PrefKey AUTHENTICATED{"Authenticated", PrefType::String, "truth value", 0, "",
                                        PrefKey::NOT_COMPUTED, PrefKey::ANY_LOW, PrefKey::ANY_HIGH, false};

@@ -49,31 +49,29 @@ std::string CrossRequestUrl(std::string_view host, std::string_view platform, st
   return url;
 }
 
+std::string_view PictureName(std::string_view picture_url) {
+  const auto slash = picture_url.rfind('/');
+  return slash == std::string_view::npos ? picture_url : picture_url.substr(slash + 1);
+}
+
 std::optional<std::string> SafeCacheFileName(std::string_view picture_url) {
-  // The name comes from the path alone; a query makes it a picture of its own ("pic.png?v=2" and
-  // "pic.png?v=3" are two files), so a short digest of the query goes before the extension.
-  std::string_view path = picture_url.substr(0, picture_url.find('#'));
-  std::string_view query;
-  if (const auto mark = path.find('?'); mark != std::string_view::npos) {
-    query = path.substr(mark + 1);
-    path = path.substr(0, mark);
+  const std::string_view name = PictureName(picture_url);
+  if (name.empty()) return std::nullopt;
+  const bool plain = name.size() <= MAX_CACHE_NAME && name != "." && name != ".." &&
+                     std::all_of(name.begin(), name.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) ||
+                              std::string_view("._%+~-").find(c) != std::string_view::npos;
+                     });
+  if (plain) return std::string(name);
+  // Any other name (a query, a space, a slash-free path of the service's own) gets a name of ours
+  // that keeps the extension, so the file still says what it holds.
+  std::string out = crypto::Md5Hex(name);
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos) {
+    const std::string_view ext = name.substr(dot + 1);
+    if (!ext.empty() && ext.size() <= 8 &&
+        std::all_of(ext.begin(), ext.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      out += "." + std::string(ext);
   }
-  const auto slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name.size() > MAX_CACHE_NAME || name.front() == '.' ||
-      name.find("..") != std::string_view::npos)
-    return std::nullopt;
-  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
-  });
-  if (!plain) return std::nullopt;
-  if (query.empty()) return std::string(name);
-  const std::string tag = "-" + crypto::Md5Hex(query).substr(0, 8);
-  const auto dot = name.rfind('.');
-  const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
-  std::string out = std::string(stem) + tag + std::string(ext);
-  if (out.size() > MAX_CACHE_NAME) return std::nullopt;
   return out;
 }
 
@@ -233,7 +231,7 @@ void CrossPromotion::OnImage(const std::string& image_url, const std::string& li
   std::filesystem::create_directories(cache_dir_, ec);
   if (ec) return Note("failed", {{"reason", "cache directory: " + ec.message()}});
   const std::filesystem::path file = cache_dir_ / *name;
-  const PictureFormat format = CacheFormatFor(*name);
+  const PictureFormat format = CacheFormatFor(PictureName(image_url));
   pictures_.Store(response.body, format, file, WhenDone([this, link, file, format](LoadedPicture stored) {
                     OnStored(link, file, format, std::move(stored));
                   }));

@@ -43,15 +43,18 @@ std::string PlatformQuery(std::string_view os_name);
 // https://<host>/cross/?title=<project>&platform=<platform>&lang=<language>
 std::string CrossRequestUrl(std::string_view host, std::string_view platform, std::string_view language);
 
-// The cache file name for a picture address: the last "/"-separated segment of its path (query and
-// fragment left out), used only when it is made of letters, digits, '.', '-' and '_', does not
-// start with '.', holds no "..", and is at most MAX_CACHE_NAME long. An address with a query gets
-// the first 8 hex digits of the query's MD5 before the extension ("pic.png?v=2" -> "pic-<8 hex>.png"),
-// so a new query is a new picture. nullopt otherwise: such a picture is not fetched at all.
-inline constexpr std::size_t MAX_CACHE_NAME = 128;
+// The picture's name: everything after the last "/" of its address, query and all.
+std::string_view PictureName(std::string_view picture_url);
+
+// The cache file name for a picture address: its name kept byte for byte when it is 1 to
+// MAX_CACHE_NAME characters of letters, digits and "._%+~-" (and not "." or ".."), otherwise the
+// MD5 of the name in hex followed by the name's extension (a "." and 1 to 8 letters or digits),
+// if it has one. nullopt for an address that ends in "/": it names nothing.
+inline constexpr std::size_t MAX_CACHE_NAME = 100;
 std::optional<std::string> SafeCacheFileName(std::string_view picture_url);
 
 // PNG when the last three characters, lower-cased, are "png"; JPEG otherwise (also for short names).
+// Given the picture's name (PictureName), not the cache file's.
 PictureFormat CacheFormatFor(std::string_view file_name);
 
 // host[:port] as the build setting allows it; nullopt otherwise.

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ struct EngagementOptions {
   // Where the promotion's pictures are decoded: on a worker thread, or inside its Poll (a build
   // without threads, or a measurement of the difference).
   PictureWorker::Mode pictures = PictureWorker::DefaultMode();
+  // A headless session's: every web answer and decoded picture is handed over this long after it
+  // was asked for on the session's clock, however long it really took (FixedLatency).
+  std::optional<Ticks> fixedLatency;
   // Where the desktop notifier finds "icon_0.png"; empty: due notifications are only marked
   // delivered, never shown (headless sessions and tests must not pop anything up on the desktop).
   std::filesystem::path notifierIconDir;

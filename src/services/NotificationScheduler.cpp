@@ -123,6 +123,8 @@ void NotificationScheduler::Skip(int id, std::string_view reason) {
 }
 
 void NotificationScheduler::SendNotification(int id, std::string_view fire_date, std::string_view text) {
+  // The day a delivered greeting fell due goes with it when the status step clears it.
+  const std::optional<LocalTime> previous = service_.FireTime(id);
   const NotificationStatus status = StatusStep(id);
   const LocalTime now = clock_.LocalNow();
   std::string date(fire_date);
@@ -137,11 +139,13 @@ void NotificationScheduler::SendNotification(int id, std::string_view fire_date,
     // Compared by day of the year, so a greeting due today stays today even when its hour has passed,
     // unless today's has been shown already: then it goes to next year, and stays there at later
     // pauses that day (its schedule then lies beyond today), or it would be shown again at once.
+    // Shown today means delivered with today's date: one delivered a year ago (the game ended
+    // before the next pause could move it on) is due again today.
     bool doneToday = false;
-    if (DayOfYear(fire) == DayOfYear(now)) {
-      const auto scheduled = status == NotificationStatus::Scheduled ? service_.FireTime(id) : std::nullopt;
-      doneToday = status == NotificationStatus::Delivered ||
-                  (scheduled && floor<days>(*scheduled) > floor<days>(now));
+    if (DayOfYear(fire) == DayOfYear(now) && previous) {
+      const auto day = floor<days>(*previous), today = floor<days>(now);
+      doneToday = status == NotificationStatus::Delivered ? day == today
+                                                          : status == NotificationStatus::Scheduled && day > today;
     }
     if (DayOfYear(fire) < DayOfYear(now) || doneToday) fire = AddOneYear(fire);
   } else if (fire < now) {

@@ -15,6 +15,7 @@ bool Number::Complete() {
   if (_current >= _number) return false;
   _current = _number;
   Show();
+  if (_onJump) _onJump();
   auto cb = std::move(_callback);
   _callback = nullptr;
   if (cb) cb();

@@ -24,6 +24,9 @@ class Number : public Component {
   // A count under way jumps to its target at once: no more ticks, and the completion handler runs
   // as when the count reaches it. False when nothing is being counted.
   bool Complete();
+  // Called when Complete makes that jump, with the target already shown (the trace records the
+  // value the count ended on, as a tick would).
+  void SetOnJump(std::function<void()> onJump) { _onJump = std::move(onJump); }
 
   std::int64_t Current() const { return _current; }
   std::int64_t Target() const { return _number; }
@@ -44,6 +47,7 @@ class Number : public Component {
   int timer = 0;
   std::function<void()> _callback;
   std::function<void()> _onShow;
+  std::function<void()> _onJump;
   Ref<Label> _text;
 };
 

@@ -26,6 +26,8 @@ inline constexpr Color COUNTDOWN_OUTLINE{0.39215687f, 0.3529412f, 0.3529412f, 0.
 // Behind the cabinet; over the game while a popup is open, or while an ad is awaited.
 inline constexpr Color CABINET_BACKDROP{0, 0, 0.25f, 1};
 inline constexpr Color POPUP_SHADE{0, 0, 0, 0.5f};
+// Behind the account's leaderboard and achievements: whole screens of their own, like a phone's.
+inline constexpr Color BOARD_BACKDROP{0.02f, 0.02f, 0.08f, 1};
 inline constexpr Color WAIT_SHADE{0, 0, 0, 0.3f};
 inline constexpr Color WAIT_PLATE{0, 0, 0, 0.8f};  // keeps "PLEASE WAIT..." readable over the reels
 inline constexpr Color LIGHT_OFF{1, 1, 1, 0.5f};

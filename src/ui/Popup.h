@@ -20,7 +20,7 @@ struct PopupFrame {
   Node* panel;
 };
 // The shade and the panel picture of `panelSize` on it.
-PopupFrame CreatePopup(Node* layer, Vec2 canvas, Vec2 panelSize);
+PopupFrame CreatePopup(Node* layer, Vec2 canvas, Vec2 panelSize, Color shade = palette::POPUP_SHADE);
 
 // A button of `size` with its white, outlined caption, attached to `parent` at `at`.
 Node* AttachCaptionedButton(Node* parent, Vec2 at, const std::string& sprite, Vec2 size, const std::string& caption,

@@ -35,9 +35,12 @@ TEST(DesktopLaunch, VersionHelpAndArgumentsWithoutTheirValue) {
     std::vector<std::string> args;
     std::string said;
   };
-  for (const Case& c : {Case{{"--data-dir"}, "--data-dir needs a directory"},
+  for (const Case& c : {Case{{"--data-dir"}, "--data-dir needs a value"},
                         Case{{"--headless", "--data-dir"}, "--data-dir needs a value"},
                         Case{{"--headless", "--script"}, "--script needs a value"},
+                        Case{{"--frames", "99999999999999999999"}, "--frames wants a whole number"},
+                        Case{{"--seed", "5"}, "--seed is for --headless sessions"},
+                        Case{{"--data-dir", "/tmp/x", "--fast"}, "unknown argument '--fast'"},
                         Case{{"notifications", "--data-dir"}, "--data-dir needs a directory"}}) {
     const auto r = RunProgram(QUINTARO_EXE, c.args);
     EXPECT_EQ(r.exit_code, 2) << c.said;

@@ -153,6 +153,83 @@ TEST_F(PrefsTool, KeysListsEveryGameKeyWithItsValueOrWhyNot) {
   EXPECT_EQ(lines["Credit"].find("reads as"), std::string::npos) << lines["Credit"];
 }
 
+// A stored value the game would never have written: what it reads as, and whether the game takes
+// it as it is (the tool then shows it) or reads the key's default instead.
+struct Hostile {
+  const char* key;
+  const char* stored;
+  const char* reads;
+  bool accepted = false;
+};
+std::ostream& operator<<(std::ostream& os, const Hostile& h) { return os << h.key << " = \"" << h.stored << '"'; }
+
+// The value of `field` in the trace's "start" event.
+std::string StartField(const std::string& trace, const std::string& field) {
+  const auto start = trace.find("\"event\": \"start\"");
+  if (start == std::string::npos) return "no start";
+  const auto at = trace.find("\"" + field + "\": ", start);
+  if (at == std::string::npos) return "no " + field;
+  const auto from = at + field.size() + 4;
+  return trace.substr(from, trace.find_first_of(",}", from) - from);
+}
+
+TEST_F(PrefsTool, KeysAndDefaultReadsAgreeWithTheGameOnEveryHostileValue) {
+  const Hostile cases[] = {
+      {"Credit", "-5", "300"},
+      {"Credit", "-9223372036854775808", "300"},
+      {"Credit", "99999999999999999999", "300"},
+      {"Credit", "plenty", "300"},
+      {"Credit", "0", "0", true},
+      {"Credit", "5000000000", "5000000000", true},
+      {"SpinCount", "-7", "0"},
+      {"SpinCount", "2147483648", "0"},
+      {"SpinCount", "2147483647", "2147483647", true},
+      {"Bet", "0", "3"},
+      {"Bet", "4", "3"},
+      {"Bet", "-1", "3"},
+      {"Bet", "three", "3"},
+      {"Bet", "99999999999", "3"},
+      {"Bet", "2", "2", true},
+      {"OpenCount", "-3", "0"},
+      {"WinAll", "-7", "0"},
+      {"WinAll", "5000000000", "5000000000", true},
+  };
+  WriteFile(scratch / "quit.txt", "quit\n");
+  fs::create_directories(dataDir());
+  for (const Hostile& h : cases) {
+    const PrefKey& key = *FindGamePrefKey(h.key);
+    {
+      auto store = OpenStore();
+      SecurePrefs prefs(*store);
+      prefs.SetString(key.name, h.stored);
+      // What the game reads: the table's keyed read, and nothing after it.
+      const std::string read = key.type == PrefType::Int ? std::to_string(prefs.GetInt(key))
+                                                         : std::to_string(prefs.GetLong(key));
+      EXPECT_EQ(read, h.reads) << h;
+    }
+    std::string line;
+    for (std::istringstream in(Prefs({"keys"}).out); std::getline(in, line);)
+      if (line.rfind(std::string(h.key) + " ", 0) == 0) break;
+    ASSERT_GT(line.size(), 23u) << h;  // the name in 15 columns, the type in 8, then the value
+    const std::string shown = line.substr(23);
+    EXPECT_EQ(shown, h.accepted ? std::string(h.reads) : "rejected  (reads as " + std::string(h.reads) + ")") << h;
+    EXPECT_EQ(Prefs({"get", h.key, "--default", DefaultReading(key)}).out, std::string(h.reads) + "\n") << h;
+    const Outcome get = Prefs({"get", h.key});
+    EXPECT_EQ(get.code, h.accepted ? 0 : 1) << h;
+    EXPECT_EQ(get.out, h.accepted ? std::string(h.reads) + "\n" : "") << h;
+
+    // The game itself, where its start shows the value.
+    const std::map<std::string, std::string> shownAtStart{{"Credit", "credit"}, {"Bet", "bet"}};
+    if (const auto f = shownAtStart.find(h.key); f != shownAtStart.end()) {
+      const fs::path trace = scratch / "trace.jsonl";
+      const auto run = test::RunProgram(QUINTARO_EXE, {"--headless", "--data-dir", dataDir().string(), "--script",
+                                                       (scratch / "quit.txt").string(), "--trace", trace.string()});
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(StartField(ReadFile(trace), f->second), h.reads) << h;
+    }
+  }
+}
+
 TEST_F(PrefsTool, BadArgumentsSayOneLineAndTouchNothing) {
   ASSERT_EQ(Prefs({"set", "Bet", "2"}).code, 0);
   const std::string before = ReadFile(dataDir() / SqliteStore::FILE_NAME);

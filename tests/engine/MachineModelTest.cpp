@@ -21,8 +21,6 @@ TEST(MachineModel, StartsWithRestoredStopsAndNothingEvaluated) {
   ASSERT_EQ(m.win_position[0].size(), 1u);
   EXPECT_TRUE(m.win_position[0][0].empty());
   EXPECT_EQ(m.win_machine, (std::vector<int>{0}));
-  EXPECT_EQ(m.reel_status[0], (std::vector<int>{0, 0, 0}));
-  EXPECT_EQ(m.machine_status, (std::vector<int>{0}));
 }
 
 TEST(MachineModel, StripsHaveSymbolsOnEvenStopsAndTheWildFirst) {

@@ -37,16 +37,6 @@ TEST(Saturating, SumsAndProductsStopAtTheEndsOfTheirType) {
   EXPECT_EQ(MultiplySaturating(2000, MIN32), MIN32);
 }
 
-TEST(Saturating, StoredValuesOutsideTheirDomainReadAsTheDefault) {
-  for (const int bet : {1, 2, 3}) EXPECT_EQ(BetInDomain(bet), bet);
-  for (const int bet : {-5, 0, 4, 40, MAX32, MIN32}) EXPECT_EQ(BetInDomain(bet), 3) << bet;
-  EXPECT_EQ(CountInDomain<std::int64_t>(MAX64, 300), MAX64);
-  EXPECT_EQ(CountInDomain<std::int64_t>(0, 300), 0);
-  EXPECT_EQ(CountInDomain<std::int64_t>(-1, 300), 300);
-  EXPECT_EQ(CountInDomain<std::int64_t>(MIN64, 300), 300);
-  EXPECT_EQ(CountInDomain(MIN32, 0), 0);
-}
-
 TEST(Saturating, PayTableNeverWrapsWhateverTheBet) {
   // The pay table is only ever asked with bets of 1..3; past that it must still not wrap.
   EXPECT_EQ(WinAmount(1, MAX32), MAX32);

@@ -1,6 +1,8 @@
 // The promotion server's answer and the cache name made from its picture address: an answer
-// always has a picture address, and a cache name is a plain file name in this directory.
+// always has a picture address, and a cache name is a plain file name in this directory (letters,
+// digits and "._%+~-", never "." or "..").
 #include <string>
+#include <string_view>
 
 #include "FuzzCheck.h"
 #include "services/CrossPromotion.h"
@@ -12,14 +14,13 @@ void CheckCacheName(std::string_view url) {
   const auto name = SafeCacheFileName(url);
   if (!name) return;
   FUZZ_CHECK(!name->empty() && name->size() <= MAX_CACHE_NAME);
-  FUZZ_CHECK(name->front() != '.');
-  FUZZ_CHECK(name->find("..") == std::string::npos);
+  FUZZ_CHECK(*name != "." && *name != "..");
   for (const char c : *name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '-' || c == '_';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       std::string_view("._%+~-").find(c) != std::string_view::npos;
     FUZZ_CHECK(plain);
   }
-  (void)CacheFormatFor(*name);
+  (void)CacheFormatFor(PictureName(url));
 }
 }  // namespace
 

@@ -22,10 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case C::Wait: FUZZ_CHECK(command->seconds >= 0 && command->seconds <= C::MAX_WAIT); break;
         case C::TapPoint: FUZZ_CHECK(command->point.x == command->point.x && command->point.y == command->point.y); break;
         case C::TapName:
-        case C::Key:
         case C::Screenshot:
           FUZZ_CHECK(!command->word.empty());
           FUZZ_CHECK(line.find(command->word) != std::string_view::npos);
+          break;
+        case C::Key:
+          // A key the window knows, by the name the window gives it.
+          FUZZ_CHECK(!command->word.empty());
+          FUZZ_CHECK(quintaro::CanonicalKeyName(command->word) == command->word);
           break;
         default: break;
       }

@@ -3,10 +3,13 @@
 // screens.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/PendingSpin.h"
 #include "game/EngagementSession.h"
+#include "platform/scene/Label.h"
+#include "platform/scene/Sprite.h"
 #include "services/GameServiceIds.h"
 
 namespace quintaro {
@@ -178,6 +181,82 @@ TEST(EngagementGames, BoardButtonsPromptWhenSignedOutAndShowTheBoardOnlyAfterAcc
   EXPECT_EQ(s.Popups("sign_in", true), 2);
   EXPECT_EQ(s.Popups("achievements", true), 1);
   EXPECT_EQ(s.Events("games", "screen").back().Int("unlocked"), 0);
+}
+
+// Every text of a popup, in drawing order.
+void Texts(Node* root, std::vector<std::string>& out) {
+  if (auto* l = root->GetComponent<Label>(); l && !l->Text().empty()) out.push_back(l->Text());
+  for (int i = 0; i < root->ChildCount(); ++i) Texts(root->Child(i), out);
+}
+std::vector<std::string> NewestPopupTexts(EngagementSession& s) {
+  Node* layer = s.app->GetScene().Find("BannerView");
+  std::vector<std::string> out;
+  Texts(layer->Child(layer->ChildCount() - 1), out);
+  return out;
+}
+
+// Nothing of the settings popup under a board screen shows: the screen looks the same with the
+// popup taken away.
+TEST(EngagementGames, TheBoardScreensHideThePopupUnderThem) {
+  EngagementSession s({.games = GamesOverride::SignedIn});
+  Node* settings = s.app->GetScene().Find("InfoView");
+  auto differing = [&] {
+    s.app->Draw();
+    const Sprite over = s.app->Capture();
+    settings->SetActive(false);
+    s.app->Draw();
+    const Sprite alone = s.app->Capture();
+    settings->SetActive(true);
+    int n = 0;
+    for (int y = 0; y < over.Height(); ++y)
+      for (int x = 0; x < over.Width(); ++x) n += over.PixelRgba(x, y) != alone.PixelRgba(x, y);
+    return n;
+  };
+  s.Run("tap close\nwait 0.1\ntap settings");
+  ASSERT_GT(differing(), 1000) << "the popup is drawn";
+  for (const char* board : {"leaderboard", "achievements"}) {
+    s.Run(std::string("tap ") + board + "\nwait 0.1");
+    ASSERT_EQ(s.Popups(board, true), 1);
+    EXPECT_EQ(differing(), 0) << board;
+    s.Run("tap close");
+  }
+}
+
+TEST(EngagementGames, TheAccountsScreensSayWhatTheyShow) {
+  {
+    EngagementSession s;
+    s.Run("tap close\ntap settings\ntap leaderboard\nwait 0.1");
+    ASSERT_EQ(s.Popups("sign_in", true), 1);
+    EXPECT_EQ(NewestPopupTexts(s),
+              (std::vector<std::string>{"Sign in",
+                                        "Keep your Total Wins and Achievements in a player account on this computer?",
+                                        "SIGN IN", "CANCEL"}));
+    s.Run("tap ok\nwait 0.1");
+    ASSERT_EQ(s.Popups("leaderboard", true), 1);
+    EXPECT_EQ(NewestPopupTexts(s),
+              (std::vector<std::string>{"LEADERBOARD", "Total Wins", "1.  Player", "Win to put your total here!"}));
+  }
+  EngagementSession s({.games = GamesOverride::SignedIn});
+  LocalGameServices& games = s.services->Games();
+  const auto ids = GameServiceIds::Achievements();
+  games.ReportScore(1234567, GameServiceIds::leaderboard_total_wins, {});
+  games.ReportAchievementProgress(ids[0], 100.0, {});
+  games.ReportAchievementProgress(ids[10], 100.0, {});
+  s.Run("tap close\nwait 0.1\ntap settings\ntap leaderboard\nwait 0.1");
+  ASSERT_EQ(s.Popups("leaderboard", true), 1);
+  EXPECT_EQ(NewestPopupTexts(s), (std::vector<std::string>{"LEADERBOARD", "Total Wins", "1.  Player", "1,234,567",
+                                                            "Your best total on this computer."}));
+  s.Run("tap close\ntap achievements\nwait 0.1");
+  ASSERT_EQ(s.Popups("achievements", true), 1);
+  std::vector<std::string> rows{"ACHIEVEMENTS"};
+  const char* titles[] = {"Triple Wild",      "Red, White & Blue 7s", "Triple Red 7",          "Triple White 7",
+                          "Triple Blue 7",    "Any Triple 7",         "Red, White & Blue Bars", "Triple Blue Bar",
+                          "Triple White Bar", "Red, White & Blue",    "Triple Red Bar"};
+  for (int t = 0; t < 11; ++t) {
+    rows.push_back(titles[t]);
+    rows.push_back(t == 0 || t == 10 ? "UNLOCKED" : "LOCKED");
+  }
+  EXPECT_EQ(NewestPopupTexts(s), rows);
 }
 
 }  // namespace

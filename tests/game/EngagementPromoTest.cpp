@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <cmath>
 #include <mutex>
 #include <string>
 
 #include "game/EngagementSession.h"
 #include "platform/scene/Image.h"
+#include "platform/scene/Label.h"
 #include "support/Pictures.h"
+#include "support/RunProgram.h"
+#include "support/TraceLines.h"
 
 namespace quintaro {
 namespace {
@@ -60,6 +67,80 @@ class PromoService {
 
 Node* Banner(EngagementSession& s) { return s.app->GetScene().Find("Banner"); }
 
+// One headless session of the real game against the service, from an empty data directory (whose
+// open count says the promotion is checked at start) and an empty cache; its trace.
+std::string HeadlessTrace(const PromoService& service, const test::TempDir& dir, const std::string& script,
+                          std::vector<std::string> flags = {}) {
+  const std::filesystem::path data = dir / "data", cache = dir / "cache";
+  std::filesystem::remove_all(data);
+  std::filesystem::remove_all(cache);
+  EXPECT_EQ(test::RunProgram(QUINTARO_EXE, {"prefs", "--data-dir", data.string(), "set", "OpenCount", "6"}).exit_code, 0);
+  std::ofstream(dir / "script.txt") << script;
+  std::vector<std::string> args{"--headless", "--seed", "5", "--now", "2026-12-23T10:00:00Z", "--data-dir", data.string(),
+                                "--script", (dir / "script.txt").string(), "--trace", (dir / "trace.jsonl").string()};
+  args.insert(args.end(), flags.begin(), flags.end());
+  const auto r = test::RunProgram(QUINTARO_EXE, args,
+                                  {{{"QUINTARO_PROMO_HOST", service.Server().HostPort()},
+                                    {"QUINTARO_CA_FILE", service.Server().CaFile().string()},
+                                    {"XDG_CACHE_HOME", cache.string()},
+                                    {"QUINTARO_ADS", "interstitial=nofill,video=nofill"}},
+                                   {}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::ifstream in(dir / "trace.jsonl", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The trace's lines of one event ("promo" what "show", "popup" name "promo"...), with their time.
+std::vector<testing::TraceLine> Lines(const std::string& trace, std::string_view event) {
+  std::vector<std::string> raw;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) raw.push_back(line);
+  std::vector<testing::TraceLine> out;
+  for (auto& l : testing::Parse(raw))
+    if (l.Event() == event) out.push_back(l);
+  return out;
+}
+
+// However the network and the decoding are timed, the same seed, start time, script and answers
+// give the same trace, byte for byte: each answer and each decoded picture comes 0.25 s of game
+// time after it was asked for.
+TEST(EngagementPromo, HeadlessSessionsWithThePromotionReplayByteForByte) {
+  PromoService service;
+  test::TempDir dir;
+  const std::string script = "wait 1\ntap download\ntap spin\nwait 6\nquit\n";
+  const std::string first = HeadlessTrace(service, dir, script);
+  for (int run = 1; run < 5; ++run) EXPECT_EQ(HeadlessTrace(service, dir, script), first) << "run " << run + 1;
+  EXPECT_EQ(service.Checks(), 5);
+  // The check at 0, its answer at 0.25, the picture at 0.5, stored and decoded at 0.75.
+  const auto http = Lines(first, "http");
+  ASSERT_EQ(http.size(), 4u) << first;
+  EXPECT_DOUBLE_EQ(http[1].Num("t"), 15.0 / 60);
+  EXPECT_DOUBLE_EQ(http[3].Num("t"), 30.0 / 60);
+  const auto popups = Lines(first, "popup");
+  ASSERT_FALSE(popups.empty());
+  EXPECT_EQ(popups[0].Str("name"), "promo");
+  EXPECT_DOUBLE_EQ(popups[0].Num("t"), 45.0 / 60);
+}
+
+// An answer that comes while the reels turn waits for the spin's end, as the interstitial does.
+TEST(EngagementPromo, ALateAnswerShowsAfterTheSpin) {
+  PromoService service;
+  test::TempDir dir;
+  // Answers 1 s after each request: the popup is ready at 3 s, the spin pressed at 2.5 s.
+  const std::string trace = HeadlessTrace(service, dir, "wait 2.5\ntap spin\nwait 8\nquit\n", {"--http-latency", "1"});
+  const auto spinEnd = Lines(trace, "spin_end");
+  const auto popups = Lines(trace, "popup");
+  ASSERT_EQ(spinEnd.size(), 1u) << trace;
+  ASSERT_FALSE(popups.empty()) << trace;
+  EXPECT_EQ(popups[0].Str("name"), "promo");
+  EXPECT_GE(popups[0].Num("t"), spinEnd[0].Num("t"));
+  const auto promo = Lines(trace, "promo");
+  ASSERT_FALSE(promo.empty());
+  bool waited = false;
+  for (const auto& l : promo) waited |= l.Str("what") == "waiting" && l.Num("t") > 2.5 && l.Num("t") < spinEnd[0].Num("t");
+  EXPECT_TRUE(waited) << trace;
+}
+
 TEST(EngagementPromo, TheSeventhStartShowsThePromotionInsteadOfTheRules) {
   PromoService service;
   test::TempDir dir;
@@ -97,6 +178,16 @@ TEST(EngagementPromo, TheSeventhStartShowsThePromotionInsteadOfTheRules) {
   EXPECT_EQ(close->Parent(), banner);
   EXPECT_EQ(close->LocalPosition(), (Vec2{140, 90}));
   EXPECT_EQ(download->LocalPosition(), (Vec2{0, -20}));
+  EXPECT_EQ(download->Size(), (Vec2{270, 80}));
+  // Its caption in a 200 x 60 box, white with a black outline, drawn smaller to fit if need be.
+  Label* caption = download->GetComponentInChildren<Label>();
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->Text(), "DOWNLOAD");
+  EXPECT_EQ(caption->GetNode().Size(), (Vec2{200, 60}));
+  EXPECT_EQ(caption->GetColor(), Color::White());
+  EXPECT_EQ(caption->OutlineColor(), (Color{0, 0, 0, 1}));
+  EXPECT_GE(caption->InkBounds().x, -100);
+  EXPECT_LE(caption->InkBounds().Right(), 100);
 
   // DOWNLOAD opens the link and takes the popup down; the picture stays cached.
   const auto sounds = s.Events("sound").size();

@@ -1,7 +1,8 @@
 // One real game with its engagement services, on the headless driver and a virtual clock that
 // follows the game time, over a store in memory and data and cache directories of its own. The
 // promotion goes to a loopback HTTPS server when the test gives one. Scripts are run line by line
-// through the driver, the way `quintaro --headless --script` runs them.
+// through the driver, the way `quintaro --headless --script` runs them. The game and its app are a
+// GameSession's (support/GameSession.h), built over the services.
 //
 //   EngagementSession s({.now = "2026-12-23 10:00:00"});
 //   s.Run("tap close\npause");
@@ -17,23 +18,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/Random.h"
-#include "game/Game.h"
-#include "game/GameScene.h"
 #include "game/SecurePrefs.h"
-#include "platform/loop/App.h"
-#include "platform/loop/Headless.h"
-#include "platform/scene/Trace.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/system/Clock.h"
 #include "platform/system/System.h"
 #include "services/EngagementServices.h"
+#include "support/GameSession.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/TempDir.h"
 #include "support/TraceLines.h"
@@ -54,42 +49,20 @@ struct SessionSetup {
   int height = 1136;
 };
 
-class EngagementSession {
+// What the session holds before its game: where the data and cache directories live (made before
+// the game, removed after it), and the services' system, which records what they ask of it.
+struct SessionGround {
+  explicit SessionGround(const std::filesystem::path* given) : dir(given ? *given : ownDir.path()) {}
+  test::TempDir ownDir;
+  std::filesystem::path dir;
+  RecordingSystem* system = nullptr;
+};
+
+class EngagementSession : private SessionGround, public GameSession {
  public:
   explicit EngagementSession(SessionSetup setup = {})
-      : store_(setup.store ? setup.store : &ownStore_),
-        dir_(setup.dir ? *setup.dir : ownDir_.path()),
-        clock_(*ParseDateTime(setup.now)),
-        prefs(*store_),
-        random(setup.seed) {
-    clock_.SetLocalOffset(setup.localOffset);
-    if (setup.before) setup.before(prefs);
-
-    EngagementOptions options;
-    options.dataDir = dir_ / "data";
-    options.cacheDir = dir_ / "cache";
-    options.games = setup.games;
-    if (setup.promo) {
-      options.promoHost = setup.promo->HostPort();
-      options.http.extra_ca_file = setup.promo->CaFile().string();
-    }
-    auto recording = std::make_unique<RecordingSystem>("Linux", "en");
-    system = recording.get();
-    services = std::make_unique<EngagementServices>(std::move(options), clock_, std::move(recording));
-    if (setup.beforeServices) setup.beforeServices(*services);
-
-    AppOptions app_options;
-    app_options.headless = true;
-    app_options.clock = &clock_;
-    app_options.width = setup.width;
-    app_options.height = setup.height;
-    app = std::make_unique<App>(app_options);
-    app->GetScene().SetTrace(&trace);
-    driver = std::make_unique<HeadlessDriver>(*app, clock_);
-    game = BuildGameScene(*app, prefs, random, services.get());
-    // The start-up runs in the first frame; what it asked the backends for arrives in the second.
-    driver->RunFrames(2);
-  }
+      : SessionGround(setup.dir), GameSession(Options(setup, dir, system)) {}
+  using SessionGround::system;
 
   // Script lines, each must be accepted.
   void Run(std::string_view script) {
@@ -117,17 +90,6 @@ class EngagementSession {
     driver->RunFrames(1);
   }
 
-  std::vector<TraceLine> Events(std::string_view name, std::string_view what = {}) const {
-    std::vector<TraceLine> out;
-    for (auto& l : Parse(trace.lines))
-      if (l.Event() == name && (what.empty() || l.Str("what") == what)) out.push_back(l);
-    return out;
-  }
-  int Popups(std::string_view name, bool open) const {
-    int n = 0;
-    for (auto& l : Events("popup")) n += l.Str("name") == name && l.Bool("open") == open;
-    return n;
-  }
   std::vector<ScheduledNotification> Scheduled() const {
     std::vector<ScheduledNotification> out;
     for (auto& n : services->Notifications().List())
@@ -139,26 +101,39 @@ class EngagementSession {
       if (n.id == id) return n;
     return std::nullopt;
   }
-  LocalTime LocalNow() const { return clock_.LocalNow(); }
-  UtcTime UtcNow() const { return clock_.UtcNow(); }
+  LocalTime LocalNow() const { return clock.LocalNow(); }
+  UtcTime UtcNow() const { return clock.UtcNow(); }
 
  private:
-  MemoryStore ownStore_;
-  MemoryStore* store_;
-  test::TempDir ownDir_;
-  std::filesystem::path dir_;
-  VirtualClock clock_;
-
- public:
-  SecurePrefs prefs;
-  GameRandom random;
-  MemoryTrace trace;
-  RecordingSystem* system = nullptr;
-  // Declared before the app: the game borrows the services, so they must outlive it.
-  std::unique_ptr<EngagementServices> services;
-  std::unique_ptr<App> app;
-  std::unique_ptr<HeadlessDriver> driver;
-  Game* game = nullptr;
+  static GameSessionOptions Options(const SessionSetup& setup, const std::filesystem::path& dir,
+                                    RecordingSystem*& system) {
+    GameSessionOptions o;
+    o.seed = setup.seed;
+    o.store = setup.store;
+    o.before = setup.before;
+    o.now = setup.now;
+    o.localOffset = setup.localOffset;
+    o.width = setup.width;
+    o.height = setup.height;
+    o.services = [&setup, &dir, &system](const VirtualClock& clock) {
+      EngagementOptions options;
+      options.dataDir = dir / "data";
+      options.cacheDir = dir / "cache";
+      options.games = setup.games;
+      if (setup.promo) {
+        options.promoHost = setup.promo->HostPort();
+        options.http.extra_ca_file = setup.promo->CaFile().string();
+      }
+      auto recording = std::make_unique<RecordingSystem>("Linux", "en");
+      system = recording.get();
+      auto services = std::make_unique<EngagementServices>(std::move(options), clock, std::move(recording));
+      if (setup.beforeServices) setup.beforeServices(*services);
+      return services;
+    };
+    // The start-up runs in the first frame; what it asked the backends for arrives in the second.
+    o.startFrames = 2;
+    return o;
+  }
 };
 
 }  // namespace quintaro::testing

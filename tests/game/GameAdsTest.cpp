@@ -127,11 +127,11 @@ TEST(GameAds, TheBannerReportsItsHeightOnceAndStaysDocked) {
   EXPECT_EQ(s.AdCount("banner loaded"), 3);
   const auto heights = s.Events("banner_height");
   ASSERT_EQ(heights.size(), 1u);
-  // A 90-pixel strip on a 1136-pixel screen, in design units (the canvas is 1136 x 1136 / 1046
-  // units high, the cabinet filling the 1046 pixels above the strip), plus 5.
+  // A 90-pixel strip on a 1136-pixel screen, in design units (the canvas is the screen's 1136
+  // units: the strip stays under the buttons), plus 5.
   EXPECT_NEAR(heights[0].Num("pixels"), 90, 1e-6);
-  EXPECT_NEAR(s.game->Canvas().y, 1136.0 * 1136 / 1046, 1e-2);
-  EXPECT_NEAR(s.game->BannerHeight(), 90.0 * 1136 / 1046 + 5, 1e-3);
+  EXPECT_NEAR(s.game->Canvas().y, 1136, 1e-2);
+  EXPECT_NEAR(s.game->BannerHeight(), 90.0 + 5, 1e-3);
   EXPECT_TRUE(Screen(s)->BannerShown());
   // It never takes the machine's taps.
   s.Tap("close");

@@ -20,6 +20,7 @@
 #include "reels/Reel.h"
 #include "support/GameSession.h"
 #include "support/TraceLines.h"
+#include "ui/AdScreen.h"
 #include "ui/ElementFactory.h"
 #include "ui/Number.h"
 
@@ -65,29 +66,71 @@ TEST(GameCanvas, FitsTheDesignRectangleToTheScreen) {
   }
 }
 
-TEST(GameCanvas, KeepsTheBannersStripFreeBelowTheCabinet) {
+// Only where the banner's strip would reach the button row (short or wide windows) is the cabinet
+// fitted above it; on the other shapes the canvas is the screen's alone.
+TEST(GameCanvas, LiftsTheCabinetOnlyWhereTheBannerWouldReachTheButtons) {
   struct Case {
     float w, h, bannerPx, canvasW, canvasH;
+    bool lifted;
   };
   const Case cases[] = {
-      {640, 1136, 90, 640.0f * 1136 / 1046, 1136.0f * 1136 / 1046},  // the design shape: 1136 units over 1046 pixels
-      {1080, 2400, 90, 640, 2400.0f * 640 / 1080},                    // tall: 640 wide, room to spare
-      {1280, 720, 90, 1280.0f * 1136 / 630, 720.0f * 1136 / 630},     // short: 1136 units over 630 pixels
-      {2560, 720, 90, 2560.0f * 1136 / 630, 720.0f * 1136 / 630},
-      {1080, 1920, 0, 640, 1137.78f},                                 // no banner: the whole screen
+      {1280, 720, 90, 1280.0f * 1136 / 630, 720.0f * 1136 / 630, true},  // short: 1136 units over 630 pixels
+      {2560, 720, 90, 2560.0f * 1136 / 630, 720.0f * 1136 / 630, true},
+      {1000, 1000, 150, 1000.0f * 1136 / 850, 1000.0f * 1136 / 850, true},
+      {640, 1136, 90, 640, 1136, false},              // the strip's top at -478, under the buttons at -444
+      {640, 1136, 124, 640, 1136, false},             // just under them
+      {640, 1136, 125, 640.0f * 1136 / 1011, 1136.0f * 1136 / 1011, true},  // just over
+      {1080, 2400, 90, 640, 2400.0f * 640 / 1080, false},
+      {1280, 720, 0, 1280.0f * 1136 / 720, 1136, false},  // no banner can be shown: no strip
   };
   for (const auto& c : cases) {
     const auto size = Game::ComputeCanvasSize(c.w, c.h, 0, c.bannerPx);
-    const std::string shape = std::to_string(int(c.w)) + "x" + std::to_string(int(c.h));
+    const std::string shape = std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)) + " strip " +
+                              std::to_string(int(c.bannerPx));
     EXPECT_NEAR(size.W_WIDTH, c.canvasW, 0.01) << shape;
     EXPECT_NEAR(size.W_HEIGHT, c.canvasH, 0.01) << shape;
-    EXPECT_NEAR(size.BANNER_STRIP, c.bannerPx * size.W_HEIGHT / c.h, 0.01) << shape;
-    // The 640 x 1136 cabinet, lifted, lies inside the canvas and above the strip.
-    const float bottom = size.CabinetLift() - 568, top = size.CabinetLift() + 568;
-    EXPECT_GE(bottom, -size.W_HEIGHT / 2 + size.BANNER_STRIP - 0.01f) << shape;
-    EXPECT_LE(top, size.W_HEIGHT / 2 + 0.01f) << shape;
+    EXPECT_NEAR(size.BANNER_STRIP, c.lifted ? c.bannerPx * size.W_HEIGHT / c.h : 0, 0.01) << shape;
+    // The 640 x 1136 cabinet, lifted, lies inside the canvas, its buttons above the strip.
+    const float strip = c.bannerPx * size.W_HEIGHT / c.h;
+    EXPECT_GE(size.CabinetLift() + Game::BUTTON_ROW_BOTTOM, -size.W_HEIGHT / 2 + strip - 0.01f) << shape;
+    EXPECT_LE(size.CabinetLift() + 568, size.W_HEIGHT / 2 + 0.01f) << shape;
     EXPECT_GE(size.W_WIDTH, 640 - 0.01f) << shape;
   }
+}
+
+// At the shapes the game is drawn for, with a banner, with one that never loads and with one that
+// is never filled: the canvas, the camera, the backdrop, the cabinet and the settings button are
+// where they are without any banner.
+TEST(GameCanvas, TheScreensShapesGiveTheirCanvasWithAndWithoutABanner) {
+  struct Case {
+    int w, h;
+    float canvasW, canvasH;
+  };
+  const Case shapes[] = {{640, 1136, 640, 1136}, {1080, 1920, 640, 1137.78f}, {1440, 2560, 640, 1137.78f},
+                         {1536, 2048, 852, 1136}};
+  for (const Case& c : shapes)
+    for (const char* ads : {"", "banner=fail-load", "banner=nofill"}) {
+      const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " " + (*ads ? ads : "banner=fill");
+      testing::GameSession s(testing::GameSessionOptions().Size(c.w, c.h).Ads(ads));
+      const Vec2 canvas = s.game->Canvas();
+      EXPECT_NEAR(canvas.x, c.canvasW, 0.01) << where;
+      EXPECT_NEAR(canvas.y, c.canvasH, 0.01) << where;
+      EXPECT_NEAR(s.app->CanvasSize().y * 0.5f, c.canvasH / 2, 0.01) << where << ": the camera's half-height";
+      EXPECT_FLOAT_EQ(s.game->CabinetLift(), 0) << where;
+      EXPECT_FLOAT_EQ(s.game->BannerHeight(), 100) << where << ": from the density, none reported";
+      Node* backdrop = s.app->GetScene().Find("GameView")->Child(0);
+      EXPECT_EQ(backdrop->Size(), canvas) << where;
+      Node* cabinet = backdrop->Child(0);
+      EXPECT_EQ(cabinet->WorldPosition(), (Vec2{0, 0})) << where;
+      EXPECT_EQ(cabinet->Size(), (Vec2{640, 1136})) << where << ": at 640 wide it spans the width";
+      EXPECT_EQ(s.TapNode("settings")->WorldPosition(), (Vec2{canvas.x / 2 - 35, canvas.y / 2 - 35})) << where;
+      if (c.w == 640) {
+        EXPECT_EQ(s.TapNode("settings")->WorldPosition(), (Vec2{285, 533})) << where;
+      }
+      // No empty band: nothing but the banner itself is ever drawn at the bottom.
+      s.Wait(2);
+      EXPECT_EQ(s.game->Ads()->screen.Get()->BannerShown(), !*ads) << where;
+    }
 }
 
 TEST(GameCanvas, TheLoadedBannersHeightIsInDesignUnits) {
@@ -295,9 +338,9 @@ TEST(GameSpin, TheBetAndSpinButtonsLookDisabledWhileTheyDoNothing) {
   };
   EXPECT_EQ(looks(), "som");
   ASSERT_TRUE(SpinUntilCountingUp(run));
-  // During the count-up a tap on the spin button completes it, so it looks usable again.
+  // A press during the count-up does nothing either.
   run.Frames(1);
-  EXPECT_EQ(looks(), "sOM");
+  EXPECT_EQ(looks(), "SOM");
   run.FinishSpin();
   run.Frames(1);
   EXPECT_EQ(looks(), "som");
@@ -306,28 +349,52 @@ TEST(GameSpin, TheBetAndSpinButtonsLookDisabledWhileTheyDoNothing) {
   EXPECT_EQ(looks(), "SOM") << "while the reels turn";
 }
 
-TEST(GameSpin, ATapDuringTheCountUpCompletesItAndEndsTheSpinAsTheCountWould) {
-  for (const char* action : {"tap spin", "key space", "key return"}) {
-    GameRun run(11);
-    ASSERT_TRUE(SpinUntilCountingUp(run)) << action;
-    const auto settle = run.Events("settle").at(0);
-    const std::size_t counted = run.Events("count").size();
-    std::string error;
-    ASSERT_TRUE(run.driver->Execute(action, error)) << error;
-    // The meter shows the settled credit at once, and the spin is over.
-    EXPECT_EQ(run.game->CreditCounter()->Current(), settle.Int("credit")) << action;
-    EXPECT_FALSE(run.game->IsSpinning()) << action;
-    ASSERT_EQ(run.Events("spin_end").size(), 1u) << action;
-    EXPECT_EQ(run.prefs.GetLong("Credit", 0), settle.Int("credit")) << action;
-    // No tick after that, and the completion does not start a spin of its own.
-    run.Wait(2);
-    EXPECT_EQ(run.Events("count").size(), counted) << action;
-    EXPECT_EQ(run.Events("spin").size(), 1u) << action;
-    EXPECT_EQ(run.Events("spin_end").size(), 1u) << action;
-    // The next tap spins as usual.
-    run.Tap("spin");
-    EXPECT_EQ(run.Events("spin").size(), 2u) << action;
+// A session's trace and store with one action during the first count-up (none: no action).
+struct CountUpRun {
+  std::vector<std::string> trace;
+  std::map<std::string, std::string> stored;
+};
+CountUpRun PlayThroughACountUp(const char* action) {
+  MemoryStore store;
+  CountUpRun out;
+  {
+    GameRun run(11, &store);
+    EXPECT_TRUE(SpinUntilCountingUp(run));
+    if (action) {
+      std::string error;
+      EXPECT_TRUE(run.driver->Execute(action, error)) << error;
+    }
+    run.FinishSpin();
+    run.Wait(1);
+    for (const std::string& line : run.trace.lines)
+      // The action's own line is all that may differ.
+      if (line.find("\"event\": \"tap\"") == std::string::npos && line.find("\"event\": \"key\"") == std::string::npos)
+        out.trace.push_back(line);
   }
+  for (const auto& [key, value] : store.AllEntries()) out.stored[key] = value;
+  return out;
+}
+
+TEST(GameSpin, APressDuringTheCountUpChangesNothing) {
+  const CountUpRun untouched = PlayThroughACountUp(nullptr);
+  ASSERT_FALSE(untouched.trace.empty());
+  for (const char* action : {"tap spin", "key space", "key return"}) {
+    const CountUpRun pressed = PlayThroughACountUp(action);
+    EXPECT_EQ(pressed.trace, untouched.trace) << action;
+    EXPECT_EQ(pressed.stored, untouched.stored) << action;
+  }
+}
+
+TEST(GameSpin, ACountCompletedAtOnceTracesTheValueItEndsOn) {
+  GameRun run(11);
+  ASSERT_TRUE(SpinUntilCountingUp(run));
+  const auto settle = run.Events("settle").at(0);
+  ASSERT_TRUE(run.game->CreditCounter()->Complete());
+  const auto counts = run.Events("count");
+  ASSERT_FALSE(counts.empty());
+  EXPECT_EQ(counts.back().Str("counter"), "game");
+  EXPECT_EQ(counts.back().Int("value"), settle.Int("credit"));
+  EXPECT_FALSE(run.game->IsSpinning());
 }
 
 TEST(GameLights, StartUpFlashesTheWholeRingThenChases) {

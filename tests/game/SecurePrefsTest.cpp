@@ -314,8 +314,15 @@ TEST(PrefKeys, KeyedReadsTakeTheTablesDefaultAndRange) {
   EXPECT_EQ(prefs.GetLong(prefkey::CREDIT), 300);
   EXPECT_EQ(prefs.GetString(prefkey::IS_SOUND), "True");
   EXPECT_EQ(prefs.GetString(prefkey::PENDING_SPIN), "");
-  prefs.SetLong(prefkey::CREDIT, -5);  // unranged keys read what is stored
-  EXPECT_EQ(prefs.GetLong(prefkey::CREDIT), -5);
+  // Money and counts are never negative; a balance beyond 32 bits is read whole.
+  prefs.SetLong(prefkey::CREDIT, -5);
+  EXPECT_EQ(prefs.GetLong(prefkey::CREDIT), 300);
+  prefs.SetLong(prefkey::CREDIT, 0);
+  EXPECT_EQ(prefs.GetLong(prefkey::CREDIT), 0);
+  prefs.SetLong(prefkey::CREDIT, 5'000'000'000);
+  EXPECT_EQ(prefs.GetLong(prefkey::CREDIT), 5'000'000'000);
+  prefs.SetInt(prefkey::SPIN_COUNT, -7);
+  EXPECT_EQ(prefs.GetInt(prefkey::SPIN_COUNT), 0);
 }
 
 TEST(PrefKeys, DefaultsReadForPeople) {

@@ -354,8 +354,11 @@ TEST_P(StoreFault, IsToldAndLosesNothingStored) {
   const std::string run = "D=" + data.string() + "; { " + GetParam().setUp + "; } || exit 99; " + exe +
                           " --headless --seed 5 --data-dir $D --script " + (scratch / "script.txt").string() +
                           " --trace " + (scratch / "fault.jsonl").string() + " 2> " + (scratch / "fault.err").string() +
-                          "; code=$?; " + (*GetParam().tearDown ? std::string(GetParam().tearDown) + "; " : "") +
-                          "exit $code";
+                          "; code=$?; " + exe + " prefs --data-dir $D get Credit > " + (scratch / "prefs.out").string() +
+                          " 2> " + (scratch / "prefs.err").string() + "; echo $? > " + (scratch / "prefs.code").string() +
+                          "; " + exe + " prefs --data-dir $D keys > " + (scratch / "keys.out").string() + " 2>&1; echo $? >> " +
+                          (scratch / "prefs.code").string() + "; " +
+                          (*GetParam().tearDown ? std::string(GetParam().tearDown) + "; " : "") + "exit $code";
   Outcome out;
   if (!InPrivateMounts(run, out)) GTEST_SKIP() << "no private mounts here";
   EXPECT_EQ(out.code, 0) << out.err;
@@ -370,6 +373,12 @@ TEST_P(StoreFault, IsToldAndLosesNothingStored) {
   ASSERT_GE(IndexOf(trace, "start"), 0);
   EXPECT_EQ(trace[static_cast<std::size_t>(IndexOf(trace, "start"))].Int("credit"), before.credit)
       << "the stored game, not a fresh one";
+
+  // The tools read what the game showed, from a copy as the game does.
+  EXPECT_EQ(ReadFile(scratch / "prefs.code"), "0\n0\n") << ReadFile(scratch / "prefs.err") << ReadFile(scratch / "keys.out");
+  EXPECT_EQ(ReadFile(scratch / "prefs.out"), std::to_string(before.credit) + "\n");
+  EXPECT_NE(ReadFile(scratch / "keys.out").find("Credit         long    " + std::to_string(before.credit)), std::string::npos)
+      << ReadFile(scratch / "keys.out");
 
   if (std::string(GetParam().name) == "FullDisk") {
     // The tmpfs went with the namespace; what was on it when room came back was copied out.

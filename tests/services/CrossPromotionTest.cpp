@@ -11,6 +11,7 @@
 
 #include "platform/store/Crypto.h"
 #include "platform/system/BuildSettings.h"
+#include "support/CaseNames.h"
 #include "support/Env.h"
 #include "support/HttpDrive.h"
 #include "support/LoopbackHttpsServer.h"
@@ -75,7 +76,9 @@ class PromoTest : public ::testing::Test {
         r.body.replace(at, 6, base);
       return r;
     }
-    if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG" || path.starts_with("/pics/promo.png?")) return {200, {}, test::MakePng(40, 30), 0};
+    if (path == "/pics/promo.png" || path == "/pics/PROMO.PNG" || path.starts_with("/pics/promo.png?") ||
+        path == "/pics/promo%20A.png" || path == "/pics/promo+1.png" || path == "/pics/promo~1.png")
+      return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/photo.JPG" || path == "/pics/ab") return {200, {}, test::MakePng(40, 30), 0};
     if (path == "/pics/broken.png") return {200, {}, "this is not a picture", 0};
     if (path == "/pics/wide.png") return {200, {}, test::MakePng(MAX_PICTURE_SIDE + 1, 2), 0};
@@ -146,21 +149,33 @@ TEST_F(PromoTest, RequestCarriesPlatformAndLanguage) {
 
 TEST_F(PromoTest, AnswersAsRealServicesSendThemAreShown) {
   const std::string market = "market://details?id=com.example.app&referrer=utm_source%3Dquintaro";
+  const std::string plainMarket = "market://details?id=com.example.app&referrer=utm_source=quintaro";
   const struct {
     const char* name;
     std::string answer;
     std::string link;
     std::string file;  // in the cache
+    const char* magic;
   } cases[] = {
-      {"trailing LF", "{base}/pics/promo.png|https://example.com/get\n", "https://example.com/get", "promo.png"},
-      {"trailing CRLF", "{base}/pics/promo.png|https://example.com/get\r\n", "https://example.com/get", "promo.png"},
+      {"trailing LF", "{base}/pics/promo.png|https://example.com/get\n", "https://example.com/get", "promo.png", "\x89PNG"},
+      {"trailing CRLF", "{base}/pics/promo.png|https://example.com/get\r\n", "https://example.com/get", "promo.png",
+       "\x89PNG"},
       {"padded fields", "{base}/pics/promo.png \t|https://example.com/get |x\r\n", "https://example.com/get",
-       "promo.png"},
-      {"store link with referrer", "{base}/pics/promo.png|" + market + "\n", market, "promo.png"},
+       "promo.png", "\x89PNG"},
+      {"store link with referrer", "{base}/pics/promo.png|" + market + "\n", market, "promo.png", "\x89PNG"},
+      {"store link with an unencoded =", "{base}/pics/promo.png|" + plainMarket, plainMarket, "promo.png", "\x89PNG"},
+      {"plain http link", "{base}/pics/promo.png|http://example.com/get", "http://example.com/get", "promo.png",
+       "\x89PNG"},
+      {"escaped space", "{base}/pics/promo%20A.png|https://example.com/get", "https://example.com/get",
+       "promo%20A.png", "\x89PNG"},
+      {"plus", "{base}/pics/promo+1.png|https://example.com/get", "https://example.com/get", "promo+1.png", "\x89PNG"},
+      {"tilde", "{base}/pics/promo~1.png|https://example.com/get", "https://example.com/get", "promo~1.png", "\x89PNG"},
+      // The whole last segment names the picture, its query too: a name of ours, and (its last
+      // three characters not being "png") a JPEG.
       {"picture query", "{base}/pics/promo.png?v=2|https://example.com/get", "https://example.com/get",
-       "promo-" + crypto::Md5Hex("v=2").substr(0, 8) + ".png"},
+       crypto::Md5Hex("promo.png?v=2"), "\xFF\xD8"},
       {"another query", "{base}/pics/promo.png?v=3|https://example.com/get", "https://example.com/get",
-       "promo-" + crypto::Md5Hex("v=3").substr(0, 8) + ".png"},
+       crypto::Md5Hex("promo.png?v=3"), "\xFF\xD8"},
   };
   for (const auto& c : cases) {
     shown_.clear();
@@ -169,9 +184,22 @@ TEST_F(PromoTest, AnswersAsRealServicesSendThemAreShown) {
     ASSERT_EQ(shown_.size(), 1u) << c.name;
     EXPECT_EQ(shown_[0].second, c.link) << c.name;
     EXPECT_EQ(shown_[0].first.file, dir_.path() / "cache" / c.file) << c.name;
+    EXPECT_TRUE(Slurp(dir_.path() / "cache" / c.file).starts_with(c.magic)) << c.name;
   }
-  // A new query is a new picture; the same one comes from the cache.
-  EXPECT_EQ(PictureRequests(), 3);
+  // A new name is a new picture; the same one comes from the cache.
+  EXPECT_EQ(PictureRequests(), 6);
+}
+
+TEST_F(PromoTest, APictureMayComeOverPlainHttp) {
+  test::LoopbackHttpsServer plain([](const std::string& path) -> LoopbackResponse {
+    if (path == "/promo.png") return {200, {}, test::MakePng(40, 30), 0};
+    return {404, {}, "", 0};
+  }, std::chrono::seconds(30), test::LoopbackScheme::Http);
+  Answer(plain.Url("/promo.png") + "|https://example.com/get");
+  Check();
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].first.file, dir_.path() / "cache" / "promo.png");
+  EXPECT_EQ(plain.Requests(), std::vector<std::string>{"/promo.png"});
 }
 
 struct BadCase {
@@ -208,16 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"answer flood", "", 200, 1024 * 1024, "larger than 65536"},
         BadCase{"picture flood", "{base}/pics/flood.png|https://example.com/get", 200, 0, "larger than 8388608"},
         BadCase{"picture 404", "{base}/pics/gone.png|https://example.com/get", 200, 0, "HTTP status 404"},
-        BadCase{"picture redirected to http", "{base}/pics/away.png|https://example.com/get", 200, 0,
-                "not supported"},
-        BadCase{"picture over http", "http://127.0.0.1:1/pics/promo.png|https://example.com/get", 200, 0,
-                "not supported"},
-        BadCase{"dot-dot name", "{base}/pics/..|https://example.com/get", 200, 0, "unsafe picture name"},
-        BadCase{"dot-dot inside name", "{base}/pics/..promo.png|https://example.com/get", 200, 0,
-                "unsafe picture name"},
-        BadCase{"encoded traversal", "{base}/pics/..%2F..%2Fevil.png|https://example.com/get", 200, 0,
-                "unsafe picture name"},
-        BadCase{"hidden name", "{base}/pics/.promo.png|https://example.com/get", 200, 0, "unsafe picture name"},
+        BadCase{"picture over http nobody serves", "http://127.0.0.1:1/pics/promo.png|https://example.com/get", 200,
+                0, "onnect"},
         BadCase{"the store's name", "{base}/pics/prefs.sqlite|https://example.com/get", 200, 0, "unsafe picture name"},
         BadCase{"a store journal's name", "{base}/pics/Games.db-wal|https://example.com/get", 200, 0,
                 "unsafe picture name"},
@@ -228,20 +248,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"jpeg of too many scans", "{base}/pics/scans.jpg|https://example.com/get", 200, 0,
                 "more than 16 scans"},
         BadCase{"script link", "{base}/pics/promo.png|javascript:alert(1)", 200, 0, "unsafe link"},
-        BadCase{"plain http link", "{base}/pics/promo.png|http://example.com/get", 200, 0, "unsafe link"},
+        BadCase{"link with a user", "{base}/pics/promo.png|https://user:pass@example.com/", 200, 0, "unsafe link"},
+        BadCase{"link without a host", "{base}/pics/promo.png|https:///path", 200, 0, "unsafe link"},
+        BadCase{"ftp link", "{base}/pics/promo.png|ftp://example.com/get", 200, 0, "unsafe link"},
         BadCase{"empty link", "{base}/pics/promo.png|", 200, 0, "unsafe link"},
-        BadCase{"store link with a path in a parameter", "{base}/pics/promo.png|market://details?id=a.b&r=../x", 200, 0,
+        BadCase{"store link with a fragment", "{base}/pics/promo.png|market://details?id=a.b#x", 200, 0,
                 "unsafe link"},
         BadCase{"line break inside the link", "{base}/pics/promo.png|https://example.com/\nget", 200, 0,
-                "unsafe link"},
-        BadCase{"query on a dot-dot name", "{base}/pics/..?v=2|https://example.com/get", 200, 0,
-                "unsafe picture name"}),
-    [](const auto& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+                "unsafe link"}),
+    test::CaseName{});
 
 TEST_F(PromoTest, DamagedCacheFileIsFetchedAgain) {
   std::filesystem::create_directories(dir_.path() / "cache");
@@ -350,39 +365,39 @@ TEST(CrossPromotionRules, AnswerFieldsAreSplitAtEveryBar) {
   EXPECT_EQ(ParseCrossAnswer("p|l|x|y")->link, "l");
 }
 
-TEST(CrossPromotionRules, CacheNamesAreTheLastSegmentWhenItIsPlain) {
+TEST(CrossPromotionRules, CacheNamesAreTheLastSegmentWhenItIsPlainAndADigestOtherwise) {
+  auto digest = [](std::string_view name, std::string_view ext) { return crypto::Md5Hex(name) + std::string(ext); };
   const struct {
-    const char* url;
-    const char* name;  // nullptr: refused
+    std::string url;
+    std::optional<std::string> name;  // nullopt: refused
   } cases[] = {
       {"https://h/a/b/promo_1-x.png", "promo_1-x.png"},
       {"https://h/a/b/PROMO.PNG", "PROMO.PNG"},
       {"promo.png", "promo.png"},
-      {"https://h/a/..", nullptr},
-      {"https://h/a/.", nullptr},
-      {"https://h/a/.hidden", nullptr},
-      {"https://h/a/x..png", nullptr},
-      {"https://h/a/", nullptr},
-      {"https://h/a/p.png#top", "p.png"},
-      {"https://h/a/..?v=2", nullptr},
-      {"https://h/a/?v=2", nullptr},
-      {"https://h/a/p%2Fq.png", nullptr},
-      {"https://h/a/p\\q.png", nullptr},
-      {"https://h/a/p q.png", nullptr},
-      {"https://h/a/\xC3\xA9.png", nullptr},
+      {"https://h/a/promo%20A.png", "promo%20A.png"},
+      {"https://h/a/promo+1.png", "promo+1.png"},
+      {"https://h/a/promo~1.png", "promo~1.png"},
+      {"https://h/a/.hidden", ".hidden"},
+      {"https://h/a/x..png", "x..png"},
+      {"https://h/a/..%2F..%2Fevil.png", "..%2F..%2Fevil.png"},  // never decoded: one plain file name
+      {"https://h/a/..", digest("..", "")},
+      {"https://h/a/.", digest(".", "")},
+      {"https://h/a/", std::nullopt},
+      {"https://h/a/p.png?v=2", digest("p.png?v=2", "")},
+      {"https://h/a/p?v=2.jpg", digest("p?v=2.jpg", ".jpg")},
+      {"https://h/a/p.png#top", digest("p.png#top", "")},
+      {"https://h/a/p q.png", digest("p q.png", ".png")},
+      {"https://h/a/p\\q.png", digest("p\\q.png", ".png")},
+      {"https://h/a/\xC3\xA9.png", digest("\xC3\xA9.png", ".png")},
+      {"https://h/a/p q.pngpngpng1", digest("p q.pngpngpng1", "")},  // not an extension: too long
+      {"https://h/" + std::string(MAX_CACHE_NAME, 'a'), std::string(MAX_CACHE_NAME, 'a')},
+      {"https://h/" + std::string(MAX_CACHE_NAME, 'a') + ".png",
+       digest(std::string(MAX_CACHE_NAME, 'a') + ".png", ".png")},
   };
-  for (const auto& c : cases) {
-    const auto got = SafeCacheFileName(c.url);
-    if (c.name) {
-      EXPECT_EQ(got, c.name) << c.url;
-    } else {
-      EXPECT_FALSE(got) << c.url;
-    }
-  }
-  EXPECT_EQ(SafeCacheFileName("https://h/a/p.png?v=2"), "p-" + crypto::Md5Hex("v=2").substr(0, 8) + ".png");
-  EXPECT_EQ(SafeCacheFileName("https://h/a/p?v=2"), "p-" + crypto::Md5Hex("v=2").substr(0, 8));
-  EXPECT_TRUE(SafeCacheFileName("https://h/" + std::string(MAX_CACHE_NAME, 'a')));
-  EXPECT_FALSE(SafeCacheFileName("https://h/" + std::string(MAX_CACHE_NAME + 1, 'a')));
+  for (const auto& c : cases) EXPECT_EQ(SafeCacheFileName(c.url), c.name) << c.url;
+  // The format still follows the picture's own name.
+  EXPECT_EQ(CacheFormatFor(PictureName("https://h/a/p q.png")), PictureFormat::Png);
+  EXPECT_EQ(CacheFormatFor(PictureName("https://h/a/p.png?v=2")), PictureFormat::Jpeg);
 }
 
 TEST(CrossPromotionRules, PngOnlyForAPngEnding) {

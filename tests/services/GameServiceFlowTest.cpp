@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "services/GameServiceIds.h"
+#include "support/CaseNames.h"
 
 namespace quintaro {
 namespace {
@@ -109,12 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"type 11", 50, {11}, true, {"is_signed_in", "score 1000 LB", "achievement A11 100.000000"}},
         ReportCase{"type 12 scores only", 5, {12}, true, {"is_signed_in", "score 1000 LB"}},
         ReportCase{"type 18 scores only", 2, {18}, true, {"is_signed_in", "score 1000 LB"}}),
-    [](const auto& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    test::CaseName{});
 
 TEST(GameServiceIds, AchievementsAreInWinTypeOrder) {
   const auto ids = GameServiceIds::Achievements();

@@ -249,6 +249,20 @@ TEST_F(SchedulerTest, AHolidayGreetingShownTodayWaitsForNextYear) {
   }
 }
 
+// Delivered a year ago and never moved on (the game was killed before its next pause): the greeting
+// is due again today, not a year later.
+TEST_F(SchedulerTest, AGreetingDeliveredLastYearIsDueAgainThisYear) {
+  SetLocalNow("2026-03-17 21:00:00");  // St. Patrick's Day (row 103, index 2: 14:14)
+  PauseWithTimersRunOut();
+  ASSERT_GE(store_->Poll(clock_.LocalNow()), 1);
+  ASSERT_EQ(store_->Status(103), NotificationStatus::Delivered);
+
+  SetLocalNow("2027-03-17 09:00:00");
+  PauseWithTimersRunOut();
+  EXPECT_EQ(store_->Status(103), NotificationStatus::Scheduled);
+  EXPECT_EQ(Schedule().at(103).content.fire_time, Local("2027-03-17 14:14:00"));
+}
+
 TEST_F(SchedulerTest, ContentAndChannel) {
   scheduler_.RegisterChannel();
   const auto channel = store_->Channel("default_channel");

@@ -1,6 +1,7 @@
 // One real game on the headless driver, over a store in memory, on a virtual clock that starts
 // at a fixed moment and follows the game time exactly. For tests that play the game through its
-// buttons ("tap close", "tap hourly", ...) and read the trace it writes.
+// buttons ("tap close", "tap hourly", ...) and read the trace it writes. With engagement services
+// (GameSessionOptions::services) the game is built over them, as tests/game/EngagementSession.h does.
 //
 //   GameSession s(WithPrefs([](SecurePrefs& p) { p.SetLong("Credit", 0); }));
 //   s.Tap("close");             // the rules that greet the first starts
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,6 +30,7 @@
 #include "platform/sdk/AdNetworkConfig.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/system/Clock.h"
+#include "services/EngagementServices.h"
 #include "support/TraceLines.h"
 
 namespace quintaro::testing {
@@ -58,8 +61,13 @@ struct GameSessionOptions {
   std::function<void(SecurePrefs&)> before;  // store writes before the game starts
   std::string ads;                           // QUINTARO_ADS form; empty: everything fills
   const char* now = "2026-12-23 10:00:00";
+  std::chrono::seconds localOffset{0};  // of the virtual clock's local time from UTC
   int width = 640;  // the headless screen, in pixels
   int height = 1136;
+  // Engagement services the game is built over, made on the session's clock after `before`; none
+  // when empty. Frames run before the session is handed over: the game's start-up runs in the first.
+  std::function<std::unique_ptr<EngagementServices>(const VirtualClock&)> services;
+  int startFrames = 1;
 
   GameSessionOptions& Store(KeyValueStore* s) { store = s; return *this; }
   GameSessionOptions& Before(std::function<void(SecurePrefs&)> f) { before = std::move(f); return *this; }
@@ -74,7 +82,9 @@ inline GameSessionOptions WithAds(std::string behaviour) { return GameSessionOpt
 struct GameSession {
   explicit GameSession(GameSessionOptions o = {})
       : clock(*ParseDateTime(o.now)), store(o.store ? o.store : &ownStore), prefs(*store), random(o.seed) {
+    clock.SetLocalOffset(o.localOffset);
     if (o.before) o.before(prefs);
+    if (o.services) services = o.services(clock);
     AppOptions options;
     options.headless = true;
     options.clock = &clock;
@@ -83,19 +93,20 @@ struct GameSession {
     app = std::make_unique<App>(options);
     app->GetScene().SetTrace(&trace);
     driver = std::make_unique<HeadlessDriver>(*app, clock);
-    game = BuildGameScene(*app, prefs, random);
+    // The behaviour is known at creation, as QUINTARO_ADS makes it known to the game.
+    const AdBehaviour ads = ParseAdBehaviour(o.ads);
+    game = BuildGameScene(*app, prefs, random, services.get(), &ads);
     // The audio backend's own record (plays and stops), apart from the game's "sound" lines; the
     // game turns the backend's trace off when it is created.
     app->GetAudio().SetTrace(&audioTrace);
-    // The ads were only requested so far: what they do once loaded can still be chosen.
-    if (!o.ads.empty()) game->Ads()->network.SetBehaviour(ParseAdBehaviour(o.ads));
-    driver->RunFrames(1);
+    driver->RunFrames(o.startFrames);
   }
 
-  std::vector<TraceLine> Events(std::string_view name) const {
+  // Trace lines of one event, and of those with a "what" only the ones naming `what`.
+  std::vector<TraceLine> Events(std::string_view name, std::string_view what = {}) const {
     std::vector<TraceLine> out;
     for (auto& l : Parse(trace.lines))
-      if (l.Event() == name) out.push_back(l);
+      if (l.Event() == name && (what.empty() || l.Str("what") == what)) out.push_back(l);
     return out;
   }
   // "popup" lines of one popup opening (true) or closing (false).
@@ -154,6 +165,8 @@ struct GameSession {
   QueuedRandom random;
   MemoryTrace trace;
   MemoryTrace audioTrace;
+  // Declared before the app: the game borrows the services, so they must outlive it.
+  std::unique_ptr<EngagementServices> services;
   std::unique_ptr<App> app;
   std::unique_ptr<HeadlessDriver> driver;
   Game* game = nullptr;

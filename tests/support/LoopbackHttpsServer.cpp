@@ -56,10 +56,20 @@ std::pair<EVP_PKEY*, X509*> MakeCertificate() {
   return {key, cert};
 }
 
-bool WriteAll(SSL* ssl, const std::string& data) {
+// One connection, over TLS or plain.
+struct Connection {
+  SSL* ssl = nullptr;  // null: plain
+  int fd = -1;
+  int Read(char* buf, int size) { return ssl ? SSL_read(ssl, buf, size) : static_cast<int>(::recv(fd, buf, size, 0)); }
+  int Write(const char* data, int size) {
+    return ssl ? SSL_write(ssl, data, size) : static_cast<int>(::send(fd, data, size, 0));
+  }
+};
+
+bool WriteAll(Connection& c, const std::string& data) {
   std::size_t done = 0;
   while (done < data.size()) {
-    const int n = SSL_write(ssl, data.data() + done, static_cast<int>(data.size() - done));
+    const int n = c.Write(data.data() + done, static_cast<int>(data.size() - done));
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -78,8 +88,8 @@ const char* Reason(int status) {
 
 }  // namespace
 
-LoopbackHttpsServer::LoopbackHttpsServer(LoopbackRoute route, std::chrono::seconds lifetime)
-    : route_(std::move(route)), deadline_(std::chrono::steady_clock::now() + lifetime) {
+LoopbackHttpsServer::LoopbackHttpsServer(LoopbackRoute route, std::chrono::seconds lifetime, LoopbackScheme scheme)
+    : route_(std::move(route)), scheme_(scheme), deadline_(std::chrono::steady_clock::now() + lifetime) {
   dir_ = std::make_unique<testing_support::TempDir>("quintaro-tls");
   ca_file_ = dir_->path() / "ca.pem";
 
@@ -125,17 +135,21 @@ void LoopbackHttpsServer::Serve() {
 }
 
 void LoopbackHttpsServer::Handle(int fd) {
-  std::unique_ptr<SSL, decltype(&SSL_free)> ssl(SSL_new(Ctx(ctx_)), &SSL_free);
-  if (!ssl) return;
-  SSL_set_fd(ssl.get(), fd);
-  if (SSL_accept(ssl.get()) != 1) {
-    ERR_clear_error();
-    return;
+  std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, &SSL_free);
+  if (scheme_ == LoopbackScheme::Https) {
+    ssl.reset(SSL_new(Ctx(ctx_)));
+    if (!ssl) return;
+    SSL_set_fd(ssl.get(), fd);
+    if (SSL_accept(ssl.get()) != 1) {
+      ERR_clear_error();
+      return;
+    }
   }
+  Connection conn{ssl.get(), fd};
   std::string request;
   char buf[4096];
   while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
-    const int n = SSL_read(ssl.get(), buf, sizeof buf);
+    const int n = conn.Read(buf, sizeof buf);
     if (n <= 0) return;
     request.append(buf, static_cast<std::size_t>(n));
   }
@@ -153,16 +167,16 @@ void LoopbackHttpsServer::Handle(int fd) {
   for (const auto& [k, v] : r.headers) head += k + ": " + v + "\r\n";
   if (r.flood_bytes > 0) {
     head += "Transfer-Encoding: chunked\r\n\r\n";
-    if (!WriteAll(ssl.get(), head)) return;
+    if (!WriteAll(conn, head)) return;
     const std::string chunk = "4000\r\n" + std::string(0x4000, 'x') + "\r\n";
     for (std::size_t sent = 0; sent < r.flood_bytes && !stop_; sent += 0x4000)
-      if (!WriteAll(ssl.get(), chunk)) return;
-    WriteAll(ssl.get(), "0\r\n\r\n");
+      if (!WriteAll(conn, chunk)) return;
+    WriteAll(conn, "0\r\n\r\n");
   } else {
     head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n\r\n";
-    if (!WriteAll(ssl.get(), head + r.body)) return;
+    if (!WriteAll(conn, head + r.body)) return;
   }
-  SSL_shutdown(ssl.get());
+  if (ssl) SSL_shutdown(ssl.get());
   ERR_clear_error();
 }
 

@@ -174,6 +174,31 @@ test('a phone in portrait plays with touch taps', () => withBrowser(
     assert.equal((await trace(page)).filter(e => e.event === 'spin').length, 1);
   }));
 
+// Every check of the canvas against its frame drawn whole, over `ms` of real frames.
+async function checkFrames(page, times, ms) {
+  const seen = [];
+  for (let i = 0; i < times; ++i) {
+    await page.waitForTimeout(ms / times);
+    seen.push((await page.evaluate(() => window.quintaro.checkFrame())).differ);
+  }
+  return seen;
+}
+
+test('the canvas drawn over its last frame always holds the whole frame\'s picture', () => withBrowser({}, async context => {
+  const page = await open(context, server.url, QUERY);
+  assert.equal((await page.evaluate(() => window.quintaro.checkFrame())).drawingBufferKept, true,
+               'the canvas keeps its picture, so only the changes are drawn');
+  await closeRules(page);
+  const zeros = times => Array(times).fill(0);
+  // The light show's flashing and its chase (see the light show's timing), then a spin's reels.
+  assert.deepEqual(await checkFrames(page, 12, 6000), zeros(12), 'idle');
+  await run(page, 'tap spin');
+  assert.deepEqual(await checkFrames(page, 6, 1500), zeros(6), 'spinning');
+  // A canvas of another size starts empty: the next frame is drawn whole.
+  await page.setViewportSize({ width: 500, height: 900 });
+  assert.deepEqual(await checkFrames(page, 6, 1500), zeros(6), 'resized');
+}));
+
 // The regions that do not animate, in design pixels of a 640 x 1136 canvas: the pay table, the
 // meters and the button row.
 const STILL_REGIONS = {

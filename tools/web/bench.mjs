@@ -1,17 +1,33 @@
 // The web page's figures (node tools/web/bench.mjs after make web):
-//   transfer   gzip bytes of index.html, quintaro.js, quintaro.wasm and quintaro.data
+//   transfer   gzip bytes of index.html, quintaro.js, quintaro.wasm and quintaro.data, and of the
+//              files only the installed app needs (service worker, manifest, icons)
 //   firstFrame navigation to the first frame on the canvas with a warm HTTP cache (median of 5)
 //   idleCpu    CPU seconds per second of the whole browser (all its processes) on the idle main
-//              screen, against the bare SDL page presenting at 60 fps in the same browser
+//              screen, against the bare SDL page presenting at 60 fps, each in a browser of its own
+//              run side by side over the same seconds (so both see the same load of the machine),
+//              as a desktop window and as a phone (390 x 844 at density 3, touch); several rounds
 //   storeCopy  how long the copies of the store to IndexedDB take after a commit during spins
+//
+//   node tools/web/bench.mjs [--idle] [--rounds N] [--seconds S]   (--idle: the idle figures only)
 import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { join } from 'node:path';
+import { parseArgs } from 'node:util';
 import { serve, launch, open, run, spin, waitForEvents, tempDir, removeDir, SITE } from '../../tests/web/harness.mjs';
+
+const { values: args } = parseArgs({ options: {
+  idle: { type: 'boolean', default: false },
+  rounds: { type: 'string', default: '3' },
+  seconds: { type: 'string', default: '15.6' },  // one cycle of the idle light show
+} });
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 const transfer = {};
 for (const f of ['index.html', 'quintaro.js', 'quintaro.wasm', 'quintaro.data'])
   transfer[f] = gzipSync(readFileSync(join(SITE, f)), { level: 6 }).length;
+// What the service worker fetches besides (its own script, the manifest and the icons).
+transfer.appFiles = ['sw.js', 'manifest.webmanifest', ...readdirSync(join(SITE, 'icons')).map(f => `icons/${f}`)]
+  .reduce((sum, f) => sum + gzipSync(readFileSync(join(SITE, f)), { level: 6 }).length, 0);
 transfer.total = Object.values(transfer).reduce((a, b) => a + b, 0);
 
 // CPU ticks of a process and all its descendants.
@@ -31,23 +47,34 @@ function treeTicks(root) {
   return sum;
 }
 
-async function idleCpu(url, ready, seconds = 10) {
+// A browser on a fresh profile with `url` open and `ready` done; its process and how to close it.
+async function session(url, ready, options) {
   const profile = tempDir('bench');
-  const context = await launch(profile);
-  try {
-    const page = context.pages()[0] || await context.newPage();
-    await page.goto(url);
-    await ready(page);
-    await page.waitForTimeout(2000);  // settle start-up work
-    const browserPid = process.env.QUINTARO_BENCH_BROWSER_PID || findBrowserPid(profile);
-    const t0 = treeTicks(browserPid), w0 = Date.now();
-    await page.waitForTimeout(seconds * 1000);
-    const t1 = treeTicks(browserPid), w1 = Date.now();
-    return (t1 - t0) / 100 / ((w1 - w0) / 1000);
-  } finally {
-    await context.close();
-    removeDir(profile);
+  const context = await launch(profile, options);
+  const page = context.pages()[0] || await context.newPage();
+  await page.goto(url);
+  await ready(page);
+  return { pid: findBrowserPid(profile), close: async () => { await context.close(); removeDir(profile); } };
+}
+
+// The two pages' CPU, side by side: both browsers open, settled, then sampled over the same seconds.
+async function idleCpu(game, bare, options) {
+  const rounds = [];
+  for (let i = 0; i < +args.rounds; ++i) {
+    const both = await Promise.all([session(game.url, game.ready, options), session(bare.url, bare.ready, options)]);
+    try {
+      await new Promise(done => setTimeout(done, 2000));  // settle start-up work
+      const t0 = both.map(s => treeTicks(s.pid)), w0 = Date.now();
+      await new Promise(done => setTimeout(done, +args.seconds * 1000));
+      const t1 = both.map(s => treeTicks(s.pid)), w1 = Date.now();
+      const [g, b] = t1.map((t, k) => (t - t0[k]) / 100 / ((w1 - w0) / 1000));
+      rounds.push({ game: +g.toFixed(3), bareSdlPage: +b.toFixed(3), ratio: +(g / b).toFixed(2) });
+    } finally {
+      await Promise.all(both.map(s => s.close()));
+    }
   }
+  const ratios = rounds.map(r => r.ratio).sort((a, b) => a - b);
+  return { ratio: { min: ratios[0], median: ratios[ratios.length >> 1], max: ratios[ratios.length - 1] }, rounds };
 }
 
 function findBrowserPid(profile) {
@@ -64,6 +91,22 @@ const server = await serve();
 const bare = await serve(join(SITE, '..', 'bench'));
 const results = { transfer };
 try {
+  if (!args.idle) await startAndStore(results);
+  const game = { url: server.url + '?seed=7', ready: async p => {
+    await p.waitForFunction(() => window.quintaro && window.quintaro.ready);
+    await p.evaluate(() => window.quintaro.run('tap close'));
+    await p.evaluate(() => navigator.serviceWorker.ready);  // its first visit's copy of the site done
+  } };
+  const baseline = { url: bare.url, ready: p => p.waitForFunction(() => window.quintaroFirstFrameAt) };
+  results.idleCpu = { desktop: await idleCpu(game, baseline, {}), phone: await idleCpu(game, baseline, PHONE) };
+} finally {
+  server.close();
+  bare.close();
+}
+console.log(JSON.stringify(results, null, 2));
+
+// First frame on a warm cache, and the store's copies during spins.
+async function startAndStore(results) {
   // First frame, warm cache: one visit fills the cache, then five timed reloads.
   const profile = tempDir('first');
   const context = await launch(profile);
@@ -98,14 +141,4 @@ try {
     await storeContext.close();
     removeDir(storeProfile);
   }
-  const game = await idleCpu(server.url + '?seed=7', async p => {
-    await p.waitForFunction(() => window.quintaro && window.quintaro.ready);
-    await p.evaluate(() => window.quintaro.run('tap close'));
-  });
-  const baseline = await idleCpu(bare.url, p => p.waitForFunction(() => window.quintaroFirstFrameAt));
-  results.idleCpu = { game: +game.toFixed(3), bareSdlPage: +baseline.toFixed(3), ratio: +(game / baseline).toFixed(2) };
-} finally {
-  server.close();
-  bare.close();
 }
-console.log(JSON.stringify(results, null, 2));

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Serves the web page's site directory on the loopback interface, as a web host would: gzip for
-clients that take it, ETag revalidation (a warm browser cache gets 304 answers) and the wasm type.
+clients that take it, ETag revalidation (a warm browser cache gets 304 answers), and the types a
+browser insists on: wasm for streaming compilation, JavaScript for the service worker, the manifest's
+own type for installing the page as an app.
 
   tools/web/serve.py --root build-web/site [--port 8080]     (--port 0: any free port, printed)
 """
@@ -14,7 +16,8 @@ import sys
 import threading
 
 TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".html": "text/html; charset=utf-8",
-         ".data": "application/octet-stream"}
+         ".data": "application/octet-stream", ".webmanifest": "application/manifest+json",
+         ".png": "image/png", ".svg": "image/svg+xml"}
 _cache = {}
 _lock = threading.Lock()
 
@@ -70,6 +73,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("X-Uncompressed-Length", str(len(raw)))
         self.send_header("ETag", tag)
         self.send_header("Cache-Control", "no-cache")
+        self.send_header("X-Content-Type-Options", "nosniff")
         self.end_headers()
         if body:
             self.wfile.write(data)

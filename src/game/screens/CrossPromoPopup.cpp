@@ -79,7 +79,9 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
                             CloseBanner();
                           }),
                           banner, {0, static_cast<float>(-(h / 2) + 80)});
-  Attach(CreateButtonCaption(COMMON_FONT, "DOWNLOAD", 40, palette::WHITE, {270, 80}, palette::BLACK), download, {0, 0});
+  Node* caption = Attach(CreateLabel(COMMON_FONT, "DOWNLOAD", 40, palette::WHITE, Vec2{200, 60}, 4), download, {0, 0});
+  caption->GetComponent<Label>()->SetMaxLines(1);
+  caption->GetComponent<Label>()->SetOutline(palette::BLACK);
 
   host.prefs.SetString(prefkey::BANNER, FormatDateTime(GetScene().GetClock().UtcNow()));
 
@@ -88,6 +90,13 @@ void Game::ShowBanner(const BannerPicture& texture, const std::string& bannerLin
   engagement->promoTaps.Borrow(taps, "download", download);
   engagement->promoTaps.Borrow(taps, "close", close);
   TracePopup("promo", true);
+}
+
+void Game::ShowWaitingPromotion() {
+  if (!engagement || !engagement->waitingPromo) return;
+  const auto [picture, link] = std::move(*engagement->waitingPromo);
+  engagement->waitingPromo.reset();
+  ShowBanner(picture, link);
 }
 
 void Game::CloseBanner() {

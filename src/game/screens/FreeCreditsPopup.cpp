@@ -91,6 +91,7 @@ void Game::InitFreeView() {
     PlaySound(sounds.creditSound, 0.5f, 0);
     TraceCount("free", freeScreen.creditNumber_free->Current());
   });
+  freeScreen.creditNumber_free->SetOnJump([this] { TraceCount("free", freeScreen.creditNumber_free->Current()); });
   // One line above the plate: wrapped, its second line would run onto the digits.
   Attach(CreateLabel(COMMON_FONT, "CURRENT CREDITS", 25, TEXT_COLOR, Vec2{200, 100}, 4), plate, {0, 42})
       ->GetComponent<Label>()
@@ -232,7 +233,7 @@ void Game::OnFreeClose() {
   if (popupCount->Current() < popupCount->Target()) {
     popupCount->SetNumber(popupCount->Target());
     const Number* mainCount = screen.creditNumber_game;
-    const bool settled = flags.isSpinning && flags.isRunLineEffect;
+    const bool settled = spin.isRunLineEffect();
     if (settled && mainCount->Current() >= mainCount->Target()) OnNumberAnimationEnded();
   }
   if (!flags.isAdShown) {
@@ -251,7 +252,7 @@ void Game::OnFreeClose() {
 void Game::CloseThroughInterstitial(Node* view, std::string_view popup) {
   // An ad over a running spin would hide its stops, its win and its count: the popup just closes,
   // and the interstitial comes when the spin has ended.
-  if (flags.isSpinning) {
+  if (spin.isSpinning()) {
     view->SetActive(false);
     TracePopup(popup, false);
     flags.isInterstitialWaiting = true;
@@ -267,7 +268,7 @@ Node* Game::ShowWaitCover() {
   Node* cover = CreateShade(views.gameView, {canvas.W_WIDTH, canvas.W_HEIGHT}, palette::WAIT_SHADE);
   // A dark plate keeps the words readable over the light reels.
   Node* plate = Attach(CreateImage("", {300, 84}, palette::WAIT_PLATE, 1), cover, {0, 0});
-  auto* wait = Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, palette::WHITE, Vec2{280, 80}, 4), plate, {0, 0})
+  auto* wait = Attach(CreateLabel(COMMON_FONT, "PLEASE WAIT...", 40, palette::WHITE, Vec2{200, 80}, 4), plate, {0, 0})
                    ->GetComponent<Label>();
   wait->SetMaxLines(1);
   wait->SetOutline(palette::BLACK);

@@ -1,7 +1,8 @@
 // What the local game-services account draws over the game, since on the desktop there is no
 // platform to draw it: the interactive sign-in prompt (accept makes the local player account, cancel
 // fails the sign-in), and the leaderboard and achievements screens with their close buttons. They go
-// on the top layer, over the settings popup that opens them.
+// on the top layer, over the settings popup that opens them; the two screens hide everything under
+// them, as a phone's own screens do.
 //
 // Scripted sessions: "ok" and "cancel" name the prompt's buttons, "close" a board screen's close
 // button; each name goes back to the button that had it before once the popup has gone.
@@ -75,7 +76,7 @@ void Game::ShowSignInPrompt() {
 void Game::ShowLeaderboardScreen(const LeaderboardScreen& board) {
   CloseBoardScreen();  // a new screen replaces one still open
   GameEngagement& e = *engagement;
-  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 480});
+  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 480}, palette::BOARD_BACKDROP);
   Node* cover = frame.shade;
   cover->SetName("leaderboard");  // the popup's name in the trace
   Node* panel = frame.panel;
@@ -106,7 +107,7 @@ void Game::ShowLeaderboardScreen(const LeaderboardScreen& board) {
 void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
   CloseBoardScreen();
   GameEngagement& e = *engagement;
-  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 940});
+  const PopupFrame frame = CreatePopup(views.bannerView, {canvas.W_WIDTH, canvas.W_HEIGHT}, {540, 940}, palette::BOARD_BACKDROP);
   Node* cover = frame.shade;
   cover->SetName("achievements");
   Node* panel = frame.panel;
@@ -125,7 +126,7 @@ void Game::ShowAchievementsScreen(const AchievementsScreen& board) {
     Attach(CreateLabel(COMMON_FONT, title, 26, color, Vec2{270, 50}, LEFT), panel, {-80, y});
     const std::string status = done                ? "UNLOCKED"
                                : entry.progress > 0 ? FormatAmount(static_cast<std::int64_t>(entry.progress)) + "%"
-                                                    : "palette::LOCKED";
+                                                    : "LOCKED";
     Attach(CreateLabel(COMMON_FONT, status, 22, color, Vec2{140, 50}, RIGHT), panel, {140, y});
     y -= 60;
   }

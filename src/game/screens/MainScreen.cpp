@@ -11,6 +11,7 @@
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
+#include "platform/scene/Sprite.h"
 #include "platform/system/NumberFormat.h"
 #include "reels/Reel.h"
 #include "ui/Blink.h"
@@ -123,6 +124,7 @@ void Game::InitGameView() {
     PlaySound(sounds.creditSound, 0.5f, 0);
     TraceCount("game", screen.creditNumber_game->Current());
   };
+  screen.creditNumber_game->SetOnJump([this] { TraceCount("game", screen.creditNumber_game->Current()); });
 
   struct ButtonSpec {
     const char* tap;
@@ -157,14 +159,19 @@ void Game::InitGameView() {
 }
 
 void Game::UpdateButtonLooks() {
-  // The bets do nothing from the spin's tap to its end; the spin button does nothing while the
-  // reels turn and nudge, and completes the count during a win's count-up.
-  const bool counting = flags.isSpinning && flags.isRunLineEffect;
-  SetDisabledLook(screen.betOneButton, flags.isSpinning);
-  SetDisabledLook(screen.betMaxButton, flags.isSpinning);
-  SetDisabledLook(screen.spinButton, flags.isSpinning && !counting);
-  // A press with no video loaded only says so.
-  if (freeScreen.videoButton && ads->rewarded) SetDisabledLook(freeScreen.videoButton, !ads->rewarded->IsLoaded());
+  // The three buttons do nothing from the spin's tap to the end of its count-up.
+  SetDisabledLook(screen.betOneButton, spin.isSpinning());
+  SetDisabledLook(screen.betMaxButton, spin.isSpinning());
+  SetDisabledLook(screen.spinButton, spin.isSpinning());
+  // A press with no video loaded only says so. A green button reads as "go" however dim, so it
+  // turns grey meanwhile, as dim as the greyed bets.
+  if (freeScreen.videoButton && ads->rewarded) {
+    const bool none = !ads->rewarded->IsLoaded();
+    SetDisabledLook(freeScreen.videoButton, none);
+    auto* image = freeScreen.videoButton->GetComponent<Image>();
+    if (none != (image->GetSprite() == Sprite::Load("Images/bt_gray")))
+      image->SetSprite(none ? "Images/bt_gray" : "Images/bt_green");
+  }
 }
 
 }  // namespace quintaro

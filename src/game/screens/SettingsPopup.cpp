@@ -22,8 +22,11 @@ namespace {
 
 constexpr const char* SOUND_ON_SPRITE = "Images/bt_green";
 constexpr const char* SOUND_OFF_SPRITE = "Images/bt_gray";
+// The switch's words keep their translucent outline; it is drawn two units wide, not one, so the
+// pale yellow of "SOUND OFF" stands out from the grey button as well as the white from the green.
+constexpr Vec2 SOUND_OUTLINE_DISTANCE{2, -2};
 
-
+Color SoundTextColor(bool on) { return on ? palette::WHITE : palette::SOUND_OFF_TEXT; }
 
 }  // namespace
 
@@ -38,10 +41,11 @@ void Game::InitInfoView() {
   infoScreen.closeButton = Attach(CreateButton("Images/bt_close", {}, [this] { OnInfoClose(); }), backdrop, {270, 370});
 
   Node* sound = Attach(CreateButton(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE, {316, 60}), panel, {0, 270});
-  // White on a full black outline reads on the green and on the grey button alike.
-  Node* soundText =
-      Attach(CreateButtonCaption(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35, palette::WHITE, {316, 60}, palette::BLACK),
-             sound, {0, 0});
+  Node* soundText = Attach(CreateLabel(COMMON_FONT, flags.isSound ? "SOUND ON" : "SOUND OFF", 35, SoundTextColor(flags.isSound),
+                                       Vec2{400, 80}, 4),
+                           sound, {0, 0});
+  soundText->GetComponent<Label>()->SetMaxLines(1);
+  soundText->GetComponent<Label>()->SetOutline(palette::SOUND_TEXT_OUTLINE, SOUND_OUTLINE_DISTANCE);
   sound->GetComponent<Button>()->AddClickHandler([this] { OnSoundSwitch(); });
   infoScreen.soundImage = sound->GetComponent<Image>();
   infoScreen.soundLabel = soundText->GetComponent<Label>();
@@ -87,6 +91,7 @@ void Game::OnSoundSwitch() {
   flags.isSound = !flags.isSound;
   infoScreen.soundImage->SetSprite(flags.isSound ? SOUND_ON_SPRITE : SOUND_OFF_SPRITE);
   infoScreen.soundLabel->SetText(flags.isSound ? "SOUND ON" : "SOUND OFF");
+  infoScreen.soundLabel->SetColor(SoundTextColor(flags.isSound));
   host.prefs.SetString(prefkey::IS_SOUND, flags.isSound ? "True" : "False");
   Trace("sound_switch").Bool("on", flags.isSound);
   // Heard only when the sound has just come on: PlaySound checks the new state.

@@ -40,7 +40,7 @@ Sequence Game::ShowLightEffect(int stage) {
 }
 
 Sequence Game::RunLineEffect(int m, int payline) {
-  if (!flags.isRunLineEffect) co_return;
+  if (!spin.isRunLineEffect()) co_return;
   const auto& positions = machine.win_position[static_cast<std::size_t>(m)];
   if (positions.empty()) co_return;
   const std::vector<int> pos = positions[static_cast<std::size_t>(payline)];

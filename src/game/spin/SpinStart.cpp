@@ -1,10 +1,10 @@
-// The three betting buttons and the one way any sound effect is played.
+// The three betting buttons, the spin's first step (the bet taken and the outcome decided) and the
+// one way any sound effect is played.
 #include <string>
 
 #include "engine/OutcomeDecision.h"
 #include "engine/PendingSpin.h"
 #include "engine/Random.h"
-#include "engine/Saturating.h"
 #include "game/Game.h"
 #include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
@@ -16,15 +16,8 @@
 namespace quintaro {
 
 void Game::StartSpin() {
-  if (flags.isSpinning) {
-    // During a win's count-up a tap completes the count: the spin then ends exactly as when the
-    // count reaches its target. While the reels still turn it does nothing.
-    if (flags.isRunLineEffect && screen.creditNumber_game->Current() < screen.creditNumber_game->Target()) {
-      PlaySound(sounds.buttonSound, 1, 0);
-      screen.creditNumber_game->Complete();
-    }
-    return;
-  }
+  // From the tap to the end of the win's count-up a press does nothing and plays no sound.
+  if (spin.isSpinning()) return;
   PlaySound(sounds.buttonSound, 1, 0);
 
   if (!CanSpin(money._credit, money._bet)) {
@@ -32,12 +25,15 @@ void Game::StartSpin() {
     if (!flags.isFreeView) OnFreeCredits();
     return;
   }
+  StartSequence(PlaySpin());  // takes the bet and sets the reels going before it returns
+}
 
+void Game::TakeBet() {
   flags.isRunningLightEffect = false;  // the light show ends at its next step, all dark
   money._credit -= money._bet;
-  flags.isSpinning = true;
+  spin.phase = SpinPhase::Reels;
   money._win = 0;
-  money.spin_count = CountInDomain(host.prefs.GetInt(prefkey::SPIN_COUNT), 0);
+  money.spin_count = host.prefs.GetInt(prefkey::SPIN_COUNT);
 
   screen.creditNumber_game->SetNumber(money._credit);
   screen.winNumber->SetText(FormatAmount(money._win));
@@ -65,12 +61,10 @@ void Game::StartSpin() {
       .Bool("break", d.broken)
       .Int("type", machine.win_type[0][0])
       .Int("win", money._win);
-
-  SpinReels();
 }
 
 void Game::OnMaxBet() {
-  if (flags.isSpinning) return;
+  if (spin.isSpinning()) return;
   PlaySound(sounds.buttonSound, 1, 0);
   if (money._credit > 0) {
     money._bet = MaxBet(money._credit);
@@ -82,7 +76,7 @@ void Game::OnMaxBet() {
 }
 
 void Game::OnBetOne() {
-  if (flags.isSpinning) return;
+  if (spin.isSpinning()) return;
   PlaySound(sounds.buttonSound, 1, 0);
   // The new bet is stored by the next settlement.
   money._bet = NextBet(money._bet);

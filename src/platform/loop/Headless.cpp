@@ -1,8 +1,12 @@
 #include "platform/loop/Headless.h"
 
+#include <SDL.h>
+
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,9 +44,18 @@ std::int64_t FrameEndNs(std::int64_t frame) {
 
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--headless") continue;
+    // "--flag=value" is "--flag value".
+    std::string a = args[i];
+    std::optional<std::string> inline_;
+    if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string::npos) {
+      inline_ = a.substr(eq + 1);
+      a.resize(eq);
+    }
     auto value = [&](std::string& v) {
+      if (inline_) {
+        v = *inline_;
+        return true;
+      }
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
         return false;
@@ -50,8 +63,36 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
       v = args[++i];
       return true;
     };
+    auto flag = [&] {
+      if (!inline_) return true;
+      error = a + " takes no value";
+      return false;
+    };
     std::string v;
-    if (a == "--seed") {
+    if (a == "--headless") {
+      if (!flag()) return false;
+      out.headless = true;
+    } else if (a == "--fullscreen") {
+      if (!flag()) return false;
+      out.fullscreen = true;
+    } else if (a == "--data-dir") {
+      if (!value(out.dataDir)) return false;
+      if (out.dataDir.empty()) {
+        error = "--data-dir wants a directory";
+        return false;
+      }
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      long frames = 0;
+      const auto r = std::from_chars(v.data(), v.data() + v.size(), frames);
+      if (v.empty() || r.ec != std::errc{} || r.ptr != v.data() + v.size() || frames < 1 ||
+          frames > HeadlessOptions::MAX_FRAMES) {
+        error = "--frames wants a whole number of frames from 1 to " + std::to_string(HeadlessOptions::MAX_FRAMES) +
+                ", not '" + v + "'";
+        return false;
+      }
+      out.frames = frames;
+    } else if (a == "--seed") {
       if (!value(v)) return false;
       std::uint64_t seed = 0;
       auto r = std::from_chars(v.data(), v.data() + v.size(), seed);
@@ -60,6 +101,7 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
         return false;
       }
       out.seed = seed;
+      out.headlessOnly.push_back(a);
     } else if (a == "--now") {
       if (!value(v)) return false;
       auto t = ParseDateTime(v);
@@ -68,31 +110,54 @@ bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions&
         return false;
       }
       out.now = *t;
-    } else if (a == "--data-dir") {
-      if (!value(out.dataDir)) return false;
-      if (out.dataDir.empty()) {
-        error = "--data-dir wants a directory";
-        return false;
-      }
+      out.headlessOnly.push_back(a);
     } else if (a == "--script") {
       if (!value(out.script)) return false;
+      out.headlessOnly.push_back(a);
     } else if (a == "--trace") {
       if (!value(out.trace)) return false;
+      out.headlessOnly.push_back(a);
     } else if (a == "--size") {
       if (!value(v)) return false;
+      const auto x = v.find_first_of("xX");
       int w = 0, h = 0;
-      char x = 0, extra = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 ||
-          h < 16 || w > 8192 || h > 8192) {
+      auto whole = [](std::string_view s, int& n) {
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
+        return !s.empty() && r.ec == std::errc{} && r.ptr == s.data() + s.size();
+      };
+      if (x == std::string::npos || !whole(std::string_view(v).substr(0, x), w) ||
+          !whole(std::string_view(v).substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
         error = "--size wants WIDTHxHEIGHT in pixels (16 to 8192), not '" + v + "'";
         return false;
       }
       out.width = w;
       out.height = h;
+      out.headlessOnly.push_back(a);
+    } else if (a == "--http-latency") {
+      if (!value(v)) return false;
+      double seconds = 0;
+      if (!ParseDouble(v, seconds) || !(seconds >= 0 && seconds <= HeadlessOptions::MAX_HTTP_LATENCY)) {
+        error = "--http-latency wants seconds from 0 to 60, not '" + v + "'";
+        return false;
+      }
+      out.httpLatency = seconds;
+      out.headlessOnly.push_back(a);
+    } else if (a == "--store-sync") {
+      if (!value(v)) return false;
+      if (v != "off" && v != "full") {
+        error = "--store-sync wants off or full, not '" + v + "'";
+        return false;
+      }
+      out.storeSyncOff = v == "off";
+      out.headlessOnly.push_back(a);
     } else {
-      error = "unknown option '" + a + "' for --headless";
+      error = "unknown argument '" + args[i] + "'";
       return false;
     }
+  }
+  if (out.headless && out.fullscreen) {
+    error = "--fullscreen is for the window, not for --headless";
+    return false;
   }
   return true;
 }
@@ -154,6 +219,16 @@ void HeadlessDriver::Tap(Vec2 p) { TapAt(app_.GetScene(), p); }
 
 bool HeadlessDriver::TapNamed(std::string_view name) { return quintaro::TapNamed(app_.GetScene(), name); }
 
+std::optional<std::string> CanonicalKeyName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return std::nullopt;
+  const SDL_Keycode key = SDL_GetKeyFromName(std::string(name).c_str());
+  if (key == SDLK_UNKNOWN) return std::nullopt;
+  std::string out = SDL_GetKeyName(key);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
 std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string& error) {
   const auto w = Words(line);
   ScriptCommand c;
@@ -183,9 +258,23 @@ std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string&
     c.word = w[1];
     return c;
   }
-  if (cmd == "key" || cmd == "screenshot") {
+  if (cmd == "key") {
+    // A key by the name the window gives it, in any case; names of several words ("keypad enter")
+    // take the rest of the line.
+    std::string name;
+    for (std::size_t i = 1; i < w.size(); ++i) name += (i > 1 ? " " : "") + std::string(w[i]);
+    const auto key = CanonicalKeyName(name);
+    if (!key) {
+      error = name.empty() ? "key wants a key name" : "unknown key '" + name + "'";
+      return std::nullopt;
+    }
+    c.kind = ScriptCommand::Key;
+    c.word = *key;
+    return c;
+  }
+  if (cmd == "screenshot") {
     if (!argc(1)) return std::nullopt;
-    c.kind = cmd == "key" ? ScriptCommand::Key : ScriptCommand::Screenshot;
+    c.kind = ScriptCommand::Screenshot;
     c.word = w[1];
     return c;
   }
@@ -279,17 +368,47 @@ bool HeadlessDriver::Execute(std::string_view line, std::string& error) {
   return true;
 }
 
+namespace {
+
+// The next line of `in` without its line break, read as it comes (a script may be endless or a pipe
+// fed as the session runs). False at the end; a line of more than MAX_LINE bytes sets `tooLong`.
+bool ReadScriptLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const auto c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any;
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() == HeadlessDriver::MAX_LINE) {
+      tooLong = true;
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+}  // namespace
+
 int HeadlessDriver::RunScript(std::istream& in, std::string_view scriptName) {
   std::string line;
   int lineNo = 0;
-  while (!quit_ && !app_.QuitRequested() && std::getline(in, line)) {
+  bool tooLong = false;
+  auto fail = [&](const std::string& error) {
+    std::fprintf(stderr, "%.*s:%d: %s\n", static_cast<int>(scriptName.size()), scriptName.data(), lineNo, error.c_str());
+    return 2;
+  };
+  while (!quit_ && !app_.QuitRequested() && ReadScriptLine(in, line, tooLong)) {
     ++lineNo;
+    if (tooLong) return fail("line longer than " + std::to_string(MAX_LINE) + " bytes");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string error;
-    if (!Execute(line, error)) {
-      std::fprintf(stderr, "%.*s:%d: %s\n", static_cast<int>(scriptName.size()), scriptName.data(), lineNo,
-                   error.c_str());
-      return 2;
-    }
+    if (!Execute(line, error)) return fail(error);
   }
   return 0;
 }
@@ -323,7 +442,13 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void(App&, c
     script = &std::cin;
     scriptName = "stdin";
   } else if (!options.script.empty()) {
-    scriptFile.open(options.script);
+    // A directory opens as a file that reads nothing: it would pass for an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.script, ec)) {
+      std::fprintf(stderr, "quintaro: cannot read the script %s: it is a directory\n", options.script.c_str());
+      return 1;
+    }
+    scriptFile.open(options.script, std::ios::in | std::ios::binary);
     if (!scriptFile) {
       std::fprintf(stderr, "quintaro: cannot read the script %s\n", options.script.c_str());
       return 1;
@@ -331,13 +456,24 @@ int RunHeadless(const HeadlessOptions& options, const std::function<void(App&, c
     script = &scriptFile;
   }
 
+  // A trace that can no longer be written ends the session: the QA record would have a hole.
+  bool traceLost = false;
+  auto checkTrace = [&] {
+    if (traceLost || !trace || trace->Failure().empty()) return;
+    traceLost = true;
+    std::fprintf(stderr, "quintaro: cannot write the trace file %s: %s\n", options.trace.c_str(),
+                 trace->Failure().c_str());
+    app.Quit(1);
+  };
   if (boot) boot(app, options);
+  app.GetScene().AddFrameHook(checkTrace);
   app.Frame(0);  // start-up runs at t = 0
   HeadlessDriver driver(app, clock);
   int code = script ? driver.RunScript(*script, scriptName) : 0;
+  checkTrace();
   app.GetScene().SetTrace(nullptr);
   app.GetAudio().SetTrace(nullptr);
-  return code;
+  return traceLost ? 1 : code;
 }
 
 }  // namespace quintaro

@@ -7,7 +7,7 @@
 // Script lines (blank lines and lines starting with '#' are skipped):
 //   tap NAME          press and release the button registered under NAME (Scene::Taps())
 //   tap X Y           press and release at a design-canvas point
-//   key KEY           a key by name ("escape", "space", ...)
+//   key KEY           a key by name, in any case ("escape", "Space", "keypad enter", ...)
 //   wait SECONDS      run frames of 1/60 s until that much virtual time has passed
 //   pause / resume    the App's pause handler with true / false
 //   screenshot FILE   draw and write a PNG
@@ -33,7 +33,13 @@
 
 namespace quintaro {
 
+// The game's flags, for a window and for a headless session alike.
 struct HeadlessOptions {
+  static constexpr double DEFAULT_HTTP_LATENCY = 0.25;  // seconds
+  static constexpr double MAX_HTTP_LATENCY = 60;
+  static constexpr long MAX_FRAMES = 2'147'483'647;
+
+  bool headless = false;       // --headless was given
   std::optional<std::uint64_t> seed;
   std::optional<UtcTime> now;  // virtual clock start; the system time when absent
   std::string dataDir;
@@ -41,9 +47,19 @@ struct HeadlessOptions {
   std::string trace;           // file; empty for none
   int width = 640;
   int height = 1136;
+  // A headless session delivers every web answer and decoded picture this long (virtual time)
+  // after it was asked for, however long it really took: the trace does not depend on the network.
+  double httpLatency = DEFAULT_HTTP_LATENCY;
+  long frames = 0;             // quit after that many frames; 0: run to the end
+  bool fullscreen = false;     // a window only
+  // The flags given that only a headless session takes (a window refuses them).
+  std::vector<std::string> headlessOnly;
+  // --store-sync off: the store's commits do not wait for the disk (QA runs bound by the CPU).
+  bool storeSyncOff = false;
 };
 
-// Parses the flags after --headless. False with one line in `error` on bad input.
+// Parses the game's flags: in any order, each as "--flag value" or "--flag=value". False with one
+// line in `error` on bad input (an unknown flag, a missing value, a number out of its range).
 bool ParseHeadlessOptions(const std::vector<std::string>& args, HeadlessOptions& out, std::string& error);
 
 // One script line, parsed: what it asks for, without running it. A blank or comment line is None.
@@ -57,6 +73,9 @@ struct ScriptCommand {
 };
 // nullopt with one line in `error` for a line that is not a command.
 std::optional<ScriptCommand> ParseScriptLine(std::string_view line, std::string& error);
+// A key's name as the window reports it (lower case: "escape", "return", "keypad enter"), from
+// the name in any case; nullopt for a name that is no key.
+std::optional<std::string> CanonicalKeyName(std::string_view name);
 
 // The script lines that make sense on a live scene in real time: `tap NAME`, `tap X Y` and
 // `key KEY` (blank and '#' lines do nothing). False with a message for a bad line or any other
@@ -84,7 +103,10 @@ class HeadlessDriver {
 
   // One script line; false with a message on a bad line. `quit` sets QuitRequested().
   bool Execute(std::string_view line, std::string& error);
-  // 0 at the end or after quit; 2 after a bad line (reported on stderr with its line number).
+  // Lines are read one at a time as the session runs, each at most MAX_LINE bytes; their number
+  // is not limited. 0 at the end or after quit; 2 after a bad line or one too long (reported on
+  // stderr with its line number).
+  static constexpr std::size_t MAX_LINE = 4096;
   int RunScript(std::istream& in, std::string_view scriptName);
   bool QuitRequested() const { return quit_; }
 

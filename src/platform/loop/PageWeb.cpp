@@ -76,6 +76,22 @@ EMSCRIPTEN_KEEPALIVE char* quintaro_hook_where(const char* name) {
 }
 EMSCRIPTEN_KEEPALIVE char* quintaro_hook_trace() { return Copy(g_ring ? g_ring->Text() : std::string()); }
 EMSCRIPTEN_KEEPALIVE char* quintaro_hook_stored(const char* key) { return Copy(g_read ? g_read(key) : std::string()); }
+// The number of pixels in which the picture on the canvas (drawn frame by frame over the last one)
+// differs from the same frame drawn whole, which is then left on the canvas; "" before the start.
+EMSCRIPTEN_KEEPALIVE char* quintaro_hook_check_frame() {
+  if (!g_app) return nullptr;
+  const quintaro::Sprite shown = g_app->Capture();
+  g_app->SetIncrementalDrawing(false);
+  g_app->Draw();
+  const quintaro::Sprite whole = g_app->Capture();
+  g_app->SetIncrementalDrawing(true);
+  if (shown.Width() != whole.Width() || shown.Height() != whole.Height() || shown.Width() == 0)
+    return Copy("the canvas could not be read");
+  long differ = 0;
+  for (int y = 0; y < whole.Height(); ++y)
+    for (int x = 0; x < whole.Width(); ++x) differ += shown.PixelRgba(x, y) != whole.PixelRgba(x, y);
+  return Copy(std::to_string(differ));
+}
 }
 
 namespace quintaro::web {

@@ -287,6 +287,14 @@ bool SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
   const bool vpSame = vp.originX == lastVp_.originX && vp.originY == lastVp_.originY && vp.ppu == lastVp_.ppu &&
                       vp.canvas == lastVp_.canvas;
   Change change = valid_ && vpSame ? FindDamage(canvas) : Change::All;
+  if (keptBuffer_) {
+    // A drawing buffer made anew at another size holds nothing of the last frame.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r_, &w, &h);
+    if (w != frameW_ || h != frameH_) change = Change::All;
+    frameW_ = w;
+    frameH_ = h;
+  }
   if (change == Change::Some && !(retained_ && incremental_)) change = Change::All;
   if (change == Change::None && incremental_) {
     stats_.damagedPixels = 0;
@@ -307,6 +315,13 @@ bool SceneRenderer::Draw(Scene& scene, const Viewport& vp) {
 
 bool SceneRenderer::KeepFrame() {
   if (target_) return true;
+  if (DrawingBufferKept()) {
+    SDL_GetRendererOutputSize(r_, &frameW_, &frameH_);
+    keptBuffer_ = true;
+    retained_ = true;
+    valid_ = false;
+    return true;
+  }
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(r_, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE)) return false;
   int w = 0, h = 0;

@@ -54,6 +54,11 @@ struct Viewport {
   Vec2 canvas{640, 1136};
 };
 
+// True when what is drawn into the window's back buffer is still there after it is presented, so a
+// frame can be drawn over the last one. The desktop's windows make no such promise; the page's
+// canvas does when the browser granted it (DrawingBufferWeb.cpp).
+bool DrawingBufferKept();
+
 class SceneRenderer {
  public:
   // `surface`: the headless drawing surface behind `renderer` (the software renderer's), drawn into
@@ -70,8 +75,11 @@ class SceneRenderer {
   // window's back buffer.
   bool Draw(Scene& scene, const Viewport& vp);
   // A window's back buffer does not keep its pixels from one present to the next: the frame is
-  // kept in a target texture instead, so only the damage is redrawn into it. False when the
-  // renderer has no target textures; then every changed frame is repainted whole.
+  // kept in a target texture instead, so only the damage is redrawn into it, and the texture is
+  // copied to the back buffer for each frame that changed. Where the window's drawing buffer does
+  // keep its pixels (DrawingBufferKept: the page's canvas) the damage is drawn straight into it and
+  // nothing is copied; it is repainted whole when its size changes. False when neither is possible
+  // (no target textures); then every changed frame is repainted whole.
   bool KeepFrame();
   // The last frame's pixels, from the kept frame or the current target; false with SDL's reason.
   bool ReadPixels(SDL_Surface* into);
@@ -179,7 +187,8 @@ class SceneRenderer {
   SDL_Renderer* r_;
   SDL_Surface* target_;
   SDL_Texture* frame_ = nullptr;  // the kept frame of a window
-  int frameW_ = 0, frameH_ = 0;
+  bool keptBuffer_ = false;       // the window's drawing buffer keeps the frame itself
+  int frameW_ = 0, frameH_ = 0;   // the size of the kept frame or drawing buffer
   bool retained_;
   bool software_;
   std::unordered_map<VariantKey, Variant, VariantHash> variants_;

@@ -6,6 +6,8 @@
 #include <set>
 #include <system_error>
 
+#include "platform/scene/DebugLog.h"
+
 namespace quintaro {
 
 namespace {
@@ -54,9 +56,24 @@ std::string FormatWindowPlacement(const WindowPlacement& p) {
 }
 
 std::optional<WindowPlacement> LoadWindowPlacement(const std::filesystem::path& file) {
+  // Only a plain file is read, and only a small one: a device, a pipe (which would block the
+  // start) or something huge put in its place is passed over.
+  std::error_code ec;
+  const auto st = std::filesystem::status(file, ec);
+  if (ec || st.type() == std::filesystem::file_type::not_found) return std::nullopt;
+  auto passOver = [&](const char* why) {
+    DebugLog(file.string() + " " + why + "; the window opens at its default place");
+    return std::nullopt;
+  };
+  if (st.type() != std::filesystem::file_type::regular) return passOver("is not a plain file");
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > MAX_PLACEMENT_FILE) return passOver("is too large");
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text(MAX_PLACEMENT_FILE + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > MAX_PLACEMENT_FILE) return passOver("is too large");  // it grew meanwhile
   return ParseWindowPlacement(text);
 }
 

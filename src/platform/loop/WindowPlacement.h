@@ -13,6 +13,7 @@
 // renamed over it), so a crash mid-write leaves the old one.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct WindowPlacement {
 std::optional<WindowPlacement> ParseWindowPlacement(std::string_view text);
 std::string FormatWindowPlacement(const WindowPlacement& p);
 
+// Read only from a plain file of at most MAX_PLACEMENT_FILE bytes; anything else at that name is
+// passed over with a line in the debug log.
+inline constexpr std::uintmax_t MAX_PLACEMENT_FILE = 64 * 1024;
 std::optional<WindowPlacement> LoadWindowPlacement(const std::filesystem::path& file);
 // False when the file cannot be written (the window just is not remembered then).
 bool SaveWindowPlacement(const std::filesystem::path& file, const WindowPlacement& p);

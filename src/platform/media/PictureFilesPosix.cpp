@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
+#include <filesystem>
 #include <system_error>
 
 #include "platform/media/PictureCodec.h"
@@ -30,7 +33,11 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     made = target;
     made += ending;
     const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      // Held while it is written: another game's start leaves it alone (RemoveStalePictureParts).
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
     if (errno != EEXIST) break;
   }
   SetError(error, "cannot write " + made.string() + ": " + std::strerror(errno));
@@ -64,6 +71,24 @@ bool WriteNewFileBeside(const std::filesystem::path& target, const std::vector<u
   std::filesystem::remove(made, ec);
   SetError(error, "cannot write " + made.string() + ": " + std::strerror(failure));
   return false;
+}
+
+int RemoveStalePictureParts(const std::filesystem::path& dir) {
+  std::error_code ec;
+  int removed = 0;
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::filesystem::path p = it->path();
+    if (!IsPartFileName(p.filename().string())) continue;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                       st.st_mtime + 60 < std::time(nullptr) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale && ::unlink(p.c_str()) == 0) ++removed;
+    ::close(fd);
+  }
+  return removed;
 }
 
 std::optional<std::string> ReadPictureFile(const std::filesystem::path& file, std::size_t limit, std::string* error) {

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <system_error>
 
@@ -54,6 +56,23 @@ bool WriteNewFileBeside(const std::filesystem::path& target, const std::vector<u
   std::filesystem::remove(made, ec);
   SetError(error, "cannot write " + made.string() + ": " + SystemMessage(failure));
   return false;
+}
+
+int RemoveStalePictureParts(const std::filesystem::path& dir) {
+  // A file being written is open for its writer alone: it cannot be deleted then.
+  std::error_code ec;
+  int removed = 0;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::filesystem::path p = it->path();
+    std::error_code fe;
+    if (!IsPartFileName(p.filename().string()) || !it->is_regular_file(fe) || it->is_symlink(fe)) continue;
+    const auto written = std::filesystem::last_write_time(p, fe);
+    if (fe || written + std::chrono::minutes(1) > now) continue;
+    if (DeleteFileW(p.c_str())) ++removed;
+  }
+  return removed;
 }
 
 std::optional<std::string> ReadPictureFile(const std::filesystem::path& file, std::size_t limit, std::string* error) {

@@ -14,12 +14,16 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/media/PictureCodec.h"
+#include "platform/net/FixedLatency.h"
 #include "platform/scene/Sprite.h"
 
 namespace quintaro {
@@ -39,7 +43,10 @@ class PictureWorker {
   // Thread where the build has threads, Inline otherwise.
   static Mode DefaultMode();
 
-  explicit PictureWorker(Mode mode = DefaultMode());
+  // With a fixed latency each result is delivered from the first Poll at or after the time it was
+  // asked for plus the latency, and a Poll past that time waits for it (at most MAX_WAIT).
+  static constexpr std::chrono::seconds MAX_WAIT{60};
+  explicit PictureWorker(Mode mode = DefaultMode(), std::optional<FixedLatency> latency = std::nullopt);
   ~PictureWorker();
   PictureWorker(const PictureWorker&) = delete;
   PictureWorker& operator=(const PictureWorker&) = delete;
@@ -55,14 +62,24 @@ class PictureWorker {
   // block until one is, for at most that long, instead of spinning; the frame loop passes zero.
   void Poll(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
   // Jobs asked for whose result has not been delivered yet.
-  std::size_t Pending() const { return pending_; }
+  std::size_t Pending() const { return waiting_.size(); }
   Mode GetMode() const { return mode_; }
+  // Worker threads of every PictureWorker that have not ended yet (one ends soon after its owner).
+  static int RunningThreads();
 
  private:
   struct Shared;
   Mode mode_;
+  std::optional<FixedLatency> latency_;
   std::shared_ptr<Shared> shared_;  // the thread holds it too: it outlives this object if need be
-  std::size_t pending_ = 0;
+  // Who waits for each job not yet delivered, in the order they were asked for, and (with a fixed
+  // latency) from when.
+  struct Waiting {
+    PictureDone done;
+    std::int64_t due;
+  };
+  std::deque<Waiting> waiting_;
+  std::size_t abandoned_ = 0;  // jobs given up on (MAX_WAIT): their late results are let go
 };
 
 }  // namespace quintaro

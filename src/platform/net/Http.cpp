@@ -37,6 +37,8 @@ struct Http::Transfer {
   HttpCallback callback;
   std::size_t limit = 0;
   bool over_limit = false;
+  std::uint64_t order = 0;  // when it was asked for, among the others
+  std::int64_t due = 0;     // with a fixed latency: when it is delivered
   CURLcode result = CURLE_OK;
   char error_buffer[CURL_ERROR_SIZE] = {};
 
@@ -66,6 +68,7 @@ Http::Http(HttpOptions options) : options_(std::move(options)) {
 Http::~Http() {
   active_.clear();  // each transfer leaves the multi handle before it is freed
   failed_early_.clear();
+  held_.clear();
   if (multi_) curl_multi_cleanup(Multi(multi_));
 }
 
@@ -76,6 +79,8 @@ HttpRequestHandle Http::Start(std::string url, HttpBody kind, HttpCallback done)
   t->request->kind_ = kind;
   t->callback = std::move(done);
   t->limit = kind == HttpBody::Text ? options_.text_limit : options_.picture_limit;
+  t->order = started_++;
+  if (options_.fixed_latency) t->due = options_.fixed_latency->Due();
   HttpRequestHandle handle = t->request;
 
   auto refuse = [&](std::string why) {
@@ -99,8 +104,10 @@ HttpRequestHandle Http::Start(std::string url, HttpBody kind, HttpCallback done)
   bool ok = true;
   auto set = [&](CURLcode rc) { ok = ok && rc == CURLE_OK; };
   set(curl_easy_setopt(e, CURLOPT_URL, t->request->url_.c_str()));
-  set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https"));
-  set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https"));
+  // The service is asked over https only; the picture it names may be at any web address.
+  const char* protocols = t->request->kind_ == HttpBody::Picture ? "http,https" : "https";
+  set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols));
+  set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols));
   set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
   set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, options_.max_redirects));
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
@@ -134,12 +141,6 @@ HttpRequestHandle Http::Start(std::string url, HttpBody kind, HttpCallback done)
   return handle;
 }
 
-void Http::Cancel(const HttpRequestHandle& request) {
-  auto same = [&](const std::unique_ptr<Transfer>& t) { return t->request == request; };
-  std::erase_if(active_, same);
-  std::erase_if(failed_early_, same);
-}
-
 void Http::Finish(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& finished) {
   HttpResponse& r = t->request->response_;
   long status = 0;
@@ -156,26 +157,71 @@ void Http::Finish(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Trans
   finished.push_back(std::move(t));
 }
 
+void Http::Collect(std::vector<std::unique_ptr<Transfer>>& finished) {
+  int running = 0;
+  curl_multi_perform(Multi(multi_), &running);
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &left)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& t) { return t->easy == msg->easy_handle; });
+    if (it == active_.end()) continue;
+    std::unique_ptr<Transfer> t = std::move(*it);
+    active_.erase(it);
+    t->result = msg->data.result;
+    curl_multi_remove_handle(t->multi, t->easy);
+    t->multi = nullptr;
+    Finish(std::move(t), finished);
+  }
+}
+
+void Http::AwaitDue(std::vector<std::unique_ptr<Transfer>>& finished) {
+  const std::int64_t now = options_.fixed_latency->now();
+  auto dueRunning = [&] {
+    return std::any_of(active_.begin(), active_.end(), [&](const auto& t) { return t->due <= now; });
+  };
+  // curl ends every transfer by its own time-outs; this bound only guards against one that does not.
+  const auto giveUp = std::chrono::steady_clock::now() + options_.connect_timeout + options_.total_timeout +
+                      std::chrono::seconds(5);
+  while (multi_ && dueRunning() && std::chrono::steady_clock::now() < giveUp) {
+    curl_multi_poll(Multi(multi_), nullptr, 0, 50, nullptr);
+    Collect(finished);
+  }
+  for (auto it = active_.begin(); it != active_.end();) {
+    if ((*it)->due > now) {
+      ++it;
+      continue;
+    }
+    std::unique_ptr<Transfer> t = std::move(*it);
+    it = active_.erase(it);
+    t->result = CURLE_OPERATION_TIMEDOUT;
+    Finish(std::move(t), finished);
+  }
+}
+
 void Http::Poll(std::chrono::milliseconds wait) {
   // Only what was refused before this call is delivered now; anything a callback starts waits.
   std::vector<std::unique_ptr<Transfer>> finished = std::move(failed_early_);
   failed_early_.clear();
   if (multi_ && !active_.empty()) {
-    if (wait.count() > 0 && finished.empty())
+    if (wait.count() > 0 && finished.empty() && held_.empty())
       curl_multi_poll(Multi(multi_), nullptr, 0, static_cast<int>(wait.count()), nullptr);
-    int running = 0;
-    curl_multi_perform(Multi(multi_), &running);
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &left)) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& t) { return t->easy == msg->easy_handle; });
-      if (it == active_.end()) continue;
-      std::unique_ptr<Transfer> t = std::move(*it);
-      active_.erase(it);
-      t->result = msg->data.result;
-      curl_multi_remove_handle(t->multi, t->easy);
-      t->multi = nullptr;
-      Finish(std::move(t), finished);
+    Collect(finished);
+  }
+  if (options_.fixed_latency) {
+    // What finished waits for its time; what is due is waited for. Then everything due goes, in
+    // the order it was asked for, so the same requests always answer in the same frames.
+    AwaitDue(finished);
+    for (auto& t : finished) held_.push_back(std::move(t));
+    finished.clear();
+    const std::int64_t now = options_.fixed_latency->now();
+    std::stable_sort(held_.begin(), held_.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+    for (auto it = held_.begin(); it != held_.end();) {
+      if ((*it)->due <= now) {
+        finished.push_back(std::move(*it));
+        it = held_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
   for (auto& t : finished) {
@@ -185,3 +231,6 @@ void Http::Poll(std::chrono::milliseconds wait) {
 }
 
 }  // namespace quintaro
+
+// The members that are the same over both halves, made over this half's Transfer.
+#include "platform/net/HttpTransfers.h"

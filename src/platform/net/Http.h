@@ -3,16 +3,21 @@
 // the call that started the request, so a waiting sequence resumes on the frame loop like any other.
 //
 // The answers come from the network, so the transfer is locked down: certificate and host checks on,
-// https only (also for redirects, at most three), connect and total time-outs, and a size cap enforced
-// while the body arrives (a cap on the declared size alone would not stop a chunked or compressed flood).
+// https only for text (also for redirects, at most three; a picture may come over http too), connect
+// and total time-outs, and a size cap enforced while the body arrives (a cap on the declared size
+// alone would not stop a chunked or compressed flood).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
+
+#include "platform/net/FixedLatency.h"
 
 namespace quintaro {
 
@@ -51,6 +56,10 @@ struct HttpOptions {
   std::size_t picture_limit = 8 * 1024 * 1024;
   long max_redirects = 3;
   std::string extra_ca_file;  // trusted in addition to the system's certificates
+  // Set: every answer is delivered from the first Poll at or after its request's time plus the
+  // latency, in the order the requests were made, and a Poll past that time waits (in real time,
+  // at most the request's own time-outs) for one that has not finished.
+  std::optional<FixedLatency> fixed_latency;
 
   // Defaults, with QUINTARO_CA_FILE as the extra certificate file when it is set.
   static HttpOptions FromEnvironment();
@@ -80,10 +89,16 @@ class Http {
   HttpRequestHandle Start(std::string url, HttpBody kind, HttpCallback done);
   void Finish(std::unique_ptr<Transfer> transfer, std::vector<std::unique_ptr<Transfer>>& finished);
 
+  // With a fixed latency: moves transfers on until none that is due is still running.
+  void AwaitDue(std::vector<std::unique_ptr<Transfer>>& finished);
+  void Collect(std::vector<std::unique_ptr<Transfer>>& finished);
+
   HttpOptions options_;
   void* multi_ = nullptr;  // CURLM*, kept out of this header
   std::vector<std::unique_ptr<Transfer>> active_;
   std::vector<std::unique_ptr<Transfer>> failed_early_;  // refused before reaching curl
+  std::vector<std::unique_ptr<Transfer>> held_;  // finished, waiting for their time (fixed latency)
+  std::uint64_t started_ = 0;
 };
 
 }  // namespace quintaro

@@ -12,6 +12,6 @@ HttpRequestHandle Http::GetBytes(std::string url, HttpCallback done) {
   return Start(std::move(url), HttpBody::Picture, std::move(done));
 }
 
-std::size_t Http::Pending() const { return active_.size() + failed_early_.size(); }
+std::size_t Http::Pending() const { return active_.size() + failed_early_.size() + held_.size(); }
 
 }  // namespace quintaro

@@ -135,12 +135,6 @@ HttpRequestHandle Http::Start(std::string url, HttpBody kind, HttpCallback done)
   return handle;
 }
 
-void Http::Cancel(const HttpRequestHandle& request) {
-  auto same = [&](const std::unique_ptr<Transfer>& t) { return t->request == request; };
-  std::erase_if(active_, same);
-  std::erase_if(failed_early_, same);
-}
-
 void Http::Finish(std::unique_ptr<Transfer> t, std::vector<std::unique_ptr<Transfer>>& finished) {
   auto it = Answers().find(t->id);
   HttpResponse& r = t->request->response_;
@@ -172,3 +166,6 @@ void Http::Poll(std::chrono::milliseconds) {
 }
 
 }  // namespace quintaro
+
+// The members that are the same over both halves, made over this half's Transfer.
+#include "platform/net/HttpTransfers.h"

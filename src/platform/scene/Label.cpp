@@ -338,56 +338,45 @@ int Label::DrawnFontSize() {
   return r ? r->drawnSize : 0;
 }
 
-const Label::Raster* Label::EnsureRaster() {
-  const float ppu = GetScene().PixelsPerUnit();
-  const Vec2 size = GetNode().Size();
-  if (!dirty_ && raster_ && raster_->pixelsPerUnit == ppu && raster_->size == size) return raster_.get();
-  dirty_ = false;
-  if (!raster_) raster_ = std::make_unique<Raster>();
-  Raster& r = *raster_;
-  if (r.surface) {
-    SDL_FreeSurface(r.surface);
-    r.surface = nullptr;
-  }
-  r.pixelsPerUnit = ppu;
-  r.size = size;
-  r.drawnSize = 0;
-  ++r.version;
+namespace {
+// The phases of rasterising a label, in order: the layout at its size, the lines that fit, the
+// coverage they leave, and the coloured (and outlined) pixels composed from it.
 
-  const int rectW = std::max(0, static_cast<int>(std::lround(size.x * ppu)));
-  const int rectH = std::max(0, static_cast<int>(std::lround(size.y * ppu)));
-
-  // Choose the size: the largest in [min, max] whose wrapped text fits the rectangle, else the smallest.
-  Layout lay;
-  if (bestFit_) {
-    const int largest = std::max(1, maxSize_);
-    const int smallest = std::max(1, std::min(minSize_, largest));
-    // Most texts fit at the largest size: one layout then.
-    lay = MakeLayout(font_, text_, largest, ppu, lineSpacing_, rectW);
-    if (lay.font && !Fits(lay, rectW, rectH, maxLines_) && smallest < largest) {
-      lay = MakeLayout(font_, text_, smallest, ppu, lineSpacing_, rectW);
-      if (lay.font && Fits(lay, rectW, rectH, maxLines_)) {
-        // Binary search between them: lo always fits.
-        int lo = smallest, hi = largest - 1;
-        while (lo < hi) {
-          const int mid = (lo + hi + 1) / 2;
-          Layout m = MakeLayout(font_, text_, mid, ppu, lineSpacing_, rectW);
-          if (Fits(m, rectW, rectH, maxLines_)) {
-            lo = mid;
-            lay = std::move(m);
-          } else {
-            hi = mid - 1;
-          }
+// Chooses the size: the largest in [min, max] whose wrapped text fits the rectangle, else the
+// smallest; without best fit, the label's own size.
+Layout ChooseLayout(const Label& label, float ppu, int rectW, int rectH) {
+  const std::string& font = label.Font();
+  const std::string& text = label.Text();
+  const float spacing = label.LineSpacing();
+  const int maxLines = label.MaxLines();
+  if (!label.BestFit()) return MakeLayout(font, text, std::max(1, label.FontSize()), ppu, spacing, rectW);
+  const int largest = std::max(1, label.BestFitMaxSize());
+  const int smallest = std::max(1, std::min(label.BestFitMinSize(), largest));
+  // Most texts fit at the largest size: one layout then.
+  Layout lay = MakeLayout(font, text, largest, ppu, spacing, rectW);
+  if (lay.font && !Fits(lay, rectW, rectH, maxLines) && smallest < largest) {
+    lay = MakeLayout(font, text, smallest, ppu, spacing, rectW);
+    if (lay.font && Fits(lay, rectW, rectH, maxLines)) {
+      // Binary search between them: lo always fits.
+      int lo = smallest, hi = largest - 1;
+      while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        Layout m = MakeLayout(font, text, mid, ppu, spacing, rectW);
+        if (Fits(m, rectW, rectH, maxLines)) {
+          lo = mid;
+          lay = std::move(m);
+        } else {
+          hi = mid - 1;
         }
       }
     }
-  } else {
-    lay = MakeLayout(font_, text_, std::max(1, fontSize_), ppu, lineSpacing_, rectW);
   }
-  if (!lay.font) return &r;
-  r.drawnSize = lay.size;
+  return lay;
+}
 
-  // Lines that do not fit the height are dropped (the first one always stays).
+// Lines that do not fit the height are dropped (the first one always stays). Whether any of the
+// lines kept has text.
+bool KeepLinesThatFit(Layout& lay, int rectH) {
   std::size_t keep = lay.lines.size();
   while (keep > 1 && static_cast<float>(lay.height) + lay.lineSkip * static_cast<float>(keep - 1) >
                          static_cast<float>(rectH) + 0.5f)
@@ -396,27 +385,38 @@ const Label::Raster* Label::EnsureRaster() {
   lay.widths.resize(keep);
   bool anyText = false;
   for (auto& l : lay.lines) anyText |= !l.empty();
-  if (!anyText || rectW == 0 || rectH == 0) return &r;
+  return anyText;
+}
 
-  const int odx = outline_ ? static_cast<int>(std::lround(std::fabs(outlineDistance_.x) * ppu)) : 0;
-  const int ody = outline_ ? static_cast<int>(std::lround(std::fabs(outlineDistance_.y) * ppu)) : 0;
-  const int pad = std::max(odx, ody) + 1;
+// The glyphs' coverage, one byte a pixel, on the rectangle grown by `pad` on each side.
+struct Coverage {
+  int W = 0, H = 0;
+  std::vector<std::uint8_t> cov;
+  int covL = 0, covT = 0, covR = 0, covB = 0;  // where the lines landed (right and bottom exclusive)
+};
+
+// Draws each line at its place for the alignment, keeping the largest coverage where glyphs meet.
+Coverage DrawCoverage(const Layout& lay, Label::Align align, int rectW, int rectH, int pad) {
+  Coverage c;
   const int W = rectW + 2 * pad, H = rectH + 2 * pad;
-  std::vector<std::uint8_t> cov(static_cast<std::size_t>(W) * H, 0);
+  c.W = W;
+  c.H = H;
+  c.cov.assign(static_cast<std::size_t>(W) * H, 0);
+  std::vector<std::uint8_t>& cov = c.cov;
 
-  const int col = static_cast<int>(align_) % 3, row = static_cast<int>(align_) / 3;
+  const int col = static_cast<int>(align) % 3, row = static_cast<int>(align) / 3;
   const float total = lay.Total();
   float y0 = row == 0 ? 0.f : row == 1 ? (static_cast<float>(rectH) - total) * 0.5f : static_cast<float>(rectH) - total;
-  int covL = W, covT = H, covR = 0, covB = 0;  // where the lines landed (right and bottom exclusive)
+  int covL = W, covT = H, covR = 0, covB = 0;
   for (std::size_t i = 0; i < lay.lines.size(); ++i) {
     const std::string& line = lay.lines[i];
     if (line.empty()) continue;
     SDL_Surface* g = RenderLine(lay.font, lay.fallback, line);
     if (!g) continue;
     if (g->format->format != PIXEL_FORMAT) {
-      SDL_Surface* c = SDL_ConvertSurfaceFormat(g, PIXEL_FORMAT, 0);
+      SDL_Surface* converted = SDL_ConvertSurfaceFormat(g, PIXEL_FORMAT, 0);
       SDL_FreeSurface(g);
-      g = c;
+      g = converted;
       if (!g) continue;
     }
     const int w = g->w;
@@ -441,11 +441,24 @@ const Label::Raster* Label::EnsureRaster() {
     SDL_UnlockSurface(g);
     SDL_FreeSurface(g);
   }
+  c.covL = covL;
+  c.covT = covT;
+  c.covR = covR;
+  c.covB = covB;
+  return c;
+}
 
+// Composes the label's colour, and its outline reaching `odx`, `ody` pixels, from the coverage into
+// a new surface; `inked` gets the box of its pixels that are not fully transparent (none: empty).
+// Null when no surface can be made.
+SDL_Surface* Compose(const Coverage& coverage, const Label& label, int odx, int ody, std::vector<SDL_Rect>& inked) {
+  const int W = coverage.W, H = coverage.H;
+  const std::vector<std::uint8_t>& cov = coverage.cov;
+  const bool outline = label.HasOutline();
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, PIXEL_FORMAT);
-  if (!out) return &r;
+  if (!out) return nullptr;
   SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
-  const Composer mix(color_, outline_ ? outlineColor_ : Color{0, 0, 0, 0}, outline_);
+  const Composer mix(label.GetColor(), outline ? label.OutlineColor() : Color{0, 0, 0, 0}, outline);
   // A pixel depends only on its own coverage and (outlined) the largest coverage of its four
   // diagonal neighbours, so each pair that occurs is worked out once; most pixels are empty.
   const std::uint32_t blank = mix.Pixel(0, 0);
@@ -462,10 +475,10 @@ const Label::Raster* Label::EnsureRaster() {
   // outline's reach, need composing.
   int left = 0, top = 0, right = W, bottom = H;
   if (blank == 0) {
-    left = std::max(0, covL - odx);
-    right = std::min(W, covR + odx);
-    top = std::max(0, covT - ody);
-    bottom = std::min(H, covB + ody);
+    left = std::max(0, coverage.covL - odx);
+    right = std::min(W, coverage.covR + odx);
+    top = std::max(0, coverage.covT - ody);
+    bottom = std::min(H, coverage.covB + ody);
   }
   int inkL = W, inkT = H, inkR = -1, inkB = -1;
   SDL_LockSurface(out);
@@ -476,7 +489,7 @@ const Label::Raster* Label::EnsureRaster() {
     const std::uint8_t* below = y + ody < H ? &cov[static_cast<std::size_t>(y + ody) * W] : nullptr;
     for (int x = left; x < right; ++x) {
       std::uint32_t key = own[x];
-      if (outline_) {
+      if (outline) {
         // The outline is the text drawn under itself at the four diagonal offsets.
         std::uint8_t c = 0;
         for (const std::uint8_t* near : {above, below}) {
@@ -489,7 +502,7 @@ const Label::Raster* Label::EnsureRaster() {
       std::uint32_t p = blank;
       if (key != 0) {
         if (stamps[key] != stamp) {
-          memo[key] = outline_ ? mix.Pixel(static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key & 255))
+          memo[key] = outline ? mix.Pixel(static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key & 255))
                                : mix.Pixel(static_cast<std::uint8_t>(key), 0);
           stamps[key] = stamp;
         }
@@ -505,10 +518,46 @@ const Label::Raster* Label::EnsureRaster() {
     }
   }
   SDL_UnlockSurface(out);
+  inked.clear();
+  if (inkR >= 0) inked.push_back(SDL_Rect{inkL, inkT, inkR - inkL + 1, inkB - inkT + 1});
+  return out;
+}
+}  // namespace
+
+const Label::Raster* Label::EnsureRaster() {
+  const float ppu = GetScene().PixelsPerUnit();
+  const Vec2 size = GetNode().Size();
+  if (!dirty_ && raster_ && raster_->pixelsPerUnit == ppu && raster_->size == size) return raster_.get();
+  dirty_ = false;
+  if (!raster_) raster_ = std::make_unique<Raster>();
+  Raster& r = *raster_;
+  if (r.surface) {
+    SDL_FreeSurface(r.surface);
+    r.surface = nullptr;
+  }
+  r.pixelsPerUnit = ppu;
+  r.size = size;
+  r.drawnSize = 0;
+  ++r.version;
+
+  const int rectW = std::max(0, static_cast<int>(std::lround(size.x * ppu)));
+  const int rectH = std::max(0, static_cast<int>(std::lround(size.y * ppu)));
+
+  Layout lay = ChooseLayout(*this, ppu, rectW, rectH);
+  if (!lay.font) return &r;
+  r.drawnSize = lay.size;
+  if (!KeepLinesThatFit(lay, rectH) || rectW == 0 || rectH == 0) return &r;
+
+  const int odx = outline_ ? static_cast<int>(std::lround(std::fabs(outlineDistance_.x) * ppu)) : 0;
+  const int ody = outline_ ? static_cast<int>(std::lround(std::fabs(outlineDistance_.y) * ppu)) : 0;
+  const int pad = std::max(odx, ody) + 1;
+  const Coverage cov = DrawCoverage(lay, align_, rectW, rectH, pad);
+  std::vector<SDL_Rect> inked;
+  SDL_Surface* out = Compose(cov, *this, odx, ody, inked);
+  if (!out) return &r;
   r.surface = out;
   r.padPx = pad;
-  r.inked.clear();
-  if (inkR >= 0) r.inked.push_back(SDL_Rect{inkL, inkT, inkR - inkL + 1, inkB - inkT + 1});
+  r.inked = std::move(inked);
   ++g_rasters;
   return &r;
 }

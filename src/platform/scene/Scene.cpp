@@ -239,7 +239,7 @@ void Scene::Post(std::function<void()> fn) {
 
 int Scene::AddFrameHook(std::function<void()> fn) {
   const int id = nextHookId_++;
-  frameHooks_.emplace_back(id, std::move(fn));
+  frameHooks_.emplace_back(id, std::make_shared<std::function<void()>>(std::move(fn)));
   return id;
 }
 void Scene::RemoveFrameHook(int id) {
@@ -248,7 +248,7 @@ void Scene::RemoveFrameHook(int id) {
 }
 int Scene::AddKeyHandler(std::function<void(const KeyEvent&)> fn) {
   const int id = nextHookId_++;
-  keyHandlers_.emplace_back(id, std::move(fn));
+  keyHandlers_.emplace_back(id, std::make_shared<std::function<void(const KeyEvent&)>>(std::move(fn)));
   return id;
 }
 void Scene::RemoveKeyHandler(int id) {
@@ -302,8 +302,8 @@ void Scene::Step(std::int64_t frameNs) {
     for (auto& fn : posted) fn();
     const std::size_t n = frameHooks_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      auto fn = frameHooks_[i].second;  // a copy: the hook may remove itself or add others
-      if (fn) fn();
+      const auto fn = frameHooks_[i].second;  // held: the hook may remove itself or add others
+      if (fn && *fn) (*fn)();
     }
     std::erase_if(frameHooks_, [](auto& h) { return !h.second; });
   }
@@ -458,8 +458,8 @@ void Scene::Key(const KeyEvent& e) {
     Walk w(*this);
     const std::size_t n = keyHandlers_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      auto fn = keyHandlers_[i].second;
-      if (fn) fn(e);
+      const auto fn = keyHandlers_[i].second;
+      if (fn && *fn) (*fn)(e);
     }
     std::erase_if(keyHandlers_, [](auto& h) { return !h.second; });
   }

@@ -320,8 +320,10 @@ class Scene {
   TapRegistry taps_;
   TraceSink* trace_ = nullptr;
   std::vector<std::function<void()>> posted_;
-  std::vector<std::pair<int, std::function<void()>>> frameHooks_;
-  std::vector<std::pair<int, std::function<void(const KeyEvent&)>>> keyHandlers_;
+  // Shared, so that a call keeps its hook alive (and its state its own) while the hook removes
+  // itself or adds others.
+  std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> frameHooks_;
+  std::vector<std::pair<int, std::shared_ptr<std::function<void(const KeyEvent&)>>>> keyHandlers_;
   int nextHookId_ = 1;
   std::vector<std::pair<std::int64_t, Ref<Node>>> pressed_;  // pointer id -> pressed node
   std::vector<Component*> scratch_;

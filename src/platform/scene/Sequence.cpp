@@ -1,5 +1,6 @@
 #include "platform/scene/Sequence.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quintaro {
@@ -74,14 +75,14 @@ SequenceHandle SequenceScheduler::Start(std::weak_ptr<const void> owner, Sequenc
 
 void SequenceScheduler::Resume() {
   const std::uint64_t phase = ++phase_;
-  // Sequences started during this phase are appended behind `n` and wait for the next one.
-  const std::size_t n = entries_.size();
+  // Sequences started during this phase wait for the next one, and a sequence woken by a signal
+  // meanwhile may move behind the others: the phase goes through the list as it stood.
+  const auto batch = entries_;  // also keeps each alive while it runs
   std::exception_ptr first;
-  for (std::size_t i = 0; i < n; ++i) {
-    auto e = entries_[i];  // keep alive while running
+  for (const auto& e : batch) {
     if (!e->h || e->OwnerGone()) continue;
     auto& p = e->h.promise();
-    if (p.resumeAfterPhase >= phase) continue;
+    if (p.parked || p.resumeAfterPhase >= phase) continue;
     bool ready;
     if (p.until) {
       ready = p.until();
@@ -111,6 +112,41 @@ void SequenceScheduler::Sweep() {
   }
   // Erasing destroys the frames of dropped sequences (none of them is running).
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(w), entries_.end());
+}
+
+void SequenceScheduler::Wake(Sequence::Handle h) {
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e->h == h; });
+  if (it == entries_.end() || (*it)->OwnerGone()) return;  // being dropped: it does not run again
+  const auto e = *it;  // keep alive while running
+  std::rotate(it, it + 1, entries_.end());
+  ResumeOnce(*e);  // an exception goes to whoever fired the signal
+}
+
+Signal::~Signal() {
+  if (waiter_) waiter_->signal_ = nullptr;
+}
+
+void Signal::Fire() {
+  fired_ = true;
+  if (!waiter_) return;
+  Awaiter* w = std::exchange(waiter_, nullptr);
+  w->signal_ = nullptr;
+  auto& p = w->waiting_.promise();
+  p.parked = false;
+  if (p.scheduler) p.scheduler->Wake(w->waiting_);
+}
+
+Signal::Awaiter::~Awaiter() {
+  if (signal_ && signal_->waiter_ == this) signal_->waiter_ = nullptr;
+}
+
+void Signal::Awaiter::await_suspend(Sequence::Handle h) noexcept {
+  waiting_ = h;
+  signal_->waiter_ = this;
+  auto& p = h.promise();
+  p.parked = true;
+  p.until = nullptr;
+  p.resumeAfterPhase = p.scheduler ? p.scheduler->Phase() : 0;
 }
 
 void WaitAwaiter::await_suspend(Sequence::Handle h) const noexcept {

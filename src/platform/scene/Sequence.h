@@ -27,7 +27,8 @@
 //  - A Sequence that is created and never started is destroyed unrun ([[nodiscard]] catches that).
 //
 // Awaitables: Wait(seconds) (game time), NextFrame(), WaitUntil(predicate) (polled once per frame
-// in the sequences phase; a web request's "finished" test is the intended use).
+// in the sequences phase; a web request's "finished" test is the intended use), and a Signal,
+// which a handler fires to wake the sequence waiting for it at once, inside the handler.
 #pragma once
 
 #include <coroutine>
@@ -49,6 +50,7 @@ class [[nodiscard]] Sequence {
     std::int64_t resumeAtNs = 0;             // game time at which a Wait ends
     std::uint64_t resumeAfterPhase = 0;      // never resume in the phase that suspended
     std::function<bool()> until;             // WaitUntil predicate, or empty
+    bool parked = false;                     // waiting for a Signal: only its Fire resumes it
     std::exception_ptr error;
 
     Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -133,6 +135,11 @@ class SequenceScheduler {
 
  private:
   friend class SequenceHandle;
+  friend class Signal;
+  // Resumes a sequence woken by a Signal, now. Afterwards it goes behind every other sequence, as
+  // a sequence begun at this moment would, so it takes its turn in the frame loop in the same
+  // order as one started from the handler that fired the signal.
+  void Wake(Sequence::Handle h);
   std::vector<std::shared_ptr<SequenceHandle::Entry>> entries_;
   std::int64_t nowNs_ = 0;
   std::uint64_t phase_ = 1;
@@ -159,5 +166,46 @@ struct UntilAwaiter {
 // Goes on as soon as `done()` is true: at once if it already is, otherwise in the first frame in
 // which it is (checked once per frame).
 inline UntilAwaiter WaitUntil(std::function<bool()> done) { return {std::move(done)}; }
+
+// A one-shot event that one sequence awaits and a handler fires: a reel reporting its stop, a
+// counter reporting the end of its count. Fire() resumes the waiting sequence at once, inside the
+// caller (within the same fixed step, before the caller goes on), so everything the sequence does
+// next happens at the moment of the report. Awaiting a signal that has already fired goes on at
+// once, so a sequence can await several in any order of firing. Reset() makes it unfired again.
+//
+// One sequence waits at a time. A sequence dropped while waiting (its owner gone) forgets the
+// signal; a signal destroyed first leaves its sequence waiting until its owner drops it.
+class Signal {
+ public:
+  Signal() = default;
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+  ~Signal();
+
+  void Fire();
+  void Reset() { fired_ = false; }
+  bool Fired() const { return fired_; }
+
+  class Awaiter {
+   public:
+    explicit Awaiter(Signal* s) : signal_(s) {}
+    Awaiter(const Awaiter&) = delete;
+    Awaiter& operator=(const Awaiter&) = delete;
+    ~Awaiter();
+    bool await_ready() const noexcept { return !signal_ || signal_->fired_; }
+    void await_suspend(Sequence::Handle h) noexcept;
+    void await_resume() const noexcept {}
+
+   private:
+    friend class Signal;
+    Signal* signal_;
+    Sequence::Handle waiting_{};
+  };
+  Awaiter operator co_await() { return Awaiter(this); }
+
+ private:
+  bool fired_ = false;
+  Awaiter* waiter_ = nullptr;
+};
 
 }  // namespace quintaro

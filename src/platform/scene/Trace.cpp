@@ -1,8 +1,10 @@
 #include "platform/scene/Trace.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace quintaro {
 
@@ -149,9 +151,12 @@ TraceEvent TraceSink::Event(std::string_view name) {
 }
 
 void StreamTrace::WriteLine(std::string_view line) {
+  if (!failure_.empty()) return;
+  errno = 0;
   out_->write(line.data(), static_cast<std::streamsize>(line.size()));
   out_->put('\n');
   out_->flush();
+  if (!*out_) failure_ = errno != 0 ? std::strerror(errno) : "write failed";
 }
 
 }  // namespace quintaro

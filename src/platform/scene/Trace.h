@@ -93,15 +93,19 @@ class TraceSink {
   std::function<double()> now_;
 };
 
-// Writes lines to a stream, flushing each (a crash still leaves the trace up to that point).
+// Writes lines to a stream, flushing each (a crash still leaves the trace up to that point). A
+// write that fails (a full device) is remembered with the system's reason; nothing more is written.
 class StreamTrace final : public TraceSink {
  public:
   explicit StreamTrace(std::ostream& out) : out_(&out) {}
   bool Enabled() const override { return true; }
   void WriteLine(std::string_view line) override;
+  // Empty while every line has been written.
+  const std::string& Failure() const { return failure_; }
 
  private:
   std::ostream* out_;
+  std::string failure_;
 };
 
 // Keeps lines in memory (tests).

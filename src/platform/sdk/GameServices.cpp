@@ -61,7 +61,7 @@ LocalGameServices::LocalGameServices(const std::filesystem::path& data_dir, Game
   if (data_dir.empty())
     error = "no data directory";
   else
-    db_ = LocalDb::Open(FileIn(data_dir), kSchema, LocalDb::Mode::ReadWrite, &error, &open_note_);
+    db_ = LocalDb::Open(FileIn(data_dir), kSchema, LocalDb::Mode::ReadWrite, &error, &open_note_, &clock_);
   if (!db_) {
     open_note_ = error + "; using an account for this session only";
     db_ = LocalDb::Open(":memory:", kSchema, LocalDb::Mode::ReadWrite, &error);

@@ -81,8 +81,9 @@ std::filesystem::path SqliteNotificationService::FileIn(const std::filesystem::p
 }
 
 std::unique_ptr<SqliteNotificationService> SqliteNotificationService::Open(const std::filesystem::path& data_dir,
-                                                                           std::string* error) {
-  auto db = LocalDb::Open(FileIn(data_dir), kSchema, LocalDb::Mode::ReadWrite, error);
+                                                                           std::string* error, std::string* note,
+                                                                           const Clock* clock) {
+  auto db = LocalDb::Open(FileIn(data_dir), kSchema, LocalDb::Mode::ReadWrite, error, note, clock);
   if (!db) return nullptr;
   return std::unique_ptr<SqliteNotificationService>(new SqliteNotificationService(std::move(*db)));
 }
@@ -148,7 +149,7 @@ NotificationStatus SqliteNotificationService::Status(int id) {
 }
 
 std::optional<LocalTime> SqliteNotificationService::FireTime(int id) {
-  auto s = db_.Prepare("SELECT fire_local FROM notification WHERE id = ?1 AND status = 1");
+  auto s = db_.Prepare("SELECT fire_local FROM notification WHERE id = ?1");
   s.Bind(1, std::int64_t{id});
   if (!s.Step()) return std::nullopt;
   return ParseLocalDateTime(s.Text(0));

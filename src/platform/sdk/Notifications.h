@@ -56,7 +56,8 @@ class NotificationService {
   virtual void RegisterChannel(const NotificationChannel& channel) = 0;
   // Unknown for an id that is neither scheduled nor delivered.
   virtual NotificationStatus Status(int id) = 0;
-  // When a scheduled id will fire (nullopt when it is not scheduled, or the service cannot say).
+  // When a scheduled id will fire, or when a delivered one fell due (its date is part of the
+  // delivered state); nullopt when the id is neither, or the service cannot say.
   virtual std::optional<LocalTime> FireTime(int) { return std::nullopt; }
   // Removes the id whether it is scheduled or already shown.
   virtual void Cancel(int id) = 0;
@@ -94,7 +95,9 @@ class SpawnDesktopNotifier final : public DesktopNotifier {
 class SqliteNotificationService final : public NotificationService {
  public:
   // The schedule file is `data_dir`/notifications.db. nullptr with `error` set when it cannot be used.
-  static std::unique_ptr<SqliteNotificationService> Open(const std::filesystem::path& data_dir, std::string* error);
+  // One that is damaged is kept aside (dated by `clock`) and a fresh one started; `note` says so.
+  static std::unique_ptr<SqliteNotificationService> Open(const std::filesystem::path& data_dir, std::string* error,
+                                                         std::string* note = nullptr, const Clock* clock = nullptr);
   static std::filesystem::path FileIn(const std::filesystem::path& data_dir);
   // A schedule for this session only, for when the data directory cannot be used.
   static std::unique_ptr<SqliteNotificationService> InMemory();

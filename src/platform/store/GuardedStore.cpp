@@ -66,9 +66,11 @@ bool GuardedStore::Flush() {
   ok = ok && inner_->Commit();
   if (!ok) inner_->Rollback();
   if (ok) unsaved_.clear();
+  // A commit that worked may still leave the store in trouble (its journal cannot be copied into
+  // its file): whatever it says stands.
   std::string why = inner_->Problem();
   if (!ok && why.empty()) why = "the store cannot be written";
-  SetProblem(ok ? std::string() : std::move(why));
+  SetProblem(std::move(why));
   return ok;
 }
 

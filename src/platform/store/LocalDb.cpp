@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <utility>
 
+#include "platform/store/KeepAside.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Paths.h"
 
@@ -103,6 +105,37 @@ struct Outcome {
   std::string error;
 };
 
+// Each table's columns as SQLite reports them (name, declared type, not null, key), in order.
+std::string Columns(sqlite3* db, const std::string& table) {
+  std::string out;
+  LocalStmt info(reinterpret_cast<LocalDbConnection*>(db), "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+  info.Bind(1, table);
+  while (info.Step()) out += info.Text(0) + " " + info.Text(1) + " " + info.Text(2) + " " + info.Text(3) + ";";
+  return out;
+}
+
+// Why a table the schema makes is in the file in another shape, or nothing: the tables the schema
+// makes in an empty database are the shape.
+std::optional<std::string> ShapeDiffers(sqlite3* db, std::string_view schema) {
+  sqlite3* model = nullptr;
+  if (sqlite3_open_v2(":memory:", &model, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+      sqlite3_exec(model, std::string(schema).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(model);
+    return std::nullopt;
+  }
+  std::optional<std::string> differs;
+  LocalStmt tables(reinterpret_cast<LocalDbConnection*>(model),
+                   "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
+  while (!differs && tables.Step()) {
+    const std::string table = tables.Text(0);
+    const std::string there = Columns(db, table);
+    if (!there.empty() && there != Columns(model, table)) differs = "its table " + table + " is of another shape";
+  }
+  tables = LocalStmt();
+  sqlite3_close(model);
+  return differs;
+}
+
 // Opens and checks the file. SQLite opens any file lazily, so the check has to read it.
 Outcome TryOpen(const std::filesystem::path& file, std::string_view schema, LocalDb::Mode mode) {
   Outcome out;
@@ -137,6 +170,17 @@ Outcome TryOpen(const std::filesystem::path& file, std::string_view schema, Loca
     }
   }
   if (mode == LocalDb::Mode::ReadWrite) {
+    // A table of ours in another shape is another program's file (or an old one of ours): the
+    // schema would leave it as it is and every statement on it would fail.
+    if (!memory) {
+      if (const auto differs = ShapeDiffers(out.db, schema)) {
+        out.error = *differs;
+        sqlite3_close(out.db);
+        out.db = nullptr;
+        out.damaged = true;
+        return out;
+      }
+    }
     if (!memory && sqlite3_exec(out.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                                 nullptr) != SQLITE_OK)
       return fail(false);
@@ -146,17 +190,10 @@ Outcome TryOpen(const std::filesystem::path& file, std::string_view schema, Loca
   return out;
 }
 
-std::string Stamp() {
-  std::string s = FormatDateTime(SystemClock().UtcNow());
-  for (char& c : s)
-    if (c == ' ' || c == ':') c = c == ' ' ? 'T' : '-';
-  return s;
-}
-
 }  // namespace
 
 std::optional<LocalDb> LocalDb::Open(const std::filesystem::path& file, std::string_view schema, Mode mode,
-                                     std::string* error, std::string* note) {
+                                     std::string* error, std::string* note, const Clock* clock) {
   auto set_error = [&](std::string text) {
     if (error) *error = std::move(text);
     return std::nullopt;
@@ -172,14 +209,13 @@ std::optional<LocalDb> LocalDb::Open(const std::filesystem::path& file, std::str
   if (!out.damaged || memory || mode == Mode::ReadOnly) return set_error(file.string() + ": " + out.error);
 
   // Keep the damaged file (and its journal files, which belong to it) under a dated name.
-  const std::string aside = file.string() + ".bad-" + Stamp();
-  std::filesystem::rename(file, aside, ec);
-  if (ec) return set_error(file.string() + ": " + out.error + "; cannot move it aside: " + ec.message());
-  for (const char* suffix : {"-wal", "-shm"}) {
-    const std::filesystem::path extra = file.string() + suffix;
-    if (std::filesystem::exists(extra, ec)) std::filesystem::rename(extra, aside + suffix, ec);
-  }
-  if (note) *note = file.string() + " was not a usable database (" + out.error + "); kept as " + aside;
+  const SystemClock system;
+  const auto moved = KeepAside(file, clock ? *clock : system);
+  if (const auto* failed = std::get_if<std::string>(&moved)) return set_error(file.string() + ": " + out.error + "; " + *failed);
+  const std::filesystem::path aside = std::get<std::filesystem::path>(moved);
+  if (note)
+    *note = file.string() + " could not be used (" + out.error + "); kept it as " + aside.filename().string() +
+            " and started a fresh one";
   out = TryOpen(file, schema, mode);
   if (out.db) return LocalDb(reinterpret_cast<LocalDbConnection*>(out.db));
   return set_error(file.string() + ": " + out.error);

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/Clock.h"
+
 namespace quintaro {
 
 // The database's own handles, defined only inside LocalDb.cpp, so no SQLite type reaches the
@@ -59,12 +61,14 @@ class LocalDb {
  public:
   enum class Mode { ReadWrite, ReadOnly };
 
-  // Opens (creating when ReadWrite) the file and applies `schema` (ReadWrite only). A file that fails
-  // its check is renamed "<name>.bad-<UTC stamp>" and a fresh file takes its place; `note` then says so.
-  // Returns nullopt with `error` set when the file cannot be used at all (no directory, no permission,
-  // ReadOnly and damaged). ":memory:" opens a private in-memory database.
+  // Opens (creating when ReadWrite) the file and applies `schema` (ReadWrite only). A file that is not
+  // a database, fails its check or holds a table of the schema's name in another shape is kept aside
+  // as the preference store's are (KeepAside.h, dated by `clock`, the system's when null) and a fresh
+  // file takes its place; `note` then says so in one line. Returns nullopt with `error` set when the
+  // file cannot be used at all (no directory, no permission, ReadOnly and damaged). ":memory:" opens
+  // a private in-memory database.
   static std::optional<LocalDb> Open(const std::filesystem::path& file, std::string_view schema, Mode mode,
-                                     std::string* error, std::string* note = nullptr);
+                                     std::string* error, std::string* note = nullptr, const Clock* clock = nullptr);
 
   LocalDb(LocalDb&&) noexcept;
   LocalDb& operator=(LocalDb&&) noexcept;

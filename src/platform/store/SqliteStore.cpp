@@ -11,6 +11,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/store/KeepAside.h"
 #include "platform/store/WalCheckpointer.h"
 #include "platform/store/WalFiles.h"
 
@@ -39,17 +40,6 @@ bool MeansBrokenFile(int rc) {
 // sqlite3_bind_text takes a null pointer as SQL NULL, which the NOT NULL columns refuse; an
 // empty view may well carry one.
 const char* TextPtr(std::string_view s) { return s.empty() ? "" : s.data(); }
-
-std::string DatedSuffix(const Clock& clock) {
-  // "2026-12-23 10:00:00" -> "20261223-100000": sortable, and no characters a shell or
-  // another file system would trip over.
-  std::string out;
-  for (char c : FormatDateTime(clock.UtcNow())) {
-    if (c >= '0' && c <= '9') out += c;
-    else if (c == ' ') out += '-';
-  }
-  return out;
-}
 
 struct Broken {
   std::string reason;
@@ -120,7 +110,7 @@ bool TableHasOurShape(sqlite3* db, int& rc) {
   return columns == 2 && keyOk && valueOk;
 }
 
-Attempt TryOpen(const fs::path& file) {
+Attempt TryOpen(const fs::path& file, StoreSync sync) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(PathText(file).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -138,7 +128,13 @@ Attempt TryOpen(const fs::path& file) {
   QueryOne(db.get(), "PRAGMA journal_mode=WAL", rc);
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot open " + file.string());
   // FULL: a commit is on the disk when it returns, so a power cut cannot take a settled spin.
-  QueryOne(db.get(), "PRAGMA synchronous=FULL", rc);
+  // OFF only for the headless sessions that ask for it (StoreSync in the header).
+  QueryOne(db.get(), sync == StoreSync::Off ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL", rc);
+  if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot set up " + file.string());
+  // A WAL that starts over from its beginning is cut back to this, so one long burst of commits
+  // does not leave a large file behind for good.
+  const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(SqliteStore::JOURNAL_LIMIT);
+  QueryOne(db.get(), limit.c_str(), rc);
   if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot set up " + file.string());
 
   const std::string check = QueryOne(db.get(), "PRAGMA quick_check", rc);
@@ -191,7 +187,8 @@ Attempt TryOpen(const fs::path& file) {
     if (rc != SQLITE_OK) return Fail(db.get(), rc, "cannot prepare statements on " + file.string());
   }
   impl->db = std::move(db);
-  impl->checkpointer = std::make_unique<WalCheckpointer>(impl->db.get(), file.string());
+  impl->checkpointer =
+      std::make_unique<WalCheckpointer>(impl->db.get(), file.string(), WalCheckpointer::PAGES, sync == StoreSync::Off);
   return impl;
 }
 
@@ -202,39 +199,20 @@ std::optional<std::string> ReadBytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Renames `file` and its companions aside under one dated name. Returns the new name of the
-// main file, or an error line.
-std::variant<fs::path, std::string> KeepAside(const fs::path& file, const Clock& clock) {
-  const std::string base = file.string() + ".broken-" + DatedSuffix(clock);
-  std::error_code ec;
-  fs::path aside = base;
-  for (int n = 2; fs::exists(aside, ec) || fs::exists(aside.string() + "-wal", ec); ++n)
-    aside = base + "." + std::to_string(n);
-  // The main file first: if that cannot move, nothing has changed. The WAL must go with it,
-  // or the fresh store would replay the old store's frames.
-  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
-    const fs::path from = file.string() + companion;
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, aside.string() + companion, ec);
-    if (ec) return "cannot move " + from.string() + " aside: " + ec.message();
-  }
-  return aside;
-}
-
 }  // namespace
 
-StoreOpenResult SqliteStore::Open(const fs::path& dataDir, const Clock& clock) {
-  return OpenFile(dataDir / FILE_NAME, clock);
+StoreOpenResult SqliteStore::Open(const fs::path& dataDir, const Clock& clock, StoreSync sync) {
+  return OpenFile(dataDir / FILE_NAME, clock, sync);
 }
 
-StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock) {
+StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock, StoreSync sync) {
   StoreOpenResult result;
   // A journal the file cannot own would be dropped by SQLite on opening: keep it aside first.
   const auto foreignJournal = WhyJournalIsNotOwned(file);
   // Reading the file rebuilds its -shm (the -wal's index); a file found broken keeps the one it had.
   const fs::path shm = file.string() + "-shm";
   const std::optional<std::string> shmBefore = foreignJournal ? std::nullopt : ReadBytes(shm);
-  Attempt first = foreignJournal ? Attempt(Broken{*foreignJournal}) : TryOpen(file);
+  Attempt first = foreignJournal ? Attempt(Broken{*foreignJournal}) : TryOpen(file, sync);
   if (shmBefore && std::holds_alternative<Broken>(first)) {
     std::ofstream out(shm, std::ios::binary | std::ios::trunc);
     out << *shmBefore;
@@ -244,7 +222,7 @@ StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock) 
     return result;
   }
   if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&first)) {
-    result.store.reset(new SqliteStore(file, std::move(*impl)));
+    result.store.reset(new SqliteStore(file, std::move(*impl), sync));
     return result;
   }
 
@@ -255,9 +233,9 @@ StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock) 
     return result;
   }
   const fs::path aside = std::get<fs::path>(moved);
-  Attempt fresh = TryOpen(file);
+  Attempt fresh = TryOpen(file, sync);
   if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&fresh)) {
-    result.store.reset(new SqliteStore(file, std::move(*impl)));
+    result.store.reset(new SqliteStore(file, std::move(*impl), sync));
     result.note = "the preference store " + file.string() + " could not be used (" + reason + "); kept it as " +
                   aside.filename().string() + " and started a fresh store";
     return result;
@@ -271,8 +249,10 @@ StoreOpenResult SqliteStore::OpenFile(const fs::path& file, const Clock& clock) 
 StoreOpenResult SqliteStore::OpenInUse(const fs::path& dataDir) {
   const fs::path file = dataDir / FILE_NAME;
   StoreOpenResult result;
-  Attempt opened = TryOpen(file);
-  if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&opened)) result.store.reset(new SqliteStore(file, std::move(*impl)));
+  Attempt opened = TryOpen(file, StoreSync::Full);
+  if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&opened)) {
+    result.store.reset(new SqliteStore(file, std::move(*impl), StoreSync::Full));
+  }
   else if (auto* broken = std::get_if<Broken>(&opened)) result.error = "cannot read " + file.string() + ": " + broken->reason;
   else result.error = std::get<Failed>(opened).reason;
   return result;
@@ -293,7 +273,8 @@ StoreOpenResult SqliteStore::OpenCopy(const fs::path& dataDir, const fs::path& p
   return OpenFile(privateDir / FILE_NAME, clock);
 }
 
-SqliteStore::SqliteStore(fs::path file, std::unique_ptr<Impl> impl) : file_(std::move(file)), impl_(std::move(impl)) {
+SqliteStore::SqliteStore(fs::path file, std::unique_ptr<Impl> impl, StoreSync sync)
+    : file_(std::move(file)), sync_(sync), impl_(std::move(impl)) {
   // A file that cannot be written opens for reading only: every write will fail, so say so now.
   readOnly_ = sqlite3_db_readonly(impl_->db.get(), "main") == 1;
   if (readOnly_) impl_->lastError = file_.string() + ": the file is read-only";
@@ -318,6 +299,12 @@ bool SqliteStore::Written(int rc) {
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_OK;
   std::string error = ok ? std::string() : file_.string() + ": " + sqlite3_errmsg(impl_->db.get());
   if (!ok && readOnly_) error = file_.string() + ": the file is read-only";
+  // Committed, but into a journal that cannot be copied into the file: it grows with every commit
+  // and the file falls behind, which is a store in trouble all the same.
+  if (ok && impl_->checkpointer) {
+    if (const std::string failed = impl_->checkpointer->Failure(); !failed.empty())
+      error = file_.string() + ": its journal cannot be copied into it: " + failed;
+  }
   if (error != impl_->lastError) {
     impl_->lastError = std::move(error);
     ProblemChanged();
@@ -361,7 +348,7 @@ bool SqliteStore::Begin() {
   if (!sqlite3_get_autocommit(impl_->db.get())) return false;  // one transaction at a time
   if (readOnly_) {
     // The file may have been made writable since: a fresh connection finds out.
-    Attempt again = TryOpen(file_);
+    Attempt again = TryOpen(file_, sync_);
     if (auto* impl = std::get_if<std::unique_ptr<Impl>>(&again);
         impl && sqlite3_db_readonly((*impl)->db.get(), "main") == 0) {
       impl_ = std::move(*impl);

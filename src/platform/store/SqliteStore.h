@@ -2,7 +2,12 @@
 // single table of text key -> text value. The journal is WAL and every Set outside Begin/Commit
 // is its own committed transaction; with synchronous=FULL nothing that was reported committed
 // is lost, to a killed process or to a power cut. No commit checkpoints the WAL: that runs in
-// the background (platform/store/WalCheckpointer.h).
+// the background (platform/store/WalCheckpointer.h), and a WAL that starts over is cut back to
+// JOURNAL_LIMIT, so it stays a few MB however long the writer goes on.
+//
+// StoreSync::Off is for headless QA sessions only, never for a player's game: commits then
+// return without waiting for the disk (synchronous=OFF), so a killed process still loses
+// nothing but a power cut may take the last commits, or the file.
 //
 // A write or commit that fails (read-only file, full disk, I/O error, locked) leaves the store
 // as it was before the transaction and Problem() names the file and the reason until a later
@@ -30,6 +35,8 @@ namespace quintaro {
 
 class SqliteStore;
 
+enum class StoreSync { Full, Off };
+
 struct StoreOpenResult {
   std::unique_ptr<SqliteStore> store;  // null when the store cannot be opened; `error` says why
   std::string note;                    // one line when a broken file was kept aside
@@ -39,10 +46,13 @@ struct StoreOpenResult {
 class SqliteStore final : public KeyValueStore {
  public:
   static constexpr const char* FILE_NAME = "prefs.sqlite";
+  static constexpr int JOURNAL_LIMIT = 2 << 20;  // bytes a WAL keeps when it starts over
 
   // The store in `dataDir` (which must exist). `clock` dates a broken file that is kept aside.
-  static StoreOpenResult Open(const std::filesystem::path& dataDir, const Clock& clock);
-  static StoreOpenResult OpenFile(const std::filesystem::path& file, const Clock& clock);
+  static StoreOpenResult Open(const std::filesystem::path& dataDir, const Clock& clock,
+                              StoreSync sync = StoreSync::Full);
+  static StoreOpenResult OpenFile(const std::filesystem::path& file, const Clock& clock,
+                                  StoreSync sync = StoreSync::Full);
   // The store of a data directory a running game holds, for reading beside it: opened as it
   // is, nothing kept aside, since the game checked it when it opened it and its journal is live.
   static StoreOpenResult OpenInUse(const std::filesystem::path& dataDir);
@@ -76,10 +86,11 @@ class SqliteStore final : public KeyValueStore {
   struct Impl;  // the connection and its prepared statements; opaque outside SqliteStore.cpp
 
  private:
-  SqliteStore(std::filesystem::path file, std::unique_ptr<Impl> impl);
+  SqliteStore(std::filesystem::path file, std::unique_ptr<Impl> impl, StoreSync sync);
   bool Written(int rc);  // records the outcome of a write for Problem()
 
   std::filesystem::path file_;
+  StoreSync sync_;
   bool readOnly_ = false;
   std::unique_ptr<Impl> impl_;
 };

@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace quintaro {
 
-WalCheckpointer::WalCheckpointer(sqlite3* writer, std::string file, int pages)
-    : writer_(writer), file_(std::move(file)), pages_(pages > 0 ? pages : PAGES), next_(pages_) {
+WalCheckpointer::WalCheckpointer(sqlite3* writer, std::string file, int pages, bool sync_off)
+    : writer_(writer), file_(std::move(file)), pages_(pages > 0 ? pages : PAGES), syncOff_(sync_off), next_(pages_) {
   sqlite3_wal_autocheckpoint(writer_, 0);
   sqlite3_wal_hook(writer_, &WalCheckpointer::OnCommit, this);
 }
@@ -26,8 +28,9 @@ int WalCheckpointer::OnCommit(void* self, sqlite3* db, const char*, int pages) {
   if (pages < c.lastPages_) c.next_ = c.pages_;
   c.lastPages_ = pages;
   c.written_.store(true, std::memory_order_release);
-  if (pages >= BEHIND * c.pages_) {
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (pages >= std::max(LIMIT, c.pages_ + 1)) {
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    c.Note(rc, db);
   } else if (pages >= c.next_) {
     c.next_ = pages + c.pages_;
     c.Ask();
@@ -44,13 +47,29 @@ void WalCheckpointer::Ask() {
   wake_.notify_one();
 }
 
+void WalCheckpointer::Note(int rc, sqlite3* db) {
+  // Busy or locked: someone else holds the file for a moment, and a later checkpoint copies the
+  // rest. Anything else is a file the journal cannot be copied into.
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return;
+  std::string failure = rc == SQLITE_OK ? std::string() : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const std::lock_guard lock(mutex_);
+  failure_ = std::move(failure);
+}
+
+std::string WalCheckpointer::Failure() const {
+  const std::lock_guard lock(mutex_);
+  return failure_;
+}
+
 namespace {
 // A connection of the checkpoint's own, or null (a later checkpoint tries again). It must have
 // read the file once to find it in WAL mode; before that a checkpoint does nothing.
-sqlite3* Open(const std::string& file) {
+sqlite3* Open(const std::string& file, bool sync_off) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-      sqlite3_exec(db, "PRAGMA journal_mode", nullptr, nullptr, nullptr) == SQLITE_OK)
+      sqlite3_exec(db, "PRAGMA journal_mode", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      (!sync_off || sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr) == SQLITE_OK))
     return db;
   sqlite3_close(db);
   return nullptr;
@@ -61,11 +80,10 @@ void WalCheckpointer::Work() {
   sqlite3* db = nullptr;
   std::unique_lock lock(mutex_);
   for (;;) {
-    // What the writer committed since the last checkpoint began is copied once it has been
-    // quiet for a while (a settlement writes a few entries in a row): only a WAL copied whole
-    // starts over at its beginning instead of growing. With nothing left to copy, the thread
-    // sleeps until the threshold is crossed again.
-    if (pending_ || written_.load(std::memory_order_acquire))
+    // Only a WAL copied whole starts over at its beginning instead of growing: what the last
+    // checkpoint left is tried again shortly, however busy the writer. Once it was copied whole,
+    // the thread sleeps until the threshold is crossed again.
+    if (pending_)
       wake_.wait_for(lock, RETRY, [this] { return asked_ || stop_; });
     else
       wake_.wait(lock, [this] { return asked_ || stop_; });
@@ -75,11 +93,12 @@ void WalCheckpointer::Work() {
     // A commit from here on is not known to be copied by this checkpoint.
     written_.store(false, std::memory_order_release);
     lock.unlock();
-    if (!db) db = Open(file_);
+    if (!db) db = Open(file_, syncOff_);
     int log = -1, copied = -1;
     // Busy (a tool holding the file) or short: nothing is lost, a later one copies the rest.
     const int rc = db ? sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) : SQLITE_ERROR;
-      lock.lock();
+    if (db) Note(rc, db);
+    lock.lock();
     running_ = false;
     pending_ = rc != SQLITE_OK || copied < log;
     ++runs_;

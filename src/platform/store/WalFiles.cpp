@@ -72,14 +72,15 @@ std::optional<std::string> CheckWal(const std::vector<unsigned char>& wal, const
 
   // Frames of this generation carry the header's salts and chain their checksums. Past a frame
   // that breaks the chain, SQLite drops everything: fine for the torn end of a transaction that
-  // never committed, but frames of the same generation further on mean the break is damage in
-  // the middle, and the commits after it would be lost.
+  // never committed, or for the frames of an older generation the journal started over on, but
+  // frames of this generation further on mean the break is damage in the middle (the very first
+  // frame's header included), and the commits after it would be lost.
   const unsigned char* salts = wal.data() + 16;
   const std::size_t frame = FRAME_HEADER + pageSize;
   std::size_t at = WAL_HEADER;
   for (; at + frame <= wal.size(); at += frame) {
     const unsigned char* h = wal.data() + at;
-    if (Be32(h + 8) != Be32(salts) || Be32(h + 12) != Be32(salts + 4)) return std::nullopt;  // an older generation
+    if (Be32(h + 8) != Be32(salts) || Be32(h + 12) != Be32(salts + 4)) break;  // an older generation, or damage
     Checksum next = sum;
     next.Add(h, 8, bigEndian);
     next.Add(h + FRAME_HEADER, pageSize, bigEndian);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,5 +30,10 @@ DirLock::Result DirLock::Take(const std::filesystem::path& dir) {
 }
 
 DirLock::~DirLock() { ::close(static_cast<int>(handle_)); }
+
+bool DirLock::IsOwnDirectory(const std::filesystem::path& dir) {
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
 
 }  // namespace quintaro

@@ -34,5 +34,11 @@ DirLock::Result DirLock::Take(const std::filesystem::path& dir) {
 
 DirLock::~DirLock() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
+bool DirLock::IsOwnDirectory(const std::filesystem::path& dir) {
+  // The temporary directory is the user's own on Windows.
+  std::error_code ec;
+  return !std::filesystem::is_symlink(dir, ec) && std::filesystem::is_directory(dir, ec);
+}
+
 }  // namespace quintaro
 #endif

@@ -29,39 +29,38 @@ bool IsPackageName(std::string_view id) {
   });
 }
 
-// One "key=value" of a store link: a plain key, and a value of unreserved or percent-encoded characters.
-bool IsStoreParameter(std::string_view kv) {
-  const auto eq = kv.find('=');
-  if (eq == 0 || eq == std::string_view::npos) return false;
-  const std::string_view key = kv.substr(0, eq), value = kv.substr(eq + 1);
-  const bool keyOk = std::all_of(key.begin(), key.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-';
-  });
-  if (!keyOk) return false;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
+// What may follow "?" in an address (RFC 3986): unreserved and sub-delimiter characters, ':', '@',
+// '/', '?', and well-formed percent escapes. Spaces and control characters are refused before.
+bool IsQuery(std::string_view query) {
+  static constexpr std::string_view kAllowed = "-._~!$&'()*+,;=:@/?";
+  for (std::size_t i = 0; i < query.size(); ++i) {
+    const auto c = static_cast<unsigned char>(query[i]);
     if (c == '%') {
-      if (i + 2 >= value.size() || !std::isxdigit(static_cast<unsigned char>(value[i + 1])) ||
-          !std::isxdigit(static_cast<unsigned char>(value[i + 2])))
+      if (i + 2 >= query.size() || !std::isxdigit(static_cast<unsigned char>(query[i + 1])) ||
+          !std::isxdigit(static_cast<unsigned char>(query[i + 2])))
         return false;
       i += 2;
-    } else if (!std::isalnum(c) && c != '_' && c != '.' && c != '-' && c != '~') {
+    } else if (!std::isalnum(c) && kAllowed.find(static_cast<char>(c)) == std::string_view::npos) {
       return false;
     }
   }
   return true;
 }
 
-// "com.example.app", optionally followed by "&key=value" parameters ("&referrer=utm_source%3Dx").
+// "com.example.app", optionally followed by "&" and any query ("&referrer=utm_source=quintaro").
 bool IsStoreQuery(std::string_view rest) {
-  auto amp = rest.find('&');
+  const auto amp = rest.find('&');
   if (!IsPackageName(rest.substr(0, amp))) return false;
-  while (amp != std::string_view::npos) {
-    rest = rest.substr(amp + 1);
-    amp = rest.find('&');
-    if (!IsStoreParameter(rest.substr(0, amp))) return false;
-  }
-  return true;
+  return amp == std::string_view::npos || IsQuery(rest.substr(amp + 1));
+}
+
+// The authority of "scheme://authority/...": it must name a host and nothing else of the user.
+bool HasPlainHost(std::string_view link) {
+  const auto start = link.find("://");
+  if (start == std::string_view::npos) return false;
+  const std::string_view rest = link.substr(start + 3);
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
+  return !authority.empty() && authority.find('@') == std::string_view::npos;
 }
 
 }  // namespace
@@ -98,9 +97,13 @@ std::optional<std::string> OpenableLink(std::string_view link) {
     return std::string(link);
   }
 
-  // No default scheme: an address without "https://" is refused, not guessed.
+  // No default scheme: an address without "http://" or "https://" is refused, not guessed, and so
+  // is one whose host is missing (the parser would take the path for it) or comes with a user.
+  if (!HasPlainHost(link)) return std::nullopt;
   const auto url = ParseUrl(std::string(link));
-  if (!url || Lower(url->scheme) != "https" || url->host.empty()) return std::nullopt;
+  if (!url) return std::nullopt;
+  const std::string scheme = Lower(url->scheme);
+  if ((scheme != "https" && scheme != "http") || url->host.empty()) return std::nullopt;
   return url->whole;
 }
 

@@ -20,9 +20,9 @@ std::string LanguageCodeFor(std::string_view language, std::string_view country 
 // desktop's own preference is asked then).
 std::optional<std::string> MessagesLocale(const std::function<const char*(const char*)>& getenv);
 
-// The link in the form it may be opened in, or nullopt when it must not be opened: an https address
-// with a host (normalised by the URL parser), or "market://details?id=<package>" with any further
-// "&key=value" parameters of plain or percent-encoded characters.
+// The link in the form it may be opened in, or nullopt when it must not be opened: an http or https
+// address with a host and no user information (normalised by the URL parser), or
+// "market://details?id=<package>" followed by any well-formed query ("&referrer=a=b").
 std::optional<std::string> OpenableLink(std::string_view link);
 
 class System {

@@ -2,6 +2,7 @@
 // three rewards, the settings popup's sound switch and the store review request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -10,7 +11,9 @@
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
+#include "platform/scene/Sprite.h"
 #include "support/GameSession.h"
+#include "support/GlyphContrast.h"
 #include "ui/Blink.h"
 #include "ui/ElementFactory.h"
 #include "ui/Number.h"
@@ -36,6 +39,14 @@ bool Usable(GameSession& s, const char* tap) {
 }
 
 std::string Text(Label* label) { return label ? label->Text() : "<none>"; }
+
+Label* FindLabel(Node* root, const std::string& text) {
+  if (!root) return nullptr;
+  if (auto* l = root->GetComponent<Label>(); l && l->Text() == text) return l;
+  for (int i = 0; i < root->ChildCount(); ++i)
+    if (Label* found = FindLabel(root->Child(i), text)) return found;
+  return nullptr;
+}
 
 bool Blinking(const GameSession& s) {
   const Blink* b = s.game->FreeCreditBlink();
@@ -390,9 +401,7 @@ TEST(SettingsPopup, TheSoundSwitchStoresItsStateAndSilencesTheReels) {
   EXPECT_FALSE(s.game->IsSound());
   EXPECT_EQ(s.prefs.GetString("isSound", ""), "False");
   EXPECT_EQ(Text(label), "SOUND OFF");
-  // Readable on the grey button: white on a full black outline.
-  EXPECT_EQ(label->GetColor(), Color::White());
-  EXPECT_EQ(label->OutlineColor(), (Color{0, 0, 0, 1}));
+  EXPECT_EQ(label->GetColor(), (Color{1, 1, 0.7f, 1}));
   // The running reel sound stops at once, and the click is not heard.
   const auto stops = s.SoundStops();
   ASSERT_EQ(stops.size(), 1u);
@@ -412,12 +421,46 @@ TEST(SettingsPopup, StartsSilentWhenStoredOff) {
   Node* sound = s.TapNode("sound");
   Label* label = sound->GetComponentInChildren<Label>();
   EXPECT_EQ(Text(label), "SOUND OFF");
-  EXPECT_EQ(label->GetColor(), Color::White());
+  EXPECT_EQ(label->GetColor(), (Color{1, 1, 0.7f, 1}));
   EXPECT_EQ(sound->GetComponent<Image>()->GetSprite(), Sprite::Load("Images/bt_gray"));
   s.Tap("close");
   s.Tap("spin");
   s.Wait(3);
   EXPECT_TRUE(s.Events("sound").empty());
+}
+
+// Screenshots of the switch before and after a tap: "SOUND OFF" pale yellow on the grey button,
+// "SOUND ON" white on the green one, each in a 400 x 80 box with a black outline at 0.7, and each
+// standing out at least 4.5 : 1 from what is drawn right around its letters.
+TEST(SettingsPopup, TheSoundSwitchShowsItsWordsInTheirColours) {
+  GameSession s(WithPrefs([](SecurePrefs& p) { p.SetString("isSound", "False"); }));
+  s.Tap("close");
+  s.Tap("settings");
+  Node* sound = s.TapNode("sound");
+  Label* label = sound->GetComponentInChildren<Label>();
+  struct State {
+    const char* text;
+    Color color;
+    const char* sprite;
+  };
+  const State states[] = {{"SOUND OFF", Color{1, 1, 0.7f, 1}, "Images/bt_gray"},
+                          {"SOUND ON", Color::White(), "Images/bt_green"},
+                          {"SOUND OFF", Color{1, 1, 0.7f, 1}, "Images/bt_gray"}};
+  for (std::size_t i = 0; i < std::size(states); ++i) {
+    if (i > 0) s.Tap("sound");
+    const State& want = states[i];
+    EXPECT_EQ(Text(label), want.text);
+    EXPECT_EQ(label->GetColor(), want.color) << want.text;
+    EXPECT_EQ(label->OutlineColor(), (Color{0, 0, 0, 0.7f})) << want.text;
+    EXPECT_EQ(label->GetNode().Size(), (Vec2{400, 80})) << want.text;
+    EXPECT_EQ(sound->GetComponent<Image>()->GetSprite(), Sprite::Load(want.sprite)) << want.text;
+    s.app->Draw();
+    const Sprite shot = s.app->Capture();
+    ASSERT_TRUE(shot);
+    const testing::GlyphLook look = testing::LookOnScreen(shot, s.app->PixelsPerUnit(), s.game->Canvas(), *label);
+    EXPECT_GT(look.fill, 100) << want.text << ": its letters are drawn in its colour";
+    EXPECT_GE(look.contrast, 4.5) << want.text;
+  }
 }
 
 TEST(SettingsPopup, ClosingAlwaysGoesThroughTheInterstitial) {
@@ -433,6 +476,15 @@ TEST(SettingsPopup, ClosingAlwaysGoesThroughTheInterstitial) {
     EXPECT_EQ(s.Popups("settings", false), 1);
     EXPECT_EQ(s.Popups("wait", true), 1);
     EXPECT_EQ(s.AdCount("interstitial show"), 1);
+    // The cover's words in their 200 x 80 box, drawn smaller to fit it on one line.
+    Label* wait = FindLabel(s.app->GetScene().Find("GameView"), "PLEASE WAIT...");
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->GetNode().Size(), (Vec2{200, 80}));
+    EXPECT_EQ(wait->GetColor(), Color::White());
+    const Rect ink = wait->InkBounds();
+    EXPECT_GE(ink.x, -100);
+    EXPECT_LE(ink.Right(), 100);
+    EXPECT_LE(wait->DrawnFontSize(), 40);
     s.Frames(2);
     EXPECT_EQ(s.Popups("wait", false), 0);  // waiting for the ad
     EXPECT_TRUE(s.Tap("adclose"));
@@ -471,13 +523,51 @@ TEST(SettingsPopup, ClosedDuringASpinItsInterstitialWaitsForTheSpinsEnd) {
   EXPECT_EQ(s.Popups("wait", true), 0);
 }
 
+// How a button is drawn: the means over its pixels of their luminance (0..255) and of how far green
+// stands out of them (green less the larger of red and blue): a green button reads as "go".
+struct ButtonLook {
+  double luminance = 0, green = 0;
+};
+ButtonLook LookOf(GameSession& s, Node* button) {
+  s.app->Draw();
+  const Sprite shot = s.app->Capture();
+  const float ppu = s.app->PixelsPerUnit();
+  const Vec2 canvas = s.game->Canvas(), at = button->WorldPosition(), size = button->Size();
+  const int x0 = static_cast<int>((at.x - size.x / 2 + canvas.x / 2) * ppu), x1 = static_cast<int>((at.x + size.x / 2 + canvas.x / 2) * ppu);
+  const int y0 = static_cast<int>((canvas.y / 2 - at.y - size.y / 2) * ppu), y1 = static_cast<int>((canvas.y / 2 - at.y + size.y / 2) * ppu);
+  ButtonLook look;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t p = shot.PixelRgba(x, y);
+      const int r = p >> 24 & 255, g = p >> 16 & 255, b = p >> 8 & 255;
+      look.luminance += 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      look.green += g - std::max(r, b);
+      ++n;
+    }
+  if (n) look.luminance /= n, look.green /= n;
+  return look;
+}
+
 TEST(FreeCredits, WithNoVideoLoadedTheVideoButtonLooksDisabledAndSaysSo) {
+  // The bets, usable and greyed while a spin runs.
+  GameSession spinning;
+  spinning.Tap("close");
+  const ButtonLook bet = LookOf(spinning, spinning.TapNode("betone"));
+  spinning.Tap("spin");
+  spinning.Frames(1);
+  ASSERT_TRUE(LooksDisabled(spinning.TapNode("betone")));
+  const ButtonLook greyedBet = LookOf(spinning, spinning.TapNode("betone"));
+
   GameSession s(testing::WithAds("rewarded=nofill"));
   s.Tap("close");
   s.Tap("free");
   s.SettleAds();
   Node* video = s.TapNode("video");
   EXPECT_TRUE(LooksDisabled(video));
+  // It reads as unavailable as the greyed bets do: no longer green, and dimmed as far as they are.
+  const ButtonLook none = LookOf(s, video);
+  EXPECT_LT(none.green, 3);
   Label* caption = video->GetComponentInChildren<Label>();
   const std::string usual = Text(caption);
   s.ClearTrace();
@@ -498,6 +588,10 @@ TEST(FreeCredits, WithNoVideoLoadedTheVideoButtonLooksDisabledAndSaysSo) {
   loaded.Tap("free");
   loaded.SettleAds();
   EXPECT_FALSE(LooksDisabled(loaded.TapNode("video")));
+  const ButtonLook available = LookOf(loaded, loaded.TapNode("video"));
+  EXPECT_GT(available.green, 20) << "green, as usual";
+  // Dimmed about as far as the bets are (they keep half their light).
+  EXPECT_NEAR(none.luminance / available.luminance, greyedBet.luminance / bet.luminance, 0.15);
   loaded.Tap("video");
   EXPECT_TRUE(loaded.Events("notice").empty());
   EXPECT_EQ(loaded.AdCount("rewarded show"), 1);

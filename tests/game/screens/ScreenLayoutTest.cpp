@@ -16,6 +16,7 @@
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
 #include "platform/scene/Sprite.h"
+#include "support/GlyphContrast.h"
 #include "support/LoopbackHttpsServer.h"
 #include "support/Pictures.h"
 #include "ui/AdScreen.h"
@@ -27,6 +28,8 @@ namespace {
 
 using testing::EngagementSession;
 using testing::SessionSetup;
+using testing::Contrast;
+using testing::Luminance;
 
 Rect WorldRect(const Node& n) {
   const Vec2 p = n.WorldPosition(), s = n.WorldScale(), size = n.Size();
@@ -108,16 +111,10 @@ void ExpectNoTextOverlaps(Node* root, const std::string& where) {
   });
 }
 
-// WCAG's relative luminance of an sRGB colour in 0..1.
-double Luminance(double r, double g, double b) {
-  auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-double Contrast(double la, double lb) { return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05); }
-
 // Every text against what is drawn behind it (measured on the screen with the texts taken away),
-// or against its own full outline: at least 4.5 : 1. The dim digits behind the meters are not text
-// to read (they are drawn half transparent on purpose).
+// against its own full outline, or, with a translucent outline, against what is drawn right around
+// its letters on the screen: at least 4.5 : 1. The dim digits behind the meters are not text to
+// read (they are drawn half transparent on purpose).
 void ExpectReadableTexts(EngagementSession& s, Node* root, const std::string& where) {
   std::vector<Label*> all, labels;
   ForEachLabel(root, [&](Label& l) {
@@ -138,6 +135,7 @@ void ExpectReadableTexts(EngagementSession& s, Node* root, const std::string& wh
   if (adShown) ads->SetActive(true);
   s.app->Draw();
   ASSERT_TRUE(behind);
+  const Sprite drawn = s.app->Capture();
 
   const float ppu = s.app->PixelsPerUnit();
   const Vec2 canvas = s.game->Canvas();
@@ -164,6 +162,8 @@ void ExpectReadableTexts(EngagementSession& s, Node* root, const std::string& wh
     if (l.HasOutline() && l.OutlineColor().a >= 1) {
       const Color o = l.OutlineColor();
       best = std::max(best, Contrast(text, Luminance(o.r, o.g, o.b)));
+    } else if (l.HasOutline() && !adShown) {
+      best = std::max(best, testing::LookOnScreen(drawn, ppu, canvas, *labels[i]).contrast);
     }
     EXPECT_GE(best, 4.5) << where << ": " << Describe(l) << " over luminance " << background;
   }
@@ -238,7 +238,7 @@ TEST_P(ScreenLayout, ThePromotionalPopupToo) {
   Check(s, Newest(View(s, "BannerView")), "promotion");
 }
 
-TEST_P(ScreenLayout, TheBannerNeverMeetsTheCabinet) {
+TEST_P(ScreenLayout, TheBannerNeverMeetsTheButtons) {
   EngagementSession s(SessionFor());
   s.Run("tap close\nwait 2");
   const auto* ads = s.app->GetScene().Find("AdView")->GetComponent<AdScreen>();
@@ -248,7 +248,11 @@ TEST_P(ScreenLayout, TheBannerNeverMeetsTheCabinet) {
   ASSERT_EQ(cabinet->GetComponent<Image>()->GetSprite(), Sprite::Load("Images/bg"));
   const Rect banner = WorldRect(*strip), machine = WorldRect(*cabinet);
   const Vec2 canvas = s.game->Canvas();
-  EXPECT_LE(banner.Top(), machine.y + 0.01f) << Where("banner");
+  for (const char* name : {"spin", "betmax", "betone", "leaderboard", "free"}) {
+    const Rect button = WorldRect(*s.app->GetScene().Taps().Find(name));
+    EXPECT_LE(banner.Top(), button.y + 0.01f) << Where(name);
+    EXPECT_GE(button.y, s.game->CabinetLift() + Game::BUTTON_ROW_BOTTOM - 0.01f) << Where(name);
+  }
   EXPECT_NEAR(banner.y, -canvas.y / 2, 0.01f);
   EXPECT_LE(machine.Top(), canvas.y / 2 + 0.01f) << "the cabinet stays on the screen";
   EXPECT_GE(canvas.x, 640);

@@ -8,6 +8,7 @@
 
 #include "platform/scene/Button.h"
 #include "platform/scene/Trace.h"
+#include "support/CaseNames.h"
 #include "support/TempDir.h"
 #include "ui/ElementFactory.h"
 
@@ -38,19 +39,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptCase{"all", {"--headless", "--seed", "7", "--now", "2026-12-23T10:00:00Z", "--data-dir", "/tmp/q",
                         "--script", "-", "--trace", "t.jsonl", "--size", "720x1280"}, true, ""},
-        OptCase{"unknown", {"--fast"}, false, "unknown option '--fast'"},
+        OptCase{"unknown", {"--fast"}, false, "unknown argument '--fast'"},
+        OptCase{"any order", {"--data-dir", "/tmp/q", "--headless", "--seed=3"}, true, ""},
+        OptCase{"value after =", {"--headless", "--data-dir=/tmp/q", "--size=320x568", "--frames=2"}, true, ""},
+        OptCase{"empty value after =", {"--data-dir="}, false, "--data-dir wants a directory"},
+        OptCase{"a switch given a value", {"--headless=yes"}, false, "--headless takes no value"},
+        OptCase{"frames past the range", {"--frames", "99999999999999999999"}, false, "--frames wants"},
+        OptCase{"no frames", {"--frames", "0"}, false, "--frames wants"},
+        OptCase{"frames not a number", {"--frames", "3x"}, false, "--frames wants"},
+        OptCase{"size past the range", {"--size", "99999999999x640"}, false, "--size"},
+        OptCase{"size with a sign", {"--size", "+640x1136"}, false, "--size"},
+        OptCase{"latency not a number", {"--http-latency", "soon"}, false, "--http-latency"},
+        OptCase{"latency negative", {"--http-latency", "-1"}, false, "--http-latency"},
+        OptCase{"latency endless", {"--http-latency", "inf"}, false, "--http-latency"},
+        OptCase{"fullscreen headless", {"--headless", "--fullscreen"}, false, "--fullscreen is for the window"},
         OptCase{"seed not a number", {"--seed", "x1"}, false, "--seed"},
         OptCase{"negative seed", {"--seed", "-3"}, false, "--seed"},
         OptCase{"bad time", {"--now", "2026-13-01T00:00:00Z"}, false, "--now"},
         OptCase{"bad size", {"--size", "640by1136"}, false, "--size"},
         OptCase{"tiny size", {"--size", "4x4"}, false, "--size"},
         OptCase{"missing value", {"--trace"}, false, "needs a value"}),
-    [](const auto& p) {
-      std::string s = p.param.name;
-      for (auto& c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return s;
-    });
+    test::CaseName{});
 
 TEST(HeadlessOptionsValues, AreKept) {
   HeadlessOptions o;
@@ -62,6 +71,18 @@ TEST(HeadlessOptionsValues, AreKept) {
   EXPECT_EQ(FormatDateTime(*o.now), "2026-12-23 10:00:00");
   EXPECT_EQ(o.width, 720);
   EXPECT_EQ(o.height, 1280);
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.httpLatency, HeadlessOptions::DEFAULT_HTTP_LATENCY);
+  EXPECT_EQ(o.headlessOnly, (std::vector<std::string>{"--seed", "--now", "--size"}));
+
+  HeadlessOptions later;
+  ASSERT_TRUE(ParseHeadlessOptions({"--data-dir=/tmp/a=b", "--frames", "3", "--http-latency=20", "--headless"}, later,
+                                   error))
+      << error;
+  EXPECT_TRUE(later.headless);
+  EXPECT_EQ(later.dataDir, "/tmp/a=b");
+  EXPECT_EQ(later.frames, 3);
+  EXPECT_EQ(later.httpLatency, 20);
 }
 
 class DriverTest : public ::testing::Test {
@@ -129,9 +150,38 @@ TEST_F(DriverTest, PauseResumeKeyAndQuit) {
   std::vector<std::string> seen;
   app->SetPauseHandler([&](bool p) { seen.push_back(p ? "pause" : "resume"); });
   app->GetScene().AddKeyHandler([&](const KeyEvent& k) { seen.push_back("key " + k.name); });
-  EXPECT_EQ(Run("pause\nwait 1\nresume\nkey escape\nquit\ntap 200 -300\n"), 0);
-  EXPECT_EQ(seen, (std::vector<std::string>{"pause", "resume", "key escape"}));
+  EXPECT_EQ(Run("pause\nwait 1\nresume\nkey escape\nkey Escape\nkey RETURN\nkey Keypad Enter\nquit\ntap 200 -300\n"), 0);
+  // Key names in any case reach the game as the window names them.
+  EXPECT_EQ(seen, (std::vector<std::string>{"pause", "resume", "key escape", "key escape", "key return",
+                                            "key keypad enter"}));
   EXPECT_EQ(clicks, 0);  // nothing after quit
+}
+
+TEST_F(DriverTest, ScriptLinesAreReadAsTheyComeAndBoundedInLength) {
+  // Lines of up to 4 KiB (a long comment) and any number of them.
+  std::string script = "# " + std::string(HeadlessDriver::MAX_LINE - 2, 'x') + "\n";
+  for (int i = 0; i < 20000; ++i) script += "tap 200 -300\n";
+  EXPECT_EQ(Run(script), 0);
+  EXPECT_EQ(clicks, 20000);
+
+  // One byte more is a bad line, found without reading the rest of an endless input.
+  struct Endless : std::streambuf {
+    std::size_t served = 0;
+    int_type underflow() override {
+      static char zeros[256] = {};
+      served += sizeof zeros;
+      setg(zeros, zeros, zeros + sizeof zeros);
+      return 0;
+    }
+  } endless;
+  std::istream in(&endless);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(driver->RunScript(in, "zeros"), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("zeros:1: line longer than 4096 bytes"), std::string::npos);
+  EXPECT_LT(endless.served, 8192u);
+  std::string err;
+  EXPECT_EQ(Run("# " + std::string(HeadlessDriver::MAX_LINE - 1, 'x') + "\n", &err), 2);
+  EXPECT_NE(err.find("session.txt:1: line longer than 4096 bytes"), std::string::npos) << err;
 }
 
 struct BadLine {
@@ -157,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Headless, BadScripts,
                                            BadLine{"tap nothere\ntap 200 -300\n", "no button named 'nothere' (known: spin)"},
                                            BadLine{"quit now\ntap 200 -300\n", "session.txt:1: quit takes 0 arguments"},
                                            BadLine{"screenshot\ntap 200 -300\n", "screenshot takes 1 argument"},
-                                           BadLine{"screenshot /no/such/dir/x.png\ntap 200 -300\n", "cannot write"}));
+                                           BadLine{"screenshot /no/such/dir/x.png\ntap 200 -300\n", "cannot write"},
+                                           BadLine{"key Escapee\ntap 200 -300\n", "session.txt:1: unknown key 'Escapee'"},
+                                           BadLine{"key\ntap 200 -300\n", "session.txt:1: key wants a key name"}));
 
 TEST(RunHeadless, BootsPlaysTheScriptAndWritesTheTrace) {
   const testing_support::TempDir temp;

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
+#include "platform/media/PictureFiles.h"
 #include "support/Pictures.h"
 #include "support/TempDir.h"
 
@@ -124,6 +132,42 @@ TEST(PictureCodec, NeverWritesThroughAPlantedLink) {
   EXPECT_FALSE(ReadPictureFile(dir / "cache" / "d.png", 1 << 20, &error));
   EXPECT_FALSE(ReadPictureFile(dir / "cache" / "p.png", 10, &error));
   EXPECT_TRUE(ReadPictureFile(dir / "cache" / "p.png", 1 << 20, &error));
+}
+
+// What a killed game left half-written in the cache goes at the next start: files named as the
+// temporary ones are, untouched for a minute and held by nobody. Nothing else is touched.
+TEST(PictureCodec, StaleHalfWrittenPicturesAreRemoved) {
+  test::TempDir dir;
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  auto make = [&](const std::string& name, bool aged) {
+    std::ofstream(dir / name) << "half a picture";
+    if (aged) std::filesystem::last_write_time(dir / name, old);
+  };
+  make("promo.png.part-0badf00d", true);
+  make("promo.png.part-12345678", false);  // being written just now
+  make("promo.png", true);
+  make("notes.part-0badf00", true);        // not our name: seven digits
+  make("promo.png.part-0BADF00D", true);   // nor this: upper case
+#ifndef _WIN32
+  make("held.png.part-00000001", true);
+  const int held = ::open((dir / "held.png.part-00000001").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // as a running game holds the file it writes
+  std::error_code ec;
+  std::filesystem::create_symlink(dir / "promo.png", dir / "link.png.part-00000002", ec);
+#endif
+  EXPECT_EQ(RemoveStalePictureParts(dir.path()), 1);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> kept{"notes.part-0badf00", "promo.png", "promo.png.part-0BADF00D", "promo.png.part-12345678"};
+#ifndef _WIN32
+  kept.push_back("held.png.part-00000001");
+  if (!ec) kept.push_back("link.png.part-00000002");
+  ::close(held);
+#endif
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names, kept);
 }
 
 }  // namespace

@@ -92,5 +92,61 @@ TEST(PictureWorker, DestructionDoesNotWaitForTheJobUnderWay) {
   EXPECT_FALSE(called);
 }
 
+// A worker's thread ends once its owner has gone, having let SDL free what it kept for it (the
+// text of a decoder's error, after a truncated picture; the sanitizer build reports it otherwise).
+TEST(PictureWorker, ItsThreadEndsAfterItsOwnerAndLeavesNothingOfSdlBehind) {
+  const int before = PictureWorker::RunningThreads();
+  {
+    PictureWorker worker(PictureWorker::Mode::Thread);
+    EXPECT_EQ(PictureWorker::RunningThreads(), before + 1);
+    std::string truncated = test::MakePng(64, 64);
+    truncated.resize(truncated.size() / 2);
+    const testing_support::TempDir dir;
+    std::string error;
+    worker.Store(truncated, PictureFormat::Png, dir / "x.png", [&](LoadedPicture r) { error = r.error; });
+    PollUntilIdle(worker);
+    EXPECT_FALSE(error.empty());
+  }
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (PictureWorker::RunningThreads() > before && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(PictureWorker::RunningThreads(), before);
+}
+
+// With a fixed latency a result comes from the first Poll at its time, never before, however soon
+// it was ready, and a Poll at that time waits for one that is not ready yet.
+TEST_P(PictureWorkerModes, AFixedLatencyDeliversEachResultAtItsTime) {
+  struct {
+    std::chrono::nanoseconds now{0};
+    void Advance(std::chrono::nanoseconds by) { now += by; }
+  } clock;
+  PictureWorker worker(GetParam(), FixedLatency{[&clock] { return std::int64_t{clock.now.count()}; },
+                                                std::chrono::nanoseconds(250ms).count()});
+  std::vector<std::string> delivered;
+  std::promise<void> release;
+  auto slow = release.get_future().share();
+  worker.Run([] { return LoadedPicture{}; }, [&](LoadedPicture) { delivered.push_back("quick"); });
+  clock.Advance(100ms);
+  worker.Run(
+      [slow] {
+        slow.wait_for(200ms);  // ready only after the owner asks for it, on a thread
+        return LoadedPicture{};
+      },
+      [&](LoadedPicture) { delivered.push_back("slow"); });
+  for (int i = 0; i < 10; ++i) worker.Poll(5ms);
+  EXPECT_TRUE(delivered.empty()) << "ready, but not due";
+  clock.Advance(150ms);
+  worker.Poll();
+  EXPECT_EQ(delivered, std::vector<std::string>{"quick"});
+  clock.Advance(99ms);
+  worker.Poll();
+  EXPECT_EQ(delivered.size(), 1u);
+  clock.Advance(1ms);
+  worker.Poll();  // its time: waited for
+  EXPECT_EQ(delivered, (std::vector<std::string>{"quick", "slow"}));
+  EXPECT_EQ(worker.Pending(), 0u);
+  release.set_value();
+}
+
 }  // namespace
 }  // namespace quintaro

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "support/Env.h"
 #include "support/HttpDrive.h"
@@ -143,6 +145,43 @@ TEST_F(HttpTest, CancelledRequestNeverCallsBack) {
   ASSERT_TRUE(test::PollUntil(http, [&] { return later->done(); }));
   EXPECT_FALSE(called);
   EXPECT_FALSE(req->done());
+}
+
+// With a fixed latency an answer comes from the first Poll at its request's time plus the latency,
+// never before however soon it arrived, and in the order asked; a Poll at that time waits for it.
+TEST_F(HttpTest, AFixedLatencyDeliversEachAnswerAtItsTimeInTheOrderAsked) {
+  struct {
+    std::int64_t now = 0;  // in ticks of 100 ns
+    void Advance(std::int64_t ticks) { now += ticks; }
+  } clock;
+  HttpOptions o;
+  o.extra_ca_file = server_.CaFile().string();
+  o.fixed_latency = FixedLatency{[&clock] { return clock.now; }, 2'500'000};  // 0.25 s
+  Http http(o);
+  std::vector<std::string> answered;
+  http.GetBytes(server_.Url("/bytes"), [&](const HttpResponse& r) { answered.push_back("bytes " + r.error); });
+  http.GetText(server_.Url("/text"), [&](const HttpResponse& r) { answered.push_back(r.body); });
+  clock.Advance(1'000'000);
+  http.GetText(server_.Url("/missing"), [&](const HttpResponse& r) { answered.push_back(r.error); });
+  // All three answered long before their time, in real time.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < end && server_.Requests().size() < 3) http.Poll(std::chrono::milliseconds(20));
+  for (int i = 0; i < 20; ++i) http.Poll(std::chrono::milliseconds(5));
+  EXPECT_TRUE(answered.empty());
+  EXPECT_EQ(http.Pending(), 3u);
+  clock.Advance(1'500'000);  // 0.25 s after the first two
+  http.Poll();
+  EXPECT_EQ(answered, (std::vector<std::string>{"bytes ", "hello|world"}));
+  clock.Advance(1'000'000);
+  http.Poll();
+  EXPECT_EQ(answered.back(), "HTTP status 404");
+  EXPECT_EQ(http.Pending(), 0u);
+
+  // An answer not yet in when its time comes is waited for, in that Poll.
+  http.GetText(server_.Url("/text"), [&](const HttpResponse& r) { answered.push_back("late " + r.body); });
+  clock.Advance(2'500'000);
+  http.Poll();
+  EXPECT_EQ(answered.back(), "late hello|world");
 }
 
 TEST_F(HttpTest, UntrustedCertificateIsRefused) {

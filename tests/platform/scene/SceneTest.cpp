@@ -8,6 +8,7 @@
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
+#include "support/CaseNames.h"
 
 namespace quintaro {
 namespace {
@@ -190,12 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedStepCase{"remainders carry over", {0.003, 0.003, 0.003, 0.003}, 2},
                       FixedStepCase{"a stall is bounded", {10.0}, 50},
                       FixedStepCase{"a zero frame runs none", {0.0}, 0}),
-    [](const auto& p) {
-      std::string s = p.param.name;
-      for (auto& c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return s;
-    });
+    test::CaseName{});
 
 TEST_F(SceneTest, GameTimeAndFrameDuration) {
   Node* n = Attached("N");
@@ -220,6 +216,16 @@ TEST_F(SceneTest, PostedWorkRunsNextFrameAndHooksEveryFrame) {
   scene.RemoveFrameHook(id);
   scene.StepSeconds(0.01);
   EXPECT_EQ(hook, 2);
+
+  // A hook keeps its own state from frame to frame, and may remove itself as it runs.
+  std::vector<int> seen;
+  int self = 0;
+  self = scene.AddFrameHook([&, left = 3]() mutable {
+    seen.push_back(--left);
+    if (left == 0) scene.RemoveFrameHook(self);
+  });
+  for (int i = 0; i < 5; ++i) scene.StepSeconds(0.01);
+  EXPECT_EQ(seen, (std::vector<int>{2, 1, 0}));
 }
 
 // --- pointer -------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,6 +163,120 @@ TEST_F(SequenceTest, WaitUntilPollsOncePerFrame) {
   };
   scope.Start(ready());
   EXPECT_EQ(log.back(), "at once");
+}
+
+// --- signals ----------------------------------------------------------------------------------
+
+// Fires `signal` in the fixed step number `at` (counted from 1), logging around the call.
+struct FiresInFixedStep : Component {
+  Signal* signal = nullptr;
+  std::vector<std::string>* log = nullptr;
+  std::function<void()> after;
+  int at = 0, step = 0;
+  void FixedUpdate(float) override {
+    if (++step != at) return;
+    log->push_back("fire " + std::to_string(step));
+    signal->Fire();
+    log->push_back("fired");
+    if (after) after();
+  }
+};
+
+TEST_F(SequenceTest, ASignalWakesItsSequenceInsideTheCallThatFiresIt) {
+  scene.SetFixedStep(0.005);
+  Signal signal;
+  SequenceScope scope(scene.Sequences());
+  auto* firer = scene.Root().AddComponent<FiresInFixedStep>();
+  firer->signal = &signal;
+  firer->log = &log;
+  firer->at = 5;  // in the second frame: a frame of 1/60 s runs three or four fixed steps
+  // What the woken sequence does next keeps the moment: its wait ends with that of a sequence
+  // begun in the same fixed step.
+  firer->after = [&] { scope.Start(Steps("begun in the step", 0.05)); };
+  auto waits = [&]() -> Sequence {
+    co_await signal;
+    log.push_back("woken in step " + std::to_string(firer->step));
+    co_await Wait(0.05);
+    log.push_back("woken, later");
+  };
+  scope.Start(waits());
+  EXPECT_TRUE(log.empty());
+  Frames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"fire 5", "woken in step 5", "fired", "begun in the step first"}));
+  for (int i = 0; i < 10 && log.size() == 4; ++i) Frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"fire 5", "woken in step 5", "fired", "begun in the step first",
+                                           "woken, later", "begun in the step second"}));
+}
+
+TEST_F(SequenceTest, SignalsFiredEarlierAreAwaitedAtOnceInAnyOrder) {
+  Signal a, b, c;
+  SequenceScope scope(scene.Sequences());
+  auto all = [&]() -> Sequence {
+    co_await a;
+    co_await b;
+    co_await c;
+    log.push_back("all three");
+  };
+  b.Fire();
+  scope.Start(all());
+  c.Fire();
+  EXPECT_TRUE(log.empty());
+  a.Fire();  // the last one wakes it
+  EXPECT_EQ(log, (std::vector<std::string>{"all three"}));
+  b.Reset();
+  EXPECT_FALSE(b.Fired());
+  EXPECT_TRUE(a.Fired());
+}
+
+TEST_F(SequenceTest, AWokenSequenceTakesItsTurnAsIfBegunWhenWoken) {
+  Signal signal;
+  SequenceScope scope(scene.Sequences());
+  auto woken = [&]() -> Sequence {
+    co_await signal;
+    co_await Wait(0.1);
+    log.push_back("woken");
+  };
+  auto other = [&]() -> Sequence {
+    co_await Wait(0.1);
+    log.push_back("begun later");
+  };
+  scope.Start(woken());
+  scope.Start(other());
+  signal.Fire();
+  Frames(6);  // both waits end in the same frame
+  EXPECT_EQ(log, (std::vector<std::string>{"begun later", "woken"}));
+}
+
+TEST_F(SequenceTest, AWaitingSequenceAndItsSignalMayEndInEitherOrder) {
+  auto scope = std::make_unique<SequenceScope>(scene.Sequences());
+  auto waits = [&](Signal& s) -> Sequence {
+    co_await s;
+    log.push_back("woken");
+  };
+  Signal outlives;
+  scope->Start(waits(outlives));
+  {
+    Signal dies;
+    scope->Start(waits(dies));
+  }
+  scope.reset();
+  Frames(1);
+  outlives.Fire();  // its sequence is gone: nothing runs
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(scene.Sequences().Count(), 0u);
+}
+
+TEST_F(SequenceTest, AnExceptionInAWokenSequenceGoesToWhoeverFired) {
+  Signal signal;
+  SequenceScope scope(scene.Sequences());
+  auto fails = [&]() -> Sequence {
+    co_await signal;
+    throw std::runtime_error("woken");
+  };
+  scope.Start(fails());
+  EXPECT_THROW(signal.Fire(), std::runtime_error);
+  Frames(1);
+  EXPECT_EQ(scene.Sequences().Count(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "platform/store/LocalDb.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -189,6 +190,23 @@ TEST_F(LocalGamesTest, ScreensAreHandedToTheUiOnlyWhenSignedIn) {
   EXPECT_EQ(board.score, 1234);
   EXPECT_EQ(board.player_name, "Player");
   EXPECT_EQ(std::get<AchievementsScreen>(screens[1]).entries.size(), 2u);
+}
+
+// An account file holding a table of ours in another shape is kept aside as the preference store's
+// are, with one line saying so, and a fresh account file starts.
+TEST_F(LocalGamesTest, AnAccountFileOfAnotherShapeIsKeptAside) {
+  const auto file = LocalGameServices::FileIn(dir_.path());
+  {
+    auto db = LocalDb::Open(file, "CREATE TABLE account(name TEXT);", LocalDb::Mode::ReadWrite, nullptr);
+    ASSERT_TRUE(db);
+  }
+  auto g = Make(GamesOverride::SignedIn);
+  EXPECT_EQ(g->OpenNote(), file.string() +
+                               " could not be used (its table account is of another shape); kept it as "
+                               "games.db.broken-20260501-100000 and started a fresh one");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "games.db.broken-20260501-100000"));
+  EXPECT_EQ(SignIn(*g, SignInMode::Silent), SignInResult::Success);
+  EXPECT_TRUE(g->HasAccount()) << "kept in the file";
 }
 
 TEST_F(LocalGamesTest, UnusableAccountFileFallsBackToThisSessionOnly) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 
+#include "platform/store/LocalDb.h"
 #include "support/Env.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -88,24 +90,47 @@ TEST(Notifications, ScheduleSurvivesReopening) {
   EXPECT_EQ(s->Poll(Local("2026-05-04 10:00:00")), 1) << "the next due time is read back at open";
 }
 
+// A file that is not a schedule, whether no database at all or one whose table has another shape,
+// is kept aside as the preference store's are, with one line saying so, and a fresh schedule starts.
 TEST(Notifications, DamagedFileIsKeptAsideAndAFreshScheduleStarts) {
-  test::TempDir dir;
-  const auto file = SqliteNotificationService::FileIn(dir.path());
-  std::ofstream(file) << std::string(4096, 'Q');
-  std::string error;
-  EXPECT_FALSE(ReadNotificationSchedule(dir.path(), &error)) << "the listing never repairs";
-  EXPECT_FALSE(error.empty());
-
-  auto s = Open(dir.path());
-  ASSERT_TRUE(s);
-  s->Send(1, Content("x", "2026-05-01 10:00:00"), "default_channel");
-  int kept = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-    if (e.path().filename().string().starts_with("notifications.db.bad-")) {
-      ++kept;
-      EXPECT_EQ(std::filesystem::file_size(e.path()), 4096u);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"not a database", [](const std::filesystem::path& f) { std::ofstream(f) << std::string(4096, 'Q'); },
+       "file is not a database"},
+      {"a table of another shape",
+       [](const std::filesystem::path& f) {
+         auto db = LocalDb::Open(f, "CREATE TABLE notification(id INTEGER PRIMARY KEY, body TEXT);",
+                                 LocalDb::Mode::ReadWrite, nullptr);
+         ASSERT_TRUE(db);
+         db->Exec("INSERT INTO notification VALUES (1, 'theirs')");
+       },
+       "its table notification is of another shape"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const auto file = SqliteNotificationService::FileIn(dir.path());
+    c.make(file);
+    const auto before = testing_support::ReadFile(file);
+    if (std::string(c.name) == "not a database") {
+      std::string error;
+      EXPECT_FALSE(ReadNotificationSchedule(dir.path(), &error)) << "the listing never repairs";
+      EXPECT_FALSE(error.empty());
     }
-  EXPECT_EQ(kept, 1);
+    const VirtualClock clock(*ParseDateTime("2026-12-23 10:00:00"));
+    std::string error, note;
+    auto s = SqliteNotificationService::Open(dir.path(), &error, &note, &clock);
+    ASSERT_TRUE(s) << c.name << ": " << error;
+    EXPECT_EQ(note, file.string() + " could not be used (" + c.reason +
+                        "); kept it as notifications.db.broken-20261223-100000 and started a fresh one")
+        << c.name;
+    s->Send(1, Content("x", "2026-05-01 10:00:00"), "default_channel");
+    EXPECT_EQ(s->List().size(), 1u) << c.name << ": the schedule is kept in the file, not in memory";
+    EXPECT_EQ(testing_support::ReadFile(dir / "notifications.db.broken-20261223-100000"), before) << c.name;
+  }
 }
 
 TEST(Notifications, SessionOnlyScheduleWorksWithoutADataDirectory) {

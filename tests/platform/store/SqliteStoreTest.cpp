@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 
+#include "support/FaultyMainFile.h"
 #include "support/KilledWriter.h"
+#include "support/PosixOnly.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -144,6 +148,87 @@ TEST_F(SqliteFile, TheWalIsCopiedInTheBackgroundAndStartsOverAfterEachBurst) {
   EXPECT_EQ(rows, kKeys);
   sqlite3_finalize(s);
   sqlite3_close(db);
+}
+
+// A journal that cannot be copied into its file (every write to the file fails, an I/O error on the
+// main file only) is a store in trouble: Problem() says so from the next commit, and watchers hear
+// it, and again once a checkpoint works.
+TEST_F(SqliteFile, AFailingCheckpointIsAStoreProblem) {
+  ASSERT_TRUE(QuintaroInstallFaultyMainFile());
+  OpenClean()->SetString("a", "1");  // in WAL mode before the fault
+  auto store = OpenClean();
+  int heard = 0;
+  store->Watch([&] { ++heard; });
+  QuintaroFailMainFileWrites(1);
+  for (int i = 0; i < 1500; ++i)
+    ASSERT_TRUE(store->SetString("k" + std::to_string(i % 50), std::string(150, static_cast<char>('a' + i % 26))));
+  store->SettleCheckpoints();
+  EXPECT_TRUE(store->SetString("after", "x")) << "the commit itself reaches the journal";
+  EXPECT_EQ(store->Problem(), file().string() + ": its journal cannot be copied into it: disk I/O error");
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(store->GetString("after"), "x");
+
+  QuintaroFailMainFileWrites(0);
+  store->SettleCheckpoints();
+  EXPECT_TRUE(store->SetString("again", "y"));
+  EXPECT_EQ(store->Problem(), "");
+  EXPECT_EQ(heard, 2);
+}
+
+// The same fault under the game, injected by a preloaded library: a store whose journal has grown
+// past the checkpoint's threshold and whose file fails every write. The game says so on stderr,
+// in its trace and with its notice, and plays on.
+TEST_F(SqliteFile, TheGameReportsAFailingCheckpointAsAStoreError) {
+  QUINTARO_SKIP_ON_WINDOWS("a preloaded library fails the store file's writes");
+#ifndef _WIN32
+  ASSERT_TRUE(QuintaroInstallFaultyMainFile());
+  {
+    auto store = OpenClean();
+    QuintaroFailMainFileWrites(1);  // nothing of the journal reaches the file, even at the close
+    for (int i = 0; i < 1100; ++i)
+      ASSERT_TRUE(store->SetString("k" + std::to_string(i % 50), std::string(150, static_cast<char>('a' + i % 26))));
+  }
+  QuintaroFailMainFileWrites(0);
+  ASSERT_GT(fs::file_size(file().string() + "-wal"), std::uintmax_t{1000} * 4096);
+  WriteFile(dir / "script.txt", "tap close\ntap spin\nwait 4\ntap spin\nwait 4\ntap spin\nwait 4\nquit\n");
+  const auto r = test::RunProgram(QUINTARO_EXE,
+                                  {"--headless", "--data-dir", dir.path().string(), "--script",
+                                   (dir / "script.txt").string(), "--trace", (dir / "trace.jsonl").string()},
+                                  {{{"LD_PRELOAD", QUINTARO_FAULT_SHIM}, {"QUINTARO_FAIL_MAIN_WRITES", "1"}}, {}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string problem = file().string() + ": its journal cannot be copied into it: disk I/O error";
+  EXPECT_NE(r.err.find("quintaro: progress cannot be saved: " + problem), std::string::npos) << r.err;
+  const std::string trace = ReadFile(dir / "trace.jsonl");
+  EXPECT_NE(trace.find("\"event\": \"store_error\", \"reason\": \"" + problem + "\""), std::string::npos) << trace;
+  EXPECT_NE(trace.find("\"event\": \"settle\""), std::string::npos) << "the game plays on";
+#endif
+}
+
+// A writer that never pauses (a headless QA run's back-to-back spins) still keeps its WAL under
+// 4 MB: the background tries its checkpoint again until one copies the WAL whole, and even a
+// background that never caught up would leave the writer to checkpoint at 900 pages. Once the
+// WAL starts over it is cut back to the journal limit.
+TEST_F(SqliteFile, TheWalStaysBoundedWhileTheWriterNeverPauses) {
+  auto opened = SqliteStore::Open(dir.path(), clock, StoreSync::Off);
+  ASSERT_TRUE(opened.store) << opened.error;
+  auto& store = *opened.store;
+  const fs::path wal = file().string() + "-wal";
+  std::uintmax_t largest = 0;
+  for (int i = 0; i < 20'000; ++i) {
+    ASSERT_TRUE(store.SetString("k" + std::to_string(i % 500), std::string(600, static_cast<char>('a' + i % 26))));
+    if (i % 50 == 0) largest = std::max(largest, fs::file_size(wal));
+  }
+  // 900 frames of a 4 KB page and its 24-byte header at the most, and a commit's worth beyond.
+  EXPECT_LT(largest, std::uintmax_t{900 + 16} * (4096 + 24) + 32);
+  EXPECT_LT(largest, std::uintmax_t{4} << 20);
+  EXPECT_GT(largest, 0u);
+  store.SettleCheckpoints();
+  ASSERT_TRUE(store.SetString("after", "the WAL starts over"));
+  EXPECT_LE(fs::file_size(wal), std::uintmax_t{SqliteStore::JOURNAL_LIMIT});
+  opened.store.reset();
+  auto again = OpenClean();
+  EXPECT_EQ(again->GetString("k499"), std::string(600, static_cast<char>('a' + 19'999 % 26)));
+  EXPECT_EQ(again->GetString("after"), "the WAL starts over");
 }
 
 TEST_F(SqliteFile, AKilledProcessLosesNoCommittedSet) {
@@ -305,6 +390,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // The second frame's page: later frames of the same generation follow it.
                       std::string wal = ReadFile(d / "prefs.sqlite-wal");
                       for (std::size_t i = 32 + 4120 + 24 + 100; i < 32 + 4120 + 24 + 200; ++i) wal[i] ^= 0x5a;
+                      WriteFile(d / "prefs.sqlite-wal", wal);
+                    }},
+        JournalCase{"DamagedFirstFrameHeader",
+                    [](const fs::path& d) {
+                      // Its salt: the frames after it still carry the journal's own.
+                      std::string wal = ReadFile(d / "prefs.sqlite-wal");
+                      wal[32 + 9] ^= 0x5a;
                       WriteFile(d / "prefs.sqlite-wal", wal);
                     }},
         JournalCase{"DamagedHeader",

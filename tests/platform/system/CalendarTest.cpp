@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/system/NumberFormat.h"
+#include "support/CaseNames.h"
 #include "support/Env.h"
 
 namespace quintaro {
@@ -40,12 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"fractions truncate", milliseconds(1234), "s\\.fff", "1.234"},
         SpanCase{"quoted literal", minutes(2), "mm' min'", "02 min"},
         SpanCase{"negative by its size", -minutes(1), "hh\\:mm\\:ss", "00:01:00"}),
-    [](const auto& p) {
-      std::string s = p.param.name;
-      for (auto& c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return s;
-    });
+    test::CaseName{});
 
 TEST(Calendar, YearsAndDaysOfYear) {
   const auto t = LocalTime(local_days{2024y / December / 31} + hours(13));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/TempDir.h"
 
 namespace quintaro {
@@ -31,6 +34,28 @@ TEST(DirLock, AMissingDirectoryIsAnErrorNotAHold) {
   EXPECT_FALSE(r.heldElsewhere);
   EXPECT_NE(r.error, "");
   EXPECT_EQ(r.error.find('\n'), std::string::npos);
+}
+
+// The private directories killed games left go; one a running game holds, and anything not named
+// so, stay. A link is never followed.
+TEST(DirLock, UnheldDirectoriesOfANameAreRemoved) {
+  testing_support::TempDir base;
+  for (const char* name : {"quintaro-readonly-1", "quintaro-readonly-2", "other"}) {
+    std::filesystem::create_directories(base / name / "inside");
+    std::ofstream(base / name / "inside" / "prefs.sqlite") << "x";
+  }
+  testing_support::TempDir elsewhere;
+  std::ofstream(elsewhere / "keep") << "x";
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(elsewhere.path(), base / "quintaro-readonly-3", ec);
+  DirLock::Result held = DirLock::Take(base / "quintaro-readonly-2");
+  ASSERT_TRUE(held.lock) << held.error;
+
+  EXPECT_EQ(DirLock::RemoveUnheld(base.path(), "quintaro-readonly-"), 1);
+  EXPECT_FALSE(std::filesystem::exists(base / "quintaro-readonly-1"));
+  EXPECT_TRUE(std::filesystem::exists(base / "quintaro-readonly-2" / "inside" / "prefs.sqlite"));
+  EXPECT_TRUE(std::filesystem::exists(base / "other"));
+  EXPECT_TRUE(std::filesystem::exists(elsewhere / "keep"));
 }
 
 }  // namespace

@@ -25,26 +25,34 @@ TEST(System, LanguageCodesFollowTheServiceTable) {
   for (const auto& c : cases) EXPECT_EQ(LanguageCodeFor(c.language, c.country), c.code) << c.language << "/" << c.country;
 }
 
-TEST(System, OnlyHttpsAddressesWithAHostOrStorePagesMayBeOpened) {
+TEST(System, OnlyWebAddressesWithAHostOrStorePagesMayBeOpened) {
   const struct {
     const char* link;
     bool allowed;
   } cases[] = {
       {"https://example.com/app?id=7", true},
       {"HTTPS://Example.com", true},
+      {"http://example.com/app", true},
+      {"http://example.com:8080/app?ref=a=b&x", true},
       {"market://details?id=com.example.game_2", true},
       {"market://details?id=com.example.app&referrer=utm_source%3Dquintaro", true},
+      {"market://details?id=com.example.app&referrer=utm_source=quintaro", true},
       {"market://details?id=com.example.app&referrer=a%3Db&hl=en-GB", true},
-      {"market://details?id=com.example.app&", false},
-      {"market://details?id=com.example.app&=x", false},
+      {"market://details?id=com.example.app&", true},
+      {"market://details?id=com.example.app&r=a/b", true},
       {"market://details?id=com.example.app&referrer=a%3", false},
       {"market://details?id=com.example.app&referrer=a%zz", false},
-      {"market://details?id=com.example.app&r=a/b", false},
+      {"market://details?id=com.example.app&r=<b>", false},
       {"market://details?id=com.example.app#frag", false},
-      {"http://example.com/app", false},
+      {"https://user:pass@example.com/", false},
+      {"https://user@example.com/", false},
+      {"https://example.com@evil.example/", false},
+      {"https:///path", false},
       {"https://", false},
+      {"https:\\\\example.com/", false},
       {"javascript:alert(1)", false},
       {"file:///etc/passwd", false},
+      {"ftp://example.com/x", false},
       {"example.com/app", false},
       {"market://details?id=x;rm -rf", false},
       {"market://details?id=", false},
@@ -56,7 +64,7 @@ TEST(System, OnlyHttpsAddressesWithAHostOrStorePagesMayBeOpened) {
   for (const auto& c : cases) EXPECT_EQ(OpenableLink(c.link).has_value(), c.allowed) << c.link;
   EXPECT_EQ(OpenableLink("market://details?id=com.example.game"), "market://details?id=com.example.game");
   // What is opened is the parser's own reading of the address, not the text that came in.
-  EXPECT_EQ(OpenableLink("https:///nohost"), "https://nohost/");
+  EXPECT_EQ(OpenableLink("HTTP://Example.com"), "http://Example.com/");
 }
 
 TEST(System, TheMessagesLocaleFollowsThePosixOrder) {

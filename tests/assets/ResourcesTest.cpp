@@ -1,13 +1,14 @@
 // Checks the runtime resource tree that the asset build makes: every resource the code names exists and
 // decodes with the libraries the game uses, the number font keeps its ghost digits aligned, the sliced
 // pictures carry borders that fit the sizes they are stretched to, and the sounds are clean.
+#include "ui/Resources.h"
+
 #include "platform/scene/Label.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SdlInternal.h"
 #include "platform/scene/Sprite.h"
 #include "platform/system/AssetFiles.h"
 #include "support/Env.h"
-#include "ui/Resources.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

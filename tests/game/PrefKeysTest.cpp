@@ -1,6 +1,8 @@
 // A store that holds values the game never writes (a damaged file, a row copied under another key,
 // a support tool used carelessly) must still give a game that plays by the rules: bets of 1..3 that
 // cost what they say, balances and totals that never go negative or wrap.
+#include "game/PrefKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +12,8 @@
 #include <string>
 
 #include "engine/PendingSpin.h"
-#include "game/PrefKeys.h"
 #include "game/SecurePrefs.h"
+#include "support/CaseNames.h"
 #include "support/GameSession.h"
 
 namespace quintaro {
@@ -136,12 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"spin count negative", Int("SpinCount", -9)},
         HostileCase{"open count largest int", Int("OpenCount", MAX32), 300, 3, 0, 0, MAX32},
         HostileCase{"open count negative", Int("OpenCount", -3)}),
-    [](const auto& p) {
-      std::string n = p.param.name;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    test::CaseName{});
 
 }  // namespace
 }  // namespace quintaro

@@ -1,6 +1,8 @@
 // Draws a test scene headless with the software renderer and checks the picture: sliced image,
 // tinted rectangle, masked children, outlined best-fit labels, pressed buttons. The PNG is kept in
 // the build directory (test-scene.png) for a look.
+#include "platform/loop/SceneRenderer.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 
 #include "engine/Random.h"
 #include "platform/loop/App.h"
-#include "platform/loop/SceneRenderer.h"
 #include "platform/scene/Button.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Label.h"
