@@ -26,21 +26,23 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/scene/Sprite.cpp TARGET_DIR
   COMPILE_DEFINITIONS QUINTARO_INSTALLED_ASSETS="${_tree_from_program}")
 
 # The release the changelog's first entry names is this project's version, and its date is the
-# release date of the metainfo and the manual page.
+# release date of the metainfo and the manual page (and, as SOURCE_DATE_EPOCH, every file date in
+# the package: cmake/Package.cmake).
 file(STRINGS ${_packaging}/changelog.in _changelog)
 list(GET _changelog 0 _first)
 if(NOT _first MATCHES "^quintaro \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog.in starts with '${_first}', not version ${PROJECT_VERSION}")
 endif()
 foreach(_line IN LISTS _changelog)
-  if(_line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  if(_line MATCHES "^ -- .*  ([A-Z][a-z][a-z], ([0-9][0-9]) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) [0-9:]+ [+-][0-9]+)$")
+    set(QUINTARO_RELEASE_TIME "${CMAKE_MATCH_1}")
     set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-    list(FIND _months ${CMAKE_MATCH_2} _m)
+    list(FIND _months ${CMAKE_MATCH_3} _m)
     math(EXPR _m "${_m} + 1")
     if(_m LESS 10)
       set(_m "0${_m}")
     endif()
-    set(QUINTARO_RELEASE_DATE "${CMAKE_MATCH_3}-${_m}-${CMAKE_MATCH_1}")
+    set(QUINTARO_RELEASE_DATE "${CMAKE_MATCH_4}-${_m}-${CMAKE_MATCH_2}")
     break()
   endif()
 endforeach()

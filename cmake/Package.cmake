@@ -51,6 +51,12 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libnotify-bin")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES OFF)  # PackageTree.cmake strips as Debian does
 
+# Every date in the package is the release's (the changelog's first entry), so two builds of the
+# same source give the same bytes; a SOURCE_DATE_EPOCH in CPack's environment wins over it.
+execute_process(COMMAND date -u -d "${QUINTARO_RELEASE_TIME}" +%s OUTPUT_VARIABLE _release_epoch
+  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(CPACK_QUINTARO_SOURCE_DATE_EPOCH ${_release_epoch})
+
 # Read back by PackageTree.cmake inside CPack.
 set(CPACK_QUINTARO_PROGRAM ${QUINTARO_INSTALL_BINDIR}/quintaro)
 set(CPACK_QUINTARO_DATADIR ${QUINTARO_INSTALL_DATADIR})

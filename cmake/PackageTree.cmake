@@ -1,7 +1,11 @@
 # Run by CPack on the staged package tree before it is packed (CPACK_PRE_BUILD_SCRIPTS).
 #  - strips the program as dh_strip does (symbols, .comment and .note);
 #  - replaces each font that is a Debian package's file byte for byte with a relative link to it;
-#  - adds the package's lintian overrides (each with its reason in the file).
+#  - adds the package's lintian overrides (each with its reason in the file);
+#  - dates every file of the package at the release (SOURCE_DATE_EPOCH, which CPack's archives obey).
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} ${CPACK_QUINTARO_SOURCE_DATE_EPOCH})
+endif()
 file(GLOB_RECURSE _programs LIST_DIRECTORIES false
   "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/${CPACK_QUINTARO_PROGRAM}")
 if(NOT _programs)

@@ -8,7 +8,7 @@
 #   ALL      every system: Linux, Windows and the web page
 #   DESKTOP  Linux and Windows (the web page has a file of its own for the piece)
 #   POSIX    Linux and the web page (the POSIX half; Windows has its own)
-#   LINUX    Linux only (a Linux desktop's own services; the web page and Windows have their own)
+#   LINUX    Linux only (a Linux desktop's own services; Windows and the web page each have their own)
 #   WINDOWS  Windows only
 #   WEB      the web page only
 #

@@ -1,6 +1,6 @@
 # The game as a web page (`make web`): the same folder targets as the desktop game (src/), compiled
-# for WebAssembly with the same include fence, over the libraries of tools/web/build-deps.sh
-# (QUINTARO_WEB_DEPS, its prefix). Each platform sub-folder names its web halves (<Piece>Web.cpp)
+# for WebAssembly with the same include fence, over the libraries that `tools/deps/build.sh web`
+# builds (QUINTARO_WEB_DEPS, its prefix). Each platform sub-folder names its web halves (<Piece>Web.cpp)
 # itself (cmake/PlatformSources.cmake); app/mainWeb.cpp is the page's front door.
 #
 #   build-web/site/index.html   the loading page (web/index.html), stamped with the site's version
@@ -12,14 +12,13 @@
 # Included before src/: the libraries get the desktop's target names, so that src/ links them the
 # same way; quintaro_web_targets() then links the page.
 
-set(QUINTARO_WEB_DEPS "" CACHE PATH "Prefix of the web libraries (tools/web/build-deps.sh prints it)")
-if(NOT EXISTS "${QUINTARO_WEB_DEPS}/prefix/lib/libSDL2.a")
+set(QUINTARO_WEB_DEPS "" CACHE PATH "Prefix of the web libraries (tools/deps/build.sh web prints it)")
+if(NOT EXISTS "${QUINTARO_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "QUINTARO_WEB_DEPS (${QUINTARO_WEB_DEPS}) holds no web libraries: "
-    "run tools/web/build-deps.sh, or use `make web`, which does")
+    "run tools/deps/build.sh web, or use `make web`, which does")
 endif()
-set(_web_prefix ${QUINTARO_WEB_DEPS}/prefix)
+set(_web_prefix ${QUINTARO_WEB_DEPS})
 set(_web_dir ${CMAKE_SOURCE_DIR}/web)
-set(QUINTARO_ASSET_DIR "/assets")
 
 # Every library is linked by path: emcc would replace some of them by its own downloadable ports.
 # quintaro_web_lib(<target> <library> [<include dirs>] [USES <targets>])
@@ -72,9 +71,18 @@ function(quintaro_web_targets)
   string(REPLACE ";" "\;" _web_link_depends "${_web_link_depends}")
   set_target_properties(quintaro PROPERTIES SUFFIX ".js" LINK_DEPENDS "${_web_link_depends}"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+  # The same source makes the same page: after each link the resource package's id is made from its
+  # bytes (the stamp is written after the program, so it runs once a link).
+  set(_package_id ${CMAKE_BINARY_DIR}/package-id.stamp)
+  add_custom_command(OUTPUT ${_package_id}
+    COMMAND ${CMAKE_COMMAND} -DJS=$<TARGET_FILE:quintaro> -DDATA=${CMAKE_BINARY_DIR}/site/quintaro.data
+            -P ${CMAKE_SOURCE_DIR}/cmake/web/PackageId.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${_package_id}
+    DEPENDS quintaro $<TARGET_FILE:quintaro> ${CMAKE_SOURCE_DIR}/cmake/web/PackageId.cmake
+    VERBATIM)
 
-  # The loading page is ours (emcc's page minifier is not used). Once the program is linked, the
-  # site is finished by tools/web/finish_site.py: the manifest with the game's icons, and the
+  # The loading page is ours (emcc's page minifier is not used). Once the program is linked and its
+  # package named, the site is finished by tools/web/finish_site.py: the manifest with the game's icons, and the
   # site's version stamped into the loading page and the service worker that keeps it offline.
   set(_site ${CMAKE_BINARY_DIR}/site)
   file(READ ${_web_dir}/manifest.webmanifest _manifest)
@@ -90,7 +98,7 @@ function(quintaro_web_targets)
   add_custom_command(OUTPUT ${_site}/index.html ${_site}/sw.js ${_site}/manifest.webmanifest ${_icons}
     COMMAND ${QUINTARO_ASSET_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/finish_site.py --site ${_site} --web ${_web_dir}
             --icons ${QUINTARO_RUNTIME_ASSETS}/Icons
-    DEPENDS quintaro $<TARGET_FILE:quintaro> ${CMAKE_SOURCE_DIR}/tools/web/finish_site.py ${_web_dir}/index.html
+    DEPENDS quintaro $<TARGET_FILE:quintaro> ${_package_id} ${CMAKE_SOURCE_DIR}/tools/web/finish_site.py ${_web_dir}/index.html
             ${_web_dir}/sw.js ${_web_dir}/manifest.webmanifest ${_icon_sources}
     COMMENT "Finishing the site: manifest, icons, version"
     VERBATIM)

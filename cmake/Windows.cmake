@@ -17,10 +17,10 @@ endif()
 
 set(QUINTARO_WINDOWS_DLL_DIR ${QUINTARO_WIN_DEPS}/bin)
 
-# ICU is built as static libraries ("s" names), which FindICU looks for only with MSVC.
-find_library(ICU_UC_LIBRARY_RELEASE NAMES sicuuc REQUIRED)
-find_library(ICU_I18N_LIBRARY_RELEASE NAMES sicuin REQUIRED)
-find_library(QUINTARO_ICU_DATA NAMES sicudt REQUIRED)
+# Of ICU only the headers: the UTF-8 checks use its inline macros, and amounts take their group
+# separator from Windows (platform/system/NumberFormatWindows.cpp), so no locale data ships.
+add_library(ICU::uc INTERFACE IMPORTED GLOBAL)
+set_target_properties(ICU::uc PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${QUINTARO_WIN_DEPS}/include)
 
 function(_quintaro_windows_resource target description)
   set(QUINTARO_FILE_DESCRIPTION "${description}")
@@ -35,10 +35,6 @@ function(_quintaro_windows_resource target description)
 endfunction()
 
 function(quintaro_windows_targets)
-  # ICU is linked statically: its data library is separate, and the headers must not ask for DLLs.
-  set_property(TARGET ICU::i18n APPEND PROPERTY INTERFACE_LINK_LIBRARIES ICU::uc)
-  set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_LINK_LIBRARIES ${QUINTARO_ICU_DATA} advapi32)
-  set_property(TARGET ICU::uc APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS U_STATIC_IMPLEMENTATION)
   # The notification area (shell32) and the Task Scheduler (taskschd, ole32, oleaut32) for reminders.
   target_link_libraries(quintaro_platform PRIVATE shell32 ole32 oleaut32 taskschd advapi32)
   # Files and the standard streams open in binary mode unless asked otherwise: a trace or a line of

@@ -1,6 +1,7 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (posix threads).
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DQUINTARO_WIN_DEPS=<prefix>
-# QUINTARO_WIN_DEPS is the prefix tools/windows/build-deps.sh installs the libraries into.
+# QUINTARO_WIN_DEPS is the prefix tools/deps/build.sh windows installs the libraries into (make
+# windows and the windows preset do all of this).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(_mingw x86_64-w64-mingw32)

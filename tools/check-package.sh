@@ -21,6 +21,11 @@ appstreamcli validate --no-net "$build"/desktop/*.metainfo.xml
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 dpkg-deb -x "$deb" "$tmp/root"
+# No path of this machine's source or build tree in any file of the package.
+if grep -rlF -e "$repo" -e "$build" "$tmp/root"; then
+  echo "check-package: the files above name the build machine's tree ($repo)" >&2
+  exit 1
+fi
 # The package links its unchanged fonts to the font packages it depends on; in this root those
 # packages are the system's own.
 ln -s /usr/share/fonts "$tmp/root/usr/share/fonts"

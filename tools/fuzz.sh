@@ -25,7 +25,7 @@ if [ ${#names[@]} -eq 0 ]; then
   names=(fuzz_script_line fuzz_stored_value fuzz_promotion fuzz_picture fuzz_ad_behaviour fuzz_date_time)
 fi
 
-tools/ensure-deps.sh
+tools/ensure-deps.sh tools/debian-packages.txt tools/debian-packages-dev.txt
 cmake --preset fuzz >/dev/null
 cmake --build build-fuzz -j "$jobs" --target "${names[@]}"
 

@@ -81,6 +81,12 @@ TEST(InstalledGame, PlaysFromItsOwnTreeAsTheBuildTreeDoes) {
   const auto missing = RunProgram(program.string(), {"--headless"}, {{{"QUINTARO_ASSETS", "/nonexistent"}}, "/"});
   EXPECT_NE(missing.exit_code, 0);
   EXPECT_NE(missing.err.find("/nonexistent"), std::string::npos) << missing.err;
+  // With its tree gone it still names that tree: it knows no path of the build, whose tree is there.
+  fs::remove_all(tree);
+  const auto gone = RunProgram(program.string(), {"--headless"}, {{{"QUINTARO_ASSETS", std::nullopt}}, "/"});
+  EXPECT_NE(gone.exit_code, 0);
+  EXPECT_NE(gone.err.find(tree.string()), std::string::npos) << gone.err;
+  EXPECT_EQ(gone.err.find(QUINTARO_BINARY_DIR), std::string::npos) << gone.err;
 }
 
 }  // namespace

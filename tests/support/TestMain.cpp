@@ -47,7 +47,16 @@ class XdgHomes {
   std::filesystem::path root_;
 };
 
+// What every test runs with unless its launcher says otherwise: no display or sound card, and the
+// build's resource tree, which the test programs do not sit beside.
+void SetTestEnvironment() {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+  ::setenv("QUINTARO_ASSETS", QUINTARO_ASSET_DIR, 0);
+}
+
 int RunTests(int argc, char** argv) {
+  SetTestEnvironment();
   const XdgHomes homes;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -152,6 +152,9 @@ def build_number_font(src, dst):
     name_table.setName(NUMBER_FAMILY.replace(" ", "") + "-Bold", 6, 3, 1, 0x409)
     name_table.setName(NUMBER_FAMILY + " Bold; derived from DSEG7 Classic Bold 0.46", 3, 3, 1, 0x409)
     name_table.setName("88,888", 19, 3, 1, 0x409)
+    # The head table keeps DSEG's own dates: a derived font stamped with the time it was made would
+    # differ between two builds of the same source.
+    font.recalcTimestamp = False
     font.save(dst)
 
 

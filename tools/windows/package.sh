@@ -14,16 +14,47 @@ out=$build/packages
 stage=$out/stage
 rm -rf "$out"; mkdir -p "$stage"
 
+# Two builds of the same source make the same ZIP: every file dated at the release (the changelog's
+# first entry, as the Debian package is), the entries in one order, no extra attributes, times in UTC.
+release=$(sed -n 's/^ -- .*  \([A-Z][a-z][a-z], .*\)$/\1/p' "$repo/packaging/changelog.in" | head -n1)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(date -u -d "$release" +%s)}
+epoch=$SOURCE_DATE_EPOCH
+# strip dates each program's header at SOURCE_DATE_EPOCH instead of the time it runs.
 cmake --install "$build" --prefix "$stage/Quintaro" --strip >/dev/null
-x86_64-w64-mingw32-strip --strip-unneeded "$stage"/Quintaro/*.dll
-
-(cd "$stage" && zip -qr9 "$out/$name.zip" Quintaro)
+# No path of this machine's source, build or library tree in any file of the packages.
+deps=${QUINTARO_DEPS_CACHE:-$HOME/.cache/quintaro-deps}
+if grep -rlF -e "$repo" -e "$build" -e "$deps" "$stage"; then
+  echo "package.sh: the files above name a tree of the build machine ($repo, $deps)" >&2
+  exit 1
+fi
+find "$stage" -exec touch -h -d "@$epoch" {} +
+(cd "$stage" && find Quintaro | LC_ALL=C sort | TZ=UTC0 zip -qX9 -@ "$out/$name.zip")
 
 # The MSI: one component per file (wixl-heat), the folder under Program Files, a Start menu
-# shortcut. The upgrade code stays the same for every version; the product code is new each build.
-(cd "$out" && find stage/Quintaro -type f | sort |
-   wixl-heat --prefix stage/Quintaro/ --directory-ref INSTALLDIR --component-group Files --var var.SourceDir --win64 \
-   >files.wxs)
+# shortcut. The upgrade code stays the same for every version and the product code is the
+# version's own; wixl gives each build a new package code and its own time, so two MSIs of the same
+# source differ in those bytes alone.
+product=$(python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
+  6B7E2C1A-93D4-4F0B-A8E5-2D1C7F9B3E40 "$version")
+# wixl-heat names each folder by a random id; each gets one made from its path and its place in the
+# (sorted) list instead.
+stable_directory_ids='
+import hashlib, re, sys
+path, seen = [], 0
+for line in sys.stdin:
+    m = re.match(r"(\s*)<Directory Id=\"dir[0-9A-F]+\" Name=\"([^\"]*)\">", line)
+    if m:
+        path.append(m.group(2))
+        seen += 1
+        digest = hashlib.md5(("%d:" % seen + "/".join(path)).encode()).hexdigest().upper()
+        line = "%s<Directory Id=\"dir%s\" Name=\"%s\">\n" % (m.group(1), digest, m.group(2))
+    elif line.strip() == "</Directory>":
+        path.pop()
+    sys.stdout.write(line)
+'
+(cd "$out" && find stage/Quintaro -type f | LC_ALL=C sort |
+   wixl-heat --prefix stage/Quintaro/ --directory-ref INSTALLDIR --component-group Files --var var.SourceDir --win64 |
+   python3 -c "$stable_directory_ids" >files.wxs)
 # Uninstalling first takes down every scheduled reminder task (quintaro-cli.exe reminders
 # --withdraw-all), so nothing starts the removed program later.
 cli=$(sed -n 's|.*<File Id="\([^"]*\)".*/quintaro-cli\.exe"/>.*|\1|p' "$out/files.wxs")
@@ -31,7 +62,7 @@ cli=$(sed -n 's|.*<File Id="\([^"]*\)".*/quintaro-cli\.exe"/>.*|\1|p' "$out/file
 cat >"$out/quintaro.wxs" <<EOF
 <?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Quintaro" Language="1033" Version="$version" Manufacturer="Quintaro"
+  <Product Id="$product" Name="Quintaro" Language="1033" Version="$version" Manufacturer="Quintaro"
            UpgradeCode="6B7E2C1A-93D4-4F0B-A8E5-2D1C7F9B3E40">
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perMachine"
              Description="Quintaro $version"/>
@@ -74,7 +105,8 @@ echo "Wrote $out/$name.zip and $out/$name.msi"
 # --- the checks, under wine -----------------------------------------------------------------------
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 # A prefix of its own, made anew: nothing an earlier install left can pass for this one's work.
-export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# wine makes no menu entries, icons or file types on this machine (winemenubuilder off).
+export WINEPREFIX=$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 unset DISPLAY WAYLAND_DISPLAY
 "$wine" wineboot -i >/dev/null 2>&1

@@ -9,7 +9,8 @@ build=$(cd "${1:-$repo/build-win}" && pwd)
 shards=${WIN_TEST_SHARDS:-${JOBS:-4}}
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 [ -x "$wine" ] || { echo "run-tests.sh: wine64 is missing (apt-get install wine64)" >&2; exit 1; }
-export WINEPREFIX=${WINEPREFIX:-$build/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# wine makes no menu entries, icons or file types on this machine (winemenubuilder off).
+export WINEPREFIX=${WINEPREFIX:-$build/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # Headless: wine gets no display, and makes none.
 unset DISPLAY WAYLAND_DISPLAY
@@ -60,8 +61,12 @@ if [ -x "$repo/build/quintaro" ]; then
   args=(--headless --seed 77 --now 2026-12-23T10:00:00Z --script script.txt)
   mkdir -p "$work/linux" "$work/windows"
   cp "$work/script.txt" "$work/linux/"; cp "$work/script.txt" "$work/windows/"
-  (cd "$work/linux" && "$repo/build/quintaro" "${args[@]}" --data-dir data --trace trace.jsonl >/dev/null 2>&1)
-  (cd "$work/windows" && "$wine" "$build/quintaro-cli.exe" "${args[@]}" --data-dir data --trace trace.jsonl >/dev/null 2>&1)
+  # One locale on both sides: Linux reads it from LANG, the Windows game from the user locale wine
+  # makes of it, and the amounts on screen are grouped the same way.
+  (cd "$work/linux" && env -u LC_ALL -u LC_NUMERIC LANG=en_US.UTF-8 \
+     "$repo/build/quintaro" "${args[@]}" --data-dir data --trace trace.jsonl >/dev/null 2>&1)
+  (cd "$work/windows" && env -u LC_ALL -u LC_NUMERIC LANG=en_US.UTF-8 \
+     "$wine" "$build/quintaro-cli.exe" "${args[@]}" --data-dir data --trace trace.jsonl >/dev/null 2>&1)
   if cmp -s "$work/linux/trace.jsonl" "$work/windows/trace.jsonl" && cmp -s "$work/linux/shot.png" "$work/windows/shot.png"; then
     echo "The Windows build's session trace and screenshot are the Linux build's, byte for byte."
     passed=$((passed + 1))

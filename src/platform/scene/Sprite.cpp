@@ -211,15 +211,19 @@ void LoadRootSlices(Cache& c) {
 Cache& TheCache() {
   static Cache c = [] {
     Cache k;
+    // Both trees are found from the program's own place, never through a path of the machine that
+    // built it: an install's (QUINTARO_INSTALLED_ASSETS, relative to the program) and the build's,
+    // which puts the program beside its tree.
     std::filesystem::path installed;
+    std::filesystem::path buildTree = "assets";
+    if (const std::filesystem::path exe = ExecutablePath(); !exe.empty()) {
 #ifdef QUINTARO_INSTALLED_ASSETS
-    if (const std::filesystem::path exe = ExecutablePath(); !exe.empty())
       installed = exe.parent_path() / QUINTARO_INSTALLED_ASSETS;
 #endif
-#ifdef QUINTARO_ASSET_DIR
-    const std::filesystem::path buildTree = QUINTARO_ASSET_DIR;
-#else
-    const std::filesystem::path buildTree = "assets";
+      buildTree = exe.parent_path() / "assets";
+    }
+#ifdef QUINTARO_WEB
+    buildTree = "/assets";  // the page's tree, in its own file system
 #endif
     k.root = PathText(ChooseResourceRoot(SystemEnv("QUINTARO_ASSETS"), installed, buildTree));
     return k;

@@ -1,6 +1,8 @@
 // Amounts as the player sees them: Latin digits grouped in threes by the locale's group separator
-// (the one it uses with Latin digits), at least one digit, no fraction (the "#,###0" / "N0" forms). Formatting goes through ICU in the
-// system's locale (LC_ALL / LC_NUMERIC / LANG); a C or POSIX locale formats as English.
+// (the one it uses with Latin digits), at least one digit, no fraction (the "#,###0" / "N0" forms).
+// The separator comes from the system's own locale data: ICU's on Linux, Windows's on Windows, the
+// browser's in the page. On the desktop the locale is the one LC_ALL / LC_NUMERIC / LANG name (on
+// Windows, the user's own when none is set); a C or POSIX locale formats as English.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/system/NumberFormat.h"
+#include "platform/system/NumberGrouping.h"
 
 namespace {
 // The group separator of the locale (empty: the browser's), in memory from malloc.
@@ -38,16 +39,7 @@ std::string FormatAmount(std::int64_t value) {
     g_separator = sep ? sep.get() : ",";
     g_separatorLocale = g_override;
   }
-  const bool negative = value < 0;
-  // Digits of the magnitude without overflow at the minimum.
-  std::string digits = std::to_string(value);
-  if (negative) digits.erase(0, 1);
-  std::string out = negative ? "-" : "";
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += g_separator;
-    out += digits[i];
-  }
-  return out;
+  return GroupInThrees(value, g_separator);
 }
 
 void SetNumberLocale(std::string_view locale) { g_override = std::string(locale); }

@@ -177,13 +177,17 @@ TEST(MixerAudio, BetMaxLeavesHeadroomAtTheOutput) {
     oneShot->PlayOneShot(button, 1);
     oneShot->PlayOneShot(button, 1);
     reelSource->Play();
+    // The unpaced driver writes silence as fast as it can until the clips play, however long
+    // loading them took: the second to wait for is the one written after they were started.
+    std::error_code sizeError;
+    const std::uintmax_t started = fs::file_size(raw, sizeError);
     for (const PlayRecord& r : audio->Played()) EXPECT_EQ(r.volume, 1) << r.clip;
-    // 44.1 kHz, 16-bit stereo: wait for the first second of output (it must come; the bound only
+    // 44.1 kHz, 16-bit stereo: wait for a second of output after that (it must come; the bound only
     // keeps a broken driver from hanging the run).
     constexpr std::uintmax_t SECOND = 44100 * 2 * 2;
     for (int i = 0; i < 30'000; ++i) {
       std::error_code ec;
-      if (fs::file_size(raw, ec) >= SECOND && !ec) break;
+      if (fs::file_size(raw, ec) >= (sizeError ? 0 : started) + SECOND && !ec) break;
       SDL_Delay(1);
     }
   }

@@ -147,8 +147,8 @@ TEST(PictureCodec, StaleHalfWrittenPicturesAreRemoved) {
   make("promo.png.part-12345678", false);  // being written just now
   make("promo.png", true);
   make("notes.part-0badf00", true);        // not our name: seven digits
-  make("promo.png.part-0BADF00D", true);   // nor this: upper case
 #ifndef _WIN32
+  make("promo.png.part-0BADF00D", true);   // nor this: upper case (Windows' names have no case)
   make("held.png.part-00000001", true);
   const int held = ::open((dir / "held.png.part-00000001").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
@@ -160,8 +160,9 @@ TEST(PictureCodec, StaleHalfWrittenPicturesAreRemoved) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  std::vector<std::string> kept{"notes.part-0badf00", "promo.png", "promo.png.part-0BADF00D", "promo.png.part-12345678"};
+  std::vector<std::string> kept{"notes.part-0badf00", "promo.png", "promo.png.part-12345678"};
 #ifndef _WIN32
+  kept.push_back("promo.png.part-0BADF00D");
   kept.push_back("held.png.part-00000001");
   if (!ec) kept.push_back("link.png.part-00000002");
   ::close(held);

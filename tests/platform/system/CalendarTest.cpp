@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/system/NumberFormat.h"
@@ -77,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Calendar, Amounts,
                                            AmountCase{"en_US", 888888888, "888,888,888"},
                                            AmountCase{"en_US", -1234, "-1,234"},
                                            AmountCase{"en_US", 9007199254740993, "9,007,199,254,740,993"},
+                                           AmountCase{"en_US", INT64_MIN, "-9,223,372,036,854,775,808"},
                                            AmountCase{"de_DE", 1234567, "1.234.567"},
                                            // Latin digits, also where the locale's own are others.
                                            AmountCase{"ar_EG", 0, "0"}, AmountCase{"ar_EG", 999, "999"},

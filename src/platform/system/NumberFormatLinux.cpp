@@ -1,12 +1,14 @@
+// Amounts on Linux: ICU's symbols of the environment's locale give the group separator.
 #include "platform/system/NumberFormat.h"
 
-#include <cstdlib>
 #include <memory>
 
 #include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+
+#include "platform/system/NumberGrouping.h"
 
 namespace quintaro {
 
@@ -15,23 +17,9 @@ std::string g_override;
 std::unique_ptr<icu::DecimalFormat> g_format;
 std::string g_formatLocale;
 
-// The POSIX locale name for numbers, reduced to what ICU understands ("de_DE.UTF-8@euro" -> "de_DE").
-std::string SystemNumberLocale() {
-  const char* names[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
-  for (const char* n : names) {
-    const char* v = std::getenv(n);
-    if (v && *v) {
-      std::string s(v);
-      s = s.substr(0, s.find_first_of(".@"));
-      if (s == "C" || s == "POSIX" || s.empty()) return "en_US";
-      return s;
-    }
-  }
-  return "en_US";
-}
-
 icu::DecimalFormat* Formatter() {
-  const std::string want = g_override.empty() ? SystemNumberLocale() : g_override;
+  std::string want = g_override.empty() ? EnvironmentNumberLocale() : g_override;
+  if (want.empty()) want = "en_US";
   if (g_format && g_formatLocale == want) return g_format.get();
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale loc(want.c_str());
