@@ -232,13 +232,17 @@ TEST(HeadlessSession, TheNextStartRemovesWhatKilledGamesLeftBehind) {
   const auto copy = dir / "tmp" / "quintaro-readonly-1234";
   std::filesystem::create_directories(copy);
   WriteFile(copy / "prefs.sqlite", "a copy");
+#ifdef _WIN32
+  const auto part = dir / "cache" / "Quintaro" / "cache" / "promo.png.part-0badf00d";  // under %LOCALAPPDATA%
+#else
   const auto part = dir / "cache" / "quintaro" / "promo.png.part-0badf00d";
+#endif
   std::filesystem::create_directories(part.parent_path());
   WriteFile(part, "half a picture");
   std::filesystem::last_write_time(part, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   ASSERT_EQ(RunQuintaro("--headless --data-dir " + (dir / "data").string(),
                         {{{"TMPDIR", (dir / "tmp").string()}, {"TMP", (dir / "tmp").string()},
-                          {"XDG_CACHE_HOME", (dir / "cache").string()}},
+                          {"XDG_CACHE_HOME", (dir / "cache").string()}, {"LOCALAPPDATA", (dir / "cache").string()}},
                          {}}),
             0);
   EXPECT_FALSE(std::filesystem::exists(copy));

@@ -83,6 +83,7 @@ std::string HeadlessTrace(const PromoService& service, const test::TempDir& dir,
                                   {{{"QUINTARO_PROMO_HOST", service.Server().HostPort()},
                                     {"QUINTARO_CA_FILE", service.Server().CaFile().string()},
                                     {"XDG_CACHE_HOME", cache.string()},
+                                    {"LOCALAPPDATA", cache.string()},  // the cache's home on Windows
                                     {"QUINTARO_ADS", "interstitial=nofill,video=nofill"}},
                                    {}});
   EXPECT_EQ(r.exit_code, 0) << r.err;

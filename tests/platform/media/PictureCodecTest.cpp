@@ -147,7 +147,8 @@ TEST(PictureCodec, StaleHalfWrittenPicturesAreRemoved) {
   make("promo.png.part-12345678", false);  // being written just now
   make("promo.png", true);
   make("notes.part-0badf00", true);        // not our name: seven digits
-  make("promo.png.part-0BADF00D", true);   // nor this: upper case
+  // Nor this: upper case (a name of its own, which a case-blind file system keeps apart from the first).
+  make("banner.png.part-0BADF00D", true);
 #ifndef _WIN32
   make("held.png.part-00000001", true);
   const int held = ::open((dir / "held.png.part-00000001").c_str(), O_RDONLY);
@@ -160,7 +161,7 @@ TEST(PictureCodec, StaleHalfWrittenPicturesAreRemoved) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  std::vector<std::string> kept{"notes.part-0badf00", "promo.png", "promo.png.part-0BADF00D", "promo.png.part-12345678"};
+  std::vector<std::string> kept{"banner.png.part-0BADF00D", "notes.part-0badf00", "promo.png", "promo.png.part-12345678"};
 #ifndef _WIN32
   kept.push_back("held.png.part-00000001");
   if (!ec) kept.push_back("link.png.part-00000002");
