@@ -58,10 +58,11 @@ static const sqlite3_io_methods methods = {3,        Close,      Read,      Writ
                                            SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier,
                                            ShmUnmap, Fetch,      Unfetch};
 
+/* prefs.sqlite in any directory, named with either separator (Windows gives SQLite backslashes). */
 static int IsStoreFile(const char* name) {
-  const char* tail = "/prefs.sqlite";
+  const char* tail = "prefs.sqlite";
   const size_t n = name ? strlen(name) : 0, m = strlen(tail);
-  return n >= m && strcmp(name + n - m, tail) == 0;
+  return n > m && strcmp(name + n - m, tail) == 0 && (name[n - m - 1] == '/' || name[n - m - 1] == '\\');
 }
 
 static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
