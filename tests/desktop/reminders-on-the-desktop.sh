@@ -85,7 +85,8 @@ until_ok 20 has_daemon || fail "dunst did not take the notification service: $(c
 "$exe" prefs --data-dir "$data" set hourly "$(date -u -d '+20 seconds' '+%Y-%m-%d %H:%M:%S')" >/dev/null
 text='OMG! Free Credits🎁 are now available on Quintaro!!'
 
-QUINTARO_ADS=interstitial=nofill,video=nofill SDL_AUDIODRIVER=dummy "$exe" --data-dir "$data" \
+# A real window on the X display, even where the caller (CI) asks SDL for its dummy video driver.
+QUINTARO_ADS=interstitial=nofill,video=nofill SDL_AUDIODRIVER=dummy env -u SDL_VIDEODRIVER "$exe" --data-dir "$data" \
   --trace "$work/trace.jsonl" >"$work/game.out" 2>&1 &
 game=$!
 pids+=($game)

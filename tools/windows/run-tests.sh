@@ -17,6 +17,9 @@ unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the wine prefix $WINEPREFIX"
   "$wine" wineboot -i >/dev/null 2>&1
+  # Let the new prefix's setup end first: a Task Scheduler start asked while its service manager
+  # is still busy with it never completes, and the reminders' tests would wait on it for ever.
+  "$(dirname "$wine")/wineserver" -w
 fi
 
 logs=$build/test-logs

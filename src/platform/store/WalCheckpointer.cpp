@@ -29,7 +29,15 @@ int WalCheckpointer::OnCommit(void* self, sqlite3* db, const char*, int pages) {
   c.lastPages_ = pages;
   c.written_.store(true, std::memory_order_release);
   if (pages >= std::max(LIMIT, c.pages_ + 1)) {
-    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // A background checkpoint running now holds SQLite's checkpoint lock, and ours would find it
+    // busy on every commit for as long as that thread is kept off the processor: the WAL would grow
+    // past its bound. Let that one end, and begin no other until ours has copied the WAL whole.
+    int rc = SQLITE_OK;
+    {
+      std::unique_lock lock(c.mutex_);
+      c.idle_.wait(lock, [&c] { return !c.running_; });
+      rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
     c.Note(rc, db);
   } else if (pages >= c.next_) {
     c.next_ = pages + c.pages_;

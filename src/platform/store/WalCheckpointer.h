@@ -9,7 +9,8 @@
 // next commit starts it over from its beginning (cut back to the store's journal_size_limit).
 // So back-to-back commits, a headless session's thousands of spins, keep the WAL near one
 // threshold; should the disk be too slow for any checkpoint to fit between two commits, the
-// writer checkpoints once itself at LIMIT pages, as SQLite would, and the WAL stays under 4 MB.
+// writer checkpoints once itself at LIMIT pages, as SQLite would (first waiting for a background
+// checkpoint under way to end), and the WAL stays under 4 MB however the threads are scheduled.
 //
 // The thread starts with the first checkpoint asked for; the destructor lets a running
 // checkpoint end and stops it. Destroy this before the writing connection.

@@ -205,9 +205,10 @@ TEST_F(SqliteFile, TheGameReportsAFailingCheckpointAsAStoreError) {
 }
 
 // A writer that never pauses (a headless QA run's back-to-back spins) still keeps its WAL under
-// 4 MB: the background tries its checkpoint again until one copies the WAL whole, and even a
-// background that never caught up would leave the writer to checkpoint at 900 pages. Once the
-// WAL starts over it is cut back to the journal limit.
+// 4 MB: the background tries its checkpoint again until one copies the WAL whole, and however far
+// behind the background falls (a loaded machine keeps its thread waiting), the writer checkpoints
+// at 900 pages itself. So the bound holds whatever the scheduling. Once the WAL starts over it is
+// cut back to the journal limit.
 TEST_F(SqliteFile, TheWalStaysBoundedWhileTheWriterNeverPauses) {
   auto opened = SqliteStore::Open(dir.path(), clock, StoreSync::Off);
   ASSERT_TRUE(opened.store) << opened.error;
