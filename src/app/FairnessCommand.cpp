@@ -225,20 +225,14 @@ FairnessOptions Parse(const Args& args) {
   FairnessOptions o;
   std::vector<std::string> seen;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::optional<std::string> inline_value;
-    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      inline_value = std::string(arg.substr(eq + 1));
-      arg = arg.substr(0, eq);
-    }
+    const CliOption option = SplitOption(args[i]);
+    const std::string_view arg = option.name;
     auto value = [&]() -> std::string {
       if (std::find(seen.begin(), seen.end(), arg) != seen.end()) {
         throw UsageError{fmt::format("{} is given more than once", arg)};
       }
       seen.emplace_back(arg);
-      if (inline_value) return *inline_value;
-      if (i + 1 >= args.size()) throw UsageError{fmt::format("{} needs a value", arg)};
-      return args[++i];
+      return OptionValue(option, args, i);
     };
     if (arg == "--spins") {
       o.spins = ParseNumber<std::int64_t>(arg, value(), 1, kMaxSpins);

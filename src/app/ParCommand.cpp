@@ -49,22 +49,14 @@ struct ParOptions {
 ParOptions ParseOptions(const Args& args) {
   ParOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    std::optional<std::string> inline_value;
-    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      inline_value = std::string(arg.substr(eq + 1));
-      arg = arg.substr(0, eq);
-    }
-    auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= args.size()) throw UsageError{fmt::format("{} needs a value", arg)};
-      return args[++i];
-    };
+    const CliOption option = SplitOption(args[i]);
+    const std::string_view arg = option.name;
+    auto value = [&] { return OptionValue(option, args, i); };
     auto once = [&](bool given) {
       if (given) throw UsageError{fmt::format("{} is given more than once", arg)};
     };
     auto flag = [&] {
-      if (inline_value) throw UsageError{fmt::format("{} takes no value", arg)};
+      if (option.inline_value) throw UsageError{fmt::format("{} takes no value", arg)};
     };
     if (arg == "--bet") {
       once(o.bet.has_value());

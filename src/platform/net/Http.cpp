@@ -224,10 +224,7 @@ void Http::Poll(std::chrono::milliseconds wait) {
       }
     }
   }
-  for (auto& t : finished) {
-    t->request->done_ = true;
-    if (t->callback) t->callback(t->request->response_);
-  }
+  Deliver(finished);
 }
 
 }  // namespace quintaro

@@ -92,6 +92,8 @@ class Http {
   // With a fixed latency: moves transfers on until none that is due is still running.
   void AwaitDue(std::vector<std::unique_ptr<Transfer>>& finished);
   void Collect(std::vector<std::unique_ptr<Transfer>>& finished);
+  // Marks what finished as done and calls its callbacks, in the order given.
+  void Deliver(std::vector<std::unique_ptr<Transfer>>& finished);
 
   HttpOptions options_;
   void* multi_ = nullptr;  // CURLM*, kept out of this header

@@ -159,10 +159,7 @@ void Http::Poll(std::chrono::milliseconds) {
       ++it;
     }
   }
-  for (auto& t : finished) {
-    t->request->done_ = true;
-    if (t->callback) t->callback(t->request->response_);
-  }
+  Deliver(finished);
 }
 
 }  // namespace quintaro

@@ -61,9 +61,27 @@ std::optional<std::string> BeyondGrace(NotificationGrace grace, LocalTime fire, 
 
 namespace {
 
+// The notification table's columns, written once: the fresh schema and the move from the earlier
+// layout both create the table from this.
+constexpr std::string_view kNotificationColumns = R"sql((
+  id INTEGER PRIMARY KEY,
+  channel TEXT NOT NULL,
+  title TEXT NOT NULL,
+  text TEXT NOT NULL,
+  small_icon TEXT NOT NULL,
+  large_icon TEXT NOT NULL,
+  fire_local TEXT NOT NULL,
+  state TEXT NOT NULL CHECK (state IN ('scheduled', 'showing', 'delivered', 'missed', 'failed')),
+  grace TEXT NOT NULL CHECK (grace IN ('while_true', 'day', 'own_date')),
+  reason TEXT NOT NULL DEFAULT '',
+  claim TEXT NOT NULL DEFAULT '',
+  changed_local TEXT NOT NULL DEFAULT '');
+)sql";
+
 // The index comes after the layout check: a schedule written by an earlier version is moved over
 // to this layout first (MoveOverEarlierLayout).
-constexpr std::string_view kSchema = R"sql(
+const std::string& Schema() {
+  static const std::string schema = std::string(R"sql(
 CREATE TABLE IF NOT EXISTS channel(
   id TEXT PRIMARY KEY,
   name TEXT NOT NULL,
@@ -74,45 +92,24 @@ CREATE TABLE IF NOT EXISTS channel(
   lights INTEGER NOT NULL,
   vibration INTEGER NOT NULL,
   lock_screen_visibility INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS notification(
-  id INTEGER PRIMARY KEY,
-  channel TEXT NOT NULL,
-  title TEXT NOT NULL,
-  text TEXT NOT NULL,
-  small_icon TEXT NOT NULL,
-  large_icon TEXT NOT NULL,
-  fire_local TEXT NOT NULL,
-  state TEXT NOT NULL CHECK (state IN ('scheduled', 'showing', 'delivered', 'missed', 'failed')),
-  grace TEXT NOT NULL CHECK (grace IN ('while_true', 'day', 'own_date')),
-  reason TEXT NOT NULL DEFAULT '',
-  claim TEXT NOT NULL DEFAULT '',
-  changed_local TEXT NOT NULL DEFAULT '');
-)sql";
+CREATE TABLE IF NOT EXISTS notification)sql") + std::string(kNotificationColumns);
+  return schema;
+}
 
 constexpr std::string_view kIndex = "CREATE INDEX IF NOT EXISTS notification_state_due ON notification(state, fire_local)";
 
 // The earlier layout had a numeric status (1 scheduled, 2 delivered) and no grace: its rows keep
 // their place and are held to a day's grace.
-constexpr std::string_view kMoveOver = R"sql(
+const std::string& MoveOver() {
+  static const std::string move_over = std::string(R"sql(
 ALTER TABLE notification RENAME TO notification_earlier;
-CREATE TABLE notification(
-  id INTEGER PRIMARY KEY,
-  channel TEXT NOT NULL,
-  title TEXT NOT NULL,
-  text TEXT NOT NULL,
-  small_icon TEXT NOT NULL,
-  large_icon TEXT NOT NULL,
-  fire_local TEXT NOT NULL,
-  state TEXT NOT NULL CHECK (state IN ('scheduled', 'showing', 'delivered', 'missed', 'failed')),
-  grace TEXT NOT NULL CHECK (grace IN ('while_true', 'day', 'own_date')),
-  reason TEXT NOT NULL DEFAULT '',
-  claim TEXT NOT NULL DEFAULT '',
-  changed_local TEXT NOT NULL DEFAULT '');
-INSERT INTO notification(id, channel, title, text, small_icon, large_icon, fire_local, state, grace)
+CREATE TABLE notification)sql") + std::string(kNotificationColumns) + R"sql(INSERT INTO notification(id, channel, title, text, small_icon, large_icon, fire_local, state, grace)
   SELECT id, channel, title, text, small_icon, large_icon, fire_local,
          CASE status WHEN 1 THEN 'scheduled' ELSE 'delivered' END, 'day' FROM notification_earlier;
 DROP TABLE notification_earlier;
 )sql";
+  return move_over;
+}
 
 constexpr std::string_view kColumns =
     "id, channel, title, text, small_icon, large_icon, fire_local, state, grace, reason";
@@ -134,7 +131,7 @@ bool MoveOverEarlierLayout(const LocalDb& db, std::string* error) {
     if (error) *error = "notifications.db: " + db.LastError();
     return false;
   }
-  if (HasColumn(db, "status") && !db.Exec(kMoveOver)) {
+  if (HasColumn(db, "status") && !db.Exec(MoveOver())) {
     if (error) *error = "notifications.db: cannot move the schedule to the new layout: " + db.LastError();
     db.Exec("ROLLBACK");
     return false;
@@ -213,7 +210,7 @@ std::unique_ptr<SqliteNotificationService> SqliteNotificationService::Open(const
     if (!earlier) return nullptr;
     if (!MoveOverEarlierLayout(*earlier, error)) return nullptr;
   }
-  auto db = LocalDb::Open(FileIn(data_dir), kSchema, LocalDb::Mode::ReadWrite, error, note, clock);
+  auto db = LocalDb::Open(FileIn(data_dir), Schema(), LocalDb::Mode::ReadWrite, error, note, clock);
   if (!db) return nullptr;
   if (!db->Exec(kIndex)) {
     if (error && error->empty()) *error = "notifications.db: " + db->LastError();
@@ -223,7 +220,7 @@ std::unique_ptr<SqliteNotificationService> SqliteNotificationService::Open(const
 }
 
 std::unique_ptr<SqliteNotificationService> SqliteNotificationService::InMemory() {
-  auto db = LocalDb::Open(":memory:", kSchema, LocalDb::Mode::ReadWrite, nullptr);
+  auto db = LocalDb::Open(":memory:", Schema(), LocalDb::Mode::ReadWrite, nullptr);
   if (!db || !db->Exec(kIndex)) return nullptr;
   return std::unique_ptr<SqliteNotificationService>(new SqliteNotificationService(std::move(*db)));
 }
