@@ -152,8 +152,9 @@ TEST_F(RecallAndMeters, AStoreFromBeforeTheMetersStartsThemQuietlyFromItsCredit)
 // The long run: over 10,000 spins in five sessions a day apart, with the 4-hour and daily rewards
 // and a watched video every few hundred spins, every start finds the stored credit to be what the
 // meters account for.
-// Under the sanitizers the game runs ten times slower: a tenth of the run there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// Under the sanitizers the game runs ten times slower, and under wine (the Windows build's tests)
+// every commit's sync is slower still: a tenth of the run there.
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int LONG_RUN_SHARE = 10;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)

@@ -27,12 +27,26 @@ rm -rf "$logs"; mkdir -p "$logs"
 programs=()
 for exe in "$build"/quintaro_*_tests.exe; do programs+=("$(basename "$exe" .exe)"); done
 [ ${#programs[@]} -gt 0 ] || { echo "run-tests.sh: no test programs in $build (make windows builds them)" >&2; exit 1; }
+# One shard of a test program. wine's service manager now and then never answers a program's first
+# Task Scheduler call on a young prefix, and the program then waits for ever: a shard that has not
+# ended after SHARD_TIMEOUT seconds is stopped and run once more, saying so.
+shard_timeout=${SHARD_TIMEOUT:-600}
+run_shard() {
+  local program=$1 i=$2 attempt rc
+  for attempt in 1 2; do
+    rc=0
+    (cd "$build" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i \
+       timeout -k 10 "$shard_timeout" "$wine" "./$program.exe" --gtest_brief=1 >"$logs/$program-$i.txt" 2>&1) || rc=$?
+    [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ] || return "$rc"
+    echo "$program shard $i did not end within $shard_timeout s under wine (attempt $attempt)" >&2
+  done
+  return 1
+}
 failed=0 passed=0 skipped=0 failures=0
 for program in "${programs[@]}"; do
   pids=()
   for ((i = 0; i < shards; i++)); do
-    (cd "$build" && GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i \
-       "$wine" "./$program.exe" --gtest_brief=1 >"$logs/$program-$i.txt" 2>&1) &
+    run_shard "$program" "$i" &
     pids+=($!)
   done
   for ((i = 0; i < shards; i++)); do
